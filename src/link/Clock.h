@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+
+// Time as the procedures need it: blocking waits and today's date.
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  // Returns once at least `seconds` have passed, without handling window events.
+  virtual void pause(double seconds) = 0;
+  // Today's date as the platform's standard conversion of a date value to text.
+  virtual QString dateText() = 0;
+};

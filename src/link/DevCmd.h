@@ -1,0 +1,14 @@
+#pragma once
+
+#include "link/Updater.h"
+
+#include <QString>
+
+#include <cstdint>
+
+// Sends one command line over `link`; for a query (any '?') reads the reply into Instring.
+// Failures are shown in the error box and left in Er.
+void DevCmd(Updater& u, std::int32_t link, const QString& command);
+
+// Puts `command` into Cmdstring and sends it on budlink, as every caller of DevCmd does.
+void SendCommand(Updater& u, const QString& command);
