@@ -1,0 +1,120 @@
+#pragma once
+
+// A simulated model 6210 interface unit on the network: its own portmapper (UDP and TCP), the
+// VXI-11 core and abort channels and the unit's service program. Plain C++17, no Qt.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace sim {
+
+// What the unit holds in its settings. The same fields make up the running and the saved set.
+struct UnitState {
+  std::string manufacturer = "Vantrel Electronics";
+  std::string model = "6210";
+  std::string serial = "1234567";
+  std::string revision = "00.06";
+  std::string firmwareDate = "180315";  // yymmdd, shown as "Ver 18.03.15"
+  std::string mac = "00-0D-3F-12-34-56";
+  std::string userIdn;  // empty: no user identification
+  bool calLocked = false;
+  std::string calDate;
+  // When not empty, the identification answer exactly as given instead of the built one.
+  std::string rawIdn;
+};
+
+struct UnitConfig {
+  std::string bindAddress = "127.0.0.1";
+  std::uint16_t portmapperPort = 111;  // 0: ephemeral, see UnitSimulator::portmapperPort()
+  std::uint16_t corePort = 0;          // 0: ephemeral (always new ones after a reboot)
+  std::uint16_t servicePort = 0;       // 0: ephemeral (always new ones after a reboot)
+  std::uint32_t maxRecvSize = 1024;
+  int rebootSilentMs = 2000;
+  std::string factoryMac = "00-0D-3F-00-00-01";
+  UnitState state;  // running and saved settings at start
+};
+
+// Operations that a fault can make fail.
+enum class Operation {
+  CreateLink,
+  DeviceWrite,
+  DeviceRead,
+  DeviceDocmd,
+  DestroyLink,
+  GetInterfaceName,
+  GetMac,
+  SetMac,
+  TransferBegin,
+  TransferData,
+  TransferEnd,
+  Commit,
+  Reboot,
+};
+
+// How the unit comes back after a reboot.
+enum class RebootReturn {
+  Normal,  // after rebootSilentMs
+  Late,    // after rebootSilentMs + rebootLateExtraMs
+  Never,   // stays away until stop()
+};
+
+struct UnitSnapshot {
+  UnitState running;
+  UnitState saved;
+  // Flash areas (-1, 100, 101) as the whole image file last written; missing: never written.
+  std::map<int, std::vector<std::uint8_t>> flashAreas;
+  std::map<std::string, std::vector<std::uint8_t>> webPages;
+  std::uint64_t linksCreated = 0;
+  std::uint64_t linksDestroyed = 0;  // destroy_link, and links dropped with their connection
+  std::size_t openLinks = 0;
+  int reboots = 0;
+  bool online = false;  // false while stopped or rebooting
+  std::uint16_t corePort = 0;
+  std::uint16_t servicePort = 0;
+};
+
+class UnitSimulator {
+ public:
+  explicit UnitSimulator(UnitConfig config = {});
+  ~UnitSimulator();  // stops
+  UnitSimulator(const UnitSimulator&) = delete;
+  UnitSimulator& operator=(const UnitSimulator&) = delete;
+
+  // Binds every listener and starts serving. False (with lastError()) when a port cannot be
+  // bound. Calling start() on a running unit does nothing.
+  bool start();
+  // Closes every socket and joins every thread; prompt, also while rebooting.
+  void stop();
+  std::string lastError() const;
+
+  std::uint16_t portmapperPort() const;  // the bound port, stable across reboots
+  std::uint16_t corePort() const;        // 0 while silent
+  std::uint16_t servicePort() const;     // 0 while silent
+  const std::string& bindAddress() const;
+  bool isOnline() const;
+  // Waits until the unit answers again (after a reboot); false on time-out.
+  bool waitOnline(int timeoutMs) const;
+
+  UnitSnapshot snapshot() const;
+
+  // Fault switches: settable at any time from any thread.
+  void failOperation(Operation op, int errorCode);  // errorCode 0 clears
+  void failFlashArea(int area, int errorCode);      // TRANSFER_END to that target; 0 clears
+  void setRebootReturn(RebootReturn how, int lateExtraMs = 0);
+  void setReplyDelayMs(int ms);                    // every RPC reply (portmapper too) is late
+  void setMalformedReplies(bool on);               // core and service replies that cannot decode
+  void setCutReplies(bool on);                     // send half a reply record, then close
+  void setDropTransferAfterBytes(std::int64_t n);  // close mid-transfer past n bytes; -1 off
+  void setDuplicateDiscoveryReplies(int copies);   // UDP GETPORT answered this many times
+  void setPortmapperSilent(bool on);               // portmapper takes calls but never answers
+  void clearFaults();
+
+ private:
+  class Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace sim
