@@ -1,0 +1,93 @@
+#include "vxi11/socket_util.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace vxi11::net {
+
+int MillisecondsLeft(Deadline deadline) {
+  auto left = deadline - Clock::now();
+  if (left <= Clock::duration::zero()) return 0;
+  auto ms = std::chrono::ceil<std::chrono::milliseconds>(left).count();
+  return ms > 0x7fffffff ? 0x7fffffff : static_cast<int>(ms);
+}
+
+void Fd::reset(int fd) {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = fd;
+}
+
+namespace {
+
+WaitResult WaitFor(int fd, short events, Deadline deadline) {
+  for (;;) {
+    pollfd p{fd, events, 0};
+    int rc = ::poll(&p, 1, MillisecondsLeft(deadline));
+    if (rc > 0) return WaitResult::Ready;  // errors and hang-ups show up in the next read
+    if (rc == 0) {
+      if (Clock::now() >= deadline) return WaitResult::Timeout;
+      continue;
+    }
+    if (errno != EINTR) return WaitResult::Error;
+  }
+}
+
+}  // namespace
+
+WaitResult WaitReadable(int fd, Deadline deadline) {
+  return WaitFor(fd, POLLIN, deadline);
+}
+WaitResult WaitWritable(int fd, Deadline deadline) {
+  return WaitFor(fd, POLLOUT, deadline);
+}
+
+ConnectResult ConnectTcp(const sockaddr_in& address, int timeoutMs, Fd& out) {
+  Fd fd(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+  if (!fd.valid()) return ConnectResult::Error;
+  int one = 1;
+  ::setsockopt(fd.get(), IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+  const Deadline deadline = DeadlineIn(timeoutMs);
+  int rc = ::connect(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address);
+  if (rc != 0) {
+    if (errno == ECONNREFUSED) return ConnectResult::Refused;
+    if (errno != EINPROGRESS && errno != EINTR) return ConnectResult::Error;
+    WaitResult waited = WaitWritable(fd.get(), deadline);
+    if (waited == WaitResult::Timeout) return ConnectResult::Timeout;
+    if (waited == WaitResult::Error) return ConnectResult::Error;
+    int err = 0;
+    socklen_t len = sizeof err;
+    if (::getsockopt(fd.get(), SOL_SOCKET, SO_ERROR, &err, &len) != 0) return ConnectResult::Error;
+    if (err == ECONNREFUSED) return ConnectResult::Refused;
+    if (err == ETIMEDOUT) return ConnectResult::Timeout;
+    if (err != 0) return ConnectResult::Error;
+  }
+  out = std::move(fd);
+  return ConnectResult::Connected;
+}
+
+bool ParseIPv4(const std::string& text, in_addr& out) {
+  return ::inet_pton(AF_INET, text.c_str(), &out) == 1;
+}
+
+std::string FormatIPv4(in_addr address) {
+  char text[INET_ADDRSTRLEN] = {};
+  ::inet_ntop(AF_INET, &address, text, sizeof text);
+  return text;
+}
+
+sockaddr_in MakeAddress(in_addr host, std::uint16_t port) {
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr = host;
+  address.sin_port = htons(port);
+  return address;
+}
+
+}  // namespace vxi11::net
