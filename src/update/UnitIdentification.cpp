@@ -1,0 +1,124 @@
+#include "update/UnitIdentification.h"
+
+#include "app/Reporting.h"
+#include "app/SystemConstants.h"
+#include "link/DevCmd.h"
+#include "link/LibraryText.h"
+#include "link/LinkEstablishment.h"
+#include "link/StatusCode.h"
+#include "update/IdentificationText.h"
+
+namespace {
+const QLatin1String kVendorFullName("Vantrel Electronics");
+const QLatin1String kVendorShortName("Vantrel");
+// A unit without user identification answers "CAL:IDN?" with its factory text.
+const QLatin1String kFactoryIdentificationMarker("Manufacturer");
+constexpr std::int32_t kMacRead = 0;
+
+void ReportNotOurVendor(Updater& u) {
+  AddProgress(u.ui, u.rec, QStringLiteral("ALERT-Unit is not an Vantrel product"));
+  AddProgress(u.ui, u.rec, QStringLiteral("IDN =") + u.rec.OldIDN);
+}
+
+// Opens a closed calibration lock for the update; Lockstate remembers to close it again.
+void OpenCalibrationLock(Updater& u) {
+  SendCommand(u, QStringLiteral("CAL:LOCK?"));
+  u.rec.Lockstate = LockStateValue(u.rec.Instring);
+  if (u.rec.Lockstate == 1) SendCommand(u, QStringLiteral("CAL:LOCK 0"));
+}
+
+void ReadUserIdentification(Updater& u) {
+  UpdateRecord& rec = u.rec;
+  SendCommand(u, QStringLiteral("CAL:IDN?"));
+  if (rec.Instring.startsWith(kFactoryIdentificationMarker)) {
+    rec.userIDNFlg = 0;
+    u.ui.setServerResponseText(rec.OldIDN);
+  } else {
+    rec.userIDNFlg = 1;
+    rec.userIDN = rec.Instring;
+    u.ui.setServerResponseText(rec.userIDN);
+  }
+}
+
+void ReportWrongModel(Updater& u) {
+  u.ui.beep();
+  SetProgress(u.ui, QStringLiteral("Alert!  Linked server is not an") +
+                        NumberText(QString::fromLatin1(kModelNumber).toLongLong()));
+  AddProgress(u.ui, u.rec, QStringLiteral("Relink to another server or Exit this program."));
+  u.ui.beep();
+}
+
+// The update writes the MAC address back after reprogramming, so without it nothing may start.
+bool ReadMacAddress(Updater& u) {
+  UpdateRecord& rec = u.rec;
+  std::string buffer = BlankLibraryBuffer(kMacTextLength);
+  rec.Er = LowWord(u.lib.mac_address(kMacRead, buffer));
+  rec.macaddr = FromLibraryBuffer(buffer);
+  if (rec.Er != 0) {
+    ShowError(u.ui, QStringLiteral("Device MAC address read Error") + NumberText(rec.Er));
+    SetProgress(u.ui, QStringLiteral("Unable to update unit without a MAC Address"));
+    return false;
+  }
+  AddServerResponse(u.ui, rec, QStringLiteral("Mac Address = ") + rec.macaddr);
+  u.ui.refresh(Reporter::Box::ServerResponse);
+  return true;
+}
+
+void ReportFirmwareVerdict(Updater& u, double unitDate) {
+  const QString carriedDate = QString::fromLatin1(kCarriedFirmwareDate);
+  const double carried = NumericValue(carriedDate);
+  if (carried > unitDate) {
+    SetProgress(u.ui, QStringLiteral("Current firmware dated ") + DateValueText(unitDate) +
+                          QStringLiteral(" needs updating."));
+    AddProgress(
+        u.ui, u.rec,
+        QStringLiteral("New firmware revision date is ") + carriedDate + QStringLiteral("."));
+    AddProgress(u.ui, u.rec,
+                QStringLiteral("Please verify that this is the correct unit to be updated."));
+    AddProgress(u.ui, u.rec,
+                QStringLiteral("Next press the Program Flash Button to update this unit."));
+  } else if (carried == unitDate) {
+    SetProgress(u.ui, QStringLiteral("Current firmware dated ") + DateValueText(unitDate) +
+                          QStringLiteral(" is the same as the new revision date."));
+    AddProgress(u.ui, u.rec, QStringLiteral("The current firmware does not need updating."));
+    AddProgress(u.ui, u.rec, QStringLiteral("Press Exit to end this program."));
+  } else {
+    SetProgress(u.ui, QStringLiteral("Current firmware is newer than this revision date."));
+    AddProgress(u.ui, u.rec, QStringLiteral("Press Exit to end this program."));
+  }
+}
+}  // namespace
+
+void IdentifyUnit(Updater& u) {
+  UpdateRecord& rec = u.rec;
+  SendCommand(u, QStringLiteral("DIAG:IDN?"));
+  if (rec.Er != 0) return;
+
+  // Once per unit and run: the same unit again, or an update under way, is left alone.
+  if (rec.OldIDN == rec.Instring || rec.UpdateState != 0 || !rec.Instring.contains(kVendorFullName))
+    return;
+  rec.UpdateState = 1;
+  rec.OldIDN = rec.Instring;
+
+  if (!rec.OldIDN.startsWith(kVendorShortName)) {
+    ReportNotOurVendor(u);
+    return;
+  }
+  OpenCalibrationLock(u);
+  ReadUserIdentification(u);
+  if (!rec.OldIDN.contains(QLatin1String(kModelNumber))) {
+    ReportWrongModel(u);
+    return;
+  }
+  if (!ReadMacAddress(u)) return;
+
+  const IdentificationFields fields = ParseIdentification(rec.OldIDN);
+  rec.Instring = fields.workingText;
+  rec.SNstring = fields.serialNumber;
+  ReportFirmwareVerdict(u, fields.dateValue);
+  u.ui.setButtonEnabled(Reporter::Button::LdFlash, true);
+}
+
+void LinkClick(Updater& u) {
+  if (CreateLinkClick(u)) IdentifyUnit(u);
+}
