@@ -1,0 +1,93 @@
+#include "vxi11/record_marking.h"
+
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+namespace vxi11::rm {
+namespace {
+
+class RecordMarking : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    int fds[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+    a_.reset(fds[0]);
+    b_.reset(fds[1]);
+  }
+  void sendRaw(const Bytes& bytes) {
+    ASSERT_EQ(::write(a_.get(), bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
+  IoStatus read(Bytes& out, std::size_t max = 1024, int timeoutMs = 2000) {
+    return ReadRecord(b_.get(), out, max, net::DeadlineIn(timeoutMs));
+  }
+  net::Fd a_;
+  net::Fd b_;
+};
+
+TEST_F(RecordMarking, ARecordWrittenInSeveralFragmentsReadsBackWhole) {
+  Bytes record(1000);
+  for (std::size_t i = 0; i < record.size(); ++i) record[i] = static_cast<std::uint8_t>(i);
+  ASSERT_EQ(WriteRecord(a_.get(), record, net::DeadlineIn(2000), 300), IoStatus::Ok);
+  Bytes raw(1000 + 4 * 4);
+  // The first fragment is 300 bytes and not the last.
+  ASSERT_EQ(::recv(b_.get(), raw.data(), 4, MSG_PEEK), 4);
+  EXPECT_EQ(raw[0], 0x00);
+  EXPECT_EQ(raw[3], 44);  // 300 = 0x12C
+  Bytes back;
+  ASSERT_EQ(read(back), IoStatus::Ok);
+  EXPECT_EQ(back, record);
+}
+
+TEST_F(RecordMarking, EmptyRecordIsOneLastFragment) {
+  ASSERT_EQ(WriteRecord(a_.get(), Bytes{}, net::DeadlineIn(1000)), IoStatus::Ok);
+  Bytes back = {9};
+  ASSERT_EQ(read(back), IoStatus::Ok);
+  EXPECT_TRUE(back.empty());
+}
+
+TEST_F(RecordMarking, PartialWritesAreJoined) {
+  std::thread writer([this] {
+    sendRaw({0x00, 0x00});
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    sendRaw({0x00, 0x02, 'a'});
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    sendRaw({'b', 0x80, 0x00, 0x00, 0x01, 'c'});
+  });
+  Bytes back;
+  EXPECT_EQ(read(back), IoStatus::Ok);
+  writer.join();
+  EXPECT_EQ(back, (Bytes{'a', 'b', 'c'}));
+}
+
+TEST_F(RecordMarking, OversizedRecordIsRefusedBeforeItsBytesArrive) {
+  sendRaw({0x80, 0x00, 0x10, 0x00});  // announces 4096 bytes, sends none
+  Bytes back;
+  EXPECT_EQ(read(back, 1024), IoStatus::TooLarge);
+  EXPECT_LE(back.capacity(), 1024u);
+
+  sendRaw({0x00, 0x00, 0x03, 0x00});  // two fragments, 768 + 768 > 1024
+  sendRaw(Bytes(768, 1));
+  sendRaw({0x80, 0x00, 0x03, 0x00});
+  EXPECT_EQ(read(back, 1024), IoStatus::TooLarge);
+}
+
+TEST_F(RecordMarking, CutRecordTimeOutAndEndOfStreamAreDistinct) {
+  Bytes back;
+  EXPECT_EQ(read(back, 1024, 50), IoStatus::Timeout);
+  sendRaw({0x80, 0x00, 0x00, 0x08, 'a', 'b'});
+  EXPECT_EQ(read(back, 1024, 50), IoStatus::Timeout);
+  a_.reset();
+  EXPECT_EQ(read(back, 1024, 1000), IoStatus::Closed);
+}
+
+TEST_F(RecordMarking, WritingToAClosedPeerReportsClosedWithoutSignal) {
+  b_.reset();
+  EXPECT_EQ(WriteRecord(a_.get(), Bytes(16, 0), net::DeadlineIn(1000)), IoStatus::Closed);
+}
+
+}  // namespace
+}  // namespace vxi11::rm
