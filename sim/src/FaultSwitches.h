@@ -1,0 +1,99 @@
+#pragma once
+
+// Faults on demand, read by the server threads and set by tests at any time.
+
+#include <cstdint>
+#include <map>
+#include <mutex>
+
+#include "sim/UnitSimulator.h"
+
+namespace sim {
+
+class FaultSwitches {
+ public:
+  void failOperation(Operation op, int code) { set(operations_, op, code); }
+  void failFlashArea(int area, int code) { set(areas_, area, code); }
+  // The code an operation must fail with, 0 for none.
+  int operationFailure(Operation op) const { return get(operations_, op); }
+  int flashAreaFailure(int area) const { return get(areas_, area); }
+
+  void setRebootReturn(RebootReturn how, int lateExtraMs) {
+    std::lock_guard<std::mutex> lock(mu_);
+    rebootReturn_ = how;
+    lateExtraMs_ = lateExtraMs;
+  }
+  RebootReturn rebootReturn(int& lateExtraMs) const {
+    std::lock_guard<std::mutex> lock(mu_);
+    lateExtraMs = lateExtraMs_;
+    return rebootReturn_;
+  }
+
+  void setReplyDelayMs(int ms) { store(replyDelayMs_, ms); }
+  int replyDelayMs() const { return load(replyDelayMs_); }
+  void setMalformedReplies(bool on) { store(malformed_, on); }
+  bool malformedReplies() const { return load(malformed_); }
+  void setCutReplies(bool on) { store(cut_, on); }
+  bool cutReplies() const { return load(cut_); }
+  void setDropTransferAfterBytes(std::int64_t n) { store(dropAfter_, n); }
+  std::int64_t dropTransferAfterBytes() const { return load(dropAfter_); }
+  void setDuplicateDiscoveryReplies(int copies) { store(discoveryCopies_, copies); }
+  int discoveryReplyCopies() const { return load(discoveryCopies_); }
+  void setPortmapperSilent(bool on) { store(portmapperSilent_, on); }
+  bool portmapperSilent() const { return load(portmapperSilent_); }
+
+  void clear() {
+    std::lock_guard<std::mutex> lock(mu_);
+    operations_.clear();
+    areas_.clear();
+    rebootReturn_ = RebootReturn::Normal;
+    lateExtraMs_ = 0;
+    replyDelayMs_ = 0;
+    malformed_ = false;
+    cut_ = false;
+    dropAfter_ = -1;
+    discoveryCopies_ = 1;
+    portmapperSilent_ = false;
+  }
+
+ private:
+  template <typename K>
+  void set(std::map<K, int>& table, K key, int code) {
+    std::lock_guard<std::mutex> lock(mu_);
+    if (code == 0) {
+      table.erase(key);
+    } else {
+      table[key] = code;
+    }
+  }
+  template <typename K>
+  int get(const std::map<K, int>& table, K key) const {
+    std::lock_guard<std::mutex> lock(mu_);
+    const auto it = table.find(key);
+    return it == table.end() ? 0 : it->second;
+  }
+  template <typename T>
+  void store(T& field, T value) {
+    std::lock_guard<std::mutex> lock(mu_);
+    field = value;
+  }
+  template <typename T>
+  T load(const T& field) const {
+    std::lock_guard<std::mutex> lock(mu_);
+    return field;
+  }
+
+  mutable std::mutex mu_;
+  std::map<Operation, int> operations_;
+  std::map<int, int> areas_;
+  RebootReturn rebootReturn_ = RebootReturn::Normal;
+  int lateExtraMs_ = 0;
+  int replyDelayMs_ = 0;
+  bool malformed_ = false;
+  bool cut_ = false;
+  std::int64_t dropAfter_ = -1;
+  int discoveryCopies_ = 1;
+  bool portmapperSilent_ = false;
+};
+
+}  // namespace sim

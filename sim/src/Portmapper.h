@@ -1,0 +1,21 @@
+#pragma once
+
+// The unit's own portmapper (version 2): NULL and GETPORT for the programs it serves.
+
+#include <cstdint>
+
+#include "vxi11/xdr.h"
+
+namespace sim {
+
+// The TCP ports of the programs the unit serves; 0 for a program not offered.
+struct ProgramPorts {
+  std::uint16_t core = 0;
+  std::uint16_t abort = 0;
+  std::uint16_t service = 0;
+};
+
+// The reply to one portmapper call message, empty when the message deserves none.
+vxi11::Bytes AnswerPortmapperCall(const vxi11::Bytes& message, const ProgramPorts& ports);
+
+}  // namespace sim

@@ -1,0 +1,284 @@
+#include "ServerSession.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+
+#include "CoreChannel.h"
+#include "ServiceProgram.h"
+#include "vxi11/protocol.h"
+#include "vxi11/record_marking.h"
+#include "vxi11/rpc.h"
+
+namespace sim {
+namespace {
+
+using vxi11::Bytes;
+using vxi11::net::Fd;
+namespace net = vxi11::net;
+namespace rpc = vxi11::rpc;
+
+// Threads look at the closing flag this often while they wait for a peer.
+constexpr int kPollSliceMs = 50;
+// A call record has this long to arrive in full once it has begun, a reply to leave.
+constexpr int kRecordTimeoutMs = 10000;
+constexpr int kReplyTimeoutMs = 10000;
+// Largest call accepted: a transfer piece or a write far above maxRecvSize (refused with
+// error 5, not by a dropped connection), plus headers.
+constexpr std::size_t kMaxCallRecordBytes = 1024 * 1024 + 4096;
+constexpr std::size_t kMaxDatagramBytes = 8192;
+constexpr std::size_t kMaxConnectionsPerListener = 64;
+constexpr int kListenBacklog = 16;
+// Accepted replies carry a 24-byte header before their results.
+constexpr std::size_t kReplyHeaderBytes = 24;
+constexpr int kRebindAttempts = 20;
+
+bool SetNonBlocking(int fd) {
+  const int flags = ::fcntl(fd, F_GETFL, 0);
+  return flags >= 0 && ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0;
+}
+
+std::uint16_t BoundPort(int fd) {
+  sockaddr_in address{};
+  socklen_t size = sizeof address;
+  if (::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) != 0) return 0;
+  return ntohs(address.sin_port);
+}
+
+bool Bind(Fd& fd, int type, in_addr host, std::uint16_t port, std::string& error) {
+  fd.reset(::socket(AF_INET, type | SOCK_CLOEXEC, 0));
+  if (!fd.valid()) {
+    error = std::string("socket: ") + std::strerror(errno);
+    return false;
+  }
+  const int on = 1;
+  ::setsockopt(fd.get(), SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+  const sockaddr_in address = net::MakeAddress(host, port);
+  if (::bind(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+      (type == SOCK_STREAM && ::listen(fd.get(), kListenBacklog) != 0) ||
+      !SetNonBlocking(fd.get())) {
+    error = "cannot bind " + net::FormatIPv4(host) + ":" + std::to_string(port) + ": " +
+            std::strerror(errno);
+    fd.reset();
+    return false;
+  }
+  return true;
+}
+
+// A TCP listener on `wanted`, or on a fresh ephemeral port other than `avoid` when 0.
+bool BindProgram(Fd& fd, in_addr host, std::uint16_t wanted, std::uint16_t avoid,
+                 std::string& error) {
+  for (int attempt = 0; attempt < kRebindAttempts; ++attempt) {
+    if (!Bind(fd, SOCK_STREAM, host, wanted, error)) return false;
+    if (wanted != 0 || avoid == 0 || BoundPort(fd.get()) != avoid) return true;
+  }
+  error = "no new port";
+  return false;
+}
+
+}  // namespace
+
+bool ServerSession::open(const SessionPorts& wanted, const ProgramPorts& avoid,
+                         std::string& error) {
+  in_addr host{};
+  if (!net::ParseIPv4(unit_.config.bindAddress, host)) {
+    error = "bad bind address " + unit_.config.bindAddress;
+    return false;
+  }
+  // The portmapper takes the same number over TCP and UDP.
+  bool mapped = false;
+  for (int attempt = 0; attempt < kRebindAttempts && !mapped; ++attempt) {
+    if (!Bind(portmapperTcp_, SOCK_STREAM, host, wanted.portmapper, error)) return false;
+    ports_.portmapper = BoundPort(portmapperTcp_.get());
+    mapped = Bind(portmapperUdp_, SOCK_DGRAM, host, ports_.portmapper, error);
+    if (!mapped && wanted.portmapper != 0) return false;
+  }
+  if (!mapped || !BindProgram(core_, host, wanted.programs.core, avoid.core, error) ||
+      !BindProgram(abort_, host, 0, avoid.abort, error) ||
+      !BindProgram(service_, host, wanted.programs.service, avoid.service, error)) {
+    return false;
+  }
+  ports_.programs = {BoundPort(core_.get()), BoundPort(abort_.get()), BoundPort(service_.get())};
+  {
+    std::lock_guard<std::mutex> lock(unit_.mu);
+    unit_.abortPort = ports_.programs.abort;
+  }
+  loops_.emplace_back(&ServerSession::portmapperUdpLoop, this);
+  loops_.emplace_back(&ServerSession::acceptLoop, this, portmapperTcp_.get(), Program::Portmapper);
+  loops_.emplace_back(&ServerSession::acceptLoop, this, core_.get(), Program::Core);
+  loops_.emplace_back(&ServerSession::acceptLoop, this, abort_.get(), Program::Abort);
+  loops_.emplace_back(&ServerSession::acceptLoop, this, service_.get(), Program::Service);
+  return true;
+}
+
+void ServerSession::close() {
+  closing_ = true;
+  {
+    std::lock_guard<std::mutex> lock(connectionsMu_);
+    for (const int fd : connectionFds_) ::shutdown(fd, SHUT_RDWR);
+  }
+  for (auto& loop : loops_) loop.join();
+  loops_.clear();
+  for (Fd* fd : {&portmapperTcp_, &portmapperUdp_, &core_, &abort_, &service_}) fd->reset();
+}
+
+void ServerSession::pause(int ms) const {
+  const auto until = net::DeadlineIn(ms);
+  while (!closing_ && net::Clock::now() < until) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(
+        std::min(kPollSliceMs, std::max(1, net::MillisecondsLeft(until)))));
+  }
+}
+
+void ServerSession::acceptLoop(int listenFd, Program program) {
+  std::list<Connection> connections;
+  while (!closing_) {
+    connections.remove_if([](Connection& c) {
+      if (!c.done->load()) return false;
+      c.thread.join();
+      return true;
+    });
+    if (net::WaitReadable(listenFd, net::DeadlineIn(kPollSliceMs)) != net::WaitResult::Ready) {
+      continue;
+    }
+    Fd fd(::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
+    if (!fd.valid() || connections.size() >= kMaxConnectionsPerListener) continue;
+    const int on = 1;
+    ::setsockopt(fd.get(), IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    {
+      std::lock_guard<std::mutex> lock(connectionsMu_);
+      if (closing_) break;
+      connectionFds_.insert(fd.get());
+    }
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    const int raw = fd.release();
+    connections.push_back({std::thread([this, raw, program, done] {
+                             serveConnection(raw, program);
+                             done->store(true);
+                           }),
+                           done});
+  }
+  for (auto& c : connections) c.thread.join();
+}
+
+void ServerSession::portmapperUdpLoop() {
+  Bytes datagram(kMaxDatagramBytes);
+  while (!closing_) {
+    if (net::WaitReadable(portmapperUdp_.get(), net::DeadlineIn(kPollSliceMs)) !=
+        net::WaitResult::Ready) {
+      continue;
+    }
+    sockaddr_in peer{};
+    socklen_t peerSize = sizeof peer;
+    const ssize_t n = ::recvfrom(portmapperUdp_.get(), datagram.data(), datagram.size(), 0,
+                                 reinterpret_cast<sockaddr*>(&peer), &peerSize);
+    if (n <= 0 || unit_.faults.portmapperSilent()) continue;
+    const Bytes reply =
+        AnswerPortmapperCall(Bytes(datagram.begin(), datagram.begin() + n), ports_.programs);
+    if (reply.empty()) continue;
+    pause(unit_.faults.replyDelayMs());
+    const int copies = std::max(1, unit_.faults.discoveryReplyCopies());
+    for (int i = 0; i < copies && !closing_; ++i) {
+      ::sendto(portmapperUdp_.get(), reply.data(), reply.size(), MSG_NOSIGNAL,
+               reinterpret_cast<const sockaddr*>(&peer), peerSize);
+    }
+  }
+}
+
+bool ServerSession::sendReply(int fd, Program program, const Bytes& reply) {
+  pause(unit_.faults.replyDelayMs());
+  if (closing_) return false;
+  const bool faultable = program == Program::Core || program == Program::Service;
+  if (faultable && unit_.faults.cutReplies()) {
+    // The mark announces the whole reply, half of it follows, then the connection ends.
+    Bytes framed(4);
+    const std::uint32_t mark = vxi11::rm::kLastFragment | static_cast<std::uint32_t>(reply.size());
+    for (int i = 0; i < 4; ++i) framed[i] = static_cast<std::uint8_t>(mark >> (24 - 8 * i));
+    framed.insert(framed.end(), reply.begin(), reply.begin() + reply.size() / 2);
+    ::send(fd, framed.data(), framed.size(), MSG_NOSIGNAL);
+    return false;
+  }
+  if (faultable && unit_.faults.malformedReplies()) {
+    // Header intact, results cut short: the reply cannot decode.
+    Bytes broken(reply.begin(), reply.begin() + std::min(reply.size(), kReplyHeaderBytes + 2));
+    return vxi11::rm::WriteRecord(fd, broken, net::DeadlineIn(kReplyTimeoutMs)) ==
+           vxi11::rm::IoStatus::Ok;
+  }
+  return vxi11::rm::WriteRecord(fd, reply, net::DeadlineIn(kReplyTimeoutMs)) ==
+         vxi11::rm::IoStatus::Ok;
+}
+
+void ServerSession::serveConnection(int fd, Program program) {
+  std::unique_ptr<CoreChannel> core;
+  std::unique_ptr<ServiceProgram> service;
+  std::uint32_t prog = vxi11::pmap::kProgram;
+  std::uint32_t vers = vxi11::pmap::kVersion;
+  if (program == Program::Core) {
+    core = std::make_unique<CoreChannel>(unit_);
+    prog = vxi11::core::kProgram;
+    vers = vxi11::core::kVersion;
+  } else if (program == Program::Abort) {
+    prog = vxi11::core::kAbortProgram;
+    vers = vxi11::core::kVersion;
+  } else if (program == Program::Service) {
+    service = std::make_unique<ServiceProgram>(unit_);
+    prog = vxi11::service::kProgram;
+    vers = vxi11::service::kVersion;
+  }
+
+  Bytes record;
+  while (!closing_) {
+    const auto waited = net::WaitReadable(fd, net::DeadlineIn(kPollSliceMs));
+    if (waited == net::WaitResult::Timeout) continue;
+    if (waited == net::WaitResult::Error) break;
+    if (vxi11::rm::ReadRecord(fd, record, kMaxCallRecordBytes, net::DeadlineIn(kRecordTimeoutMs)) !=
+        vxi11::rm::IoStatus::Ok) {
+      break;
+    }
+    CallOutcome outcome;
+    if (program == Program::Portmapper) {
+      if (unit_.faults.portmapperSilent()) continue;
+      outcome.reply = AnswerPortmapperCall(record, ports_.programs);
+      if (outcome.reply.empty()) break;
+    } else {
+      rpc::Call call;
+      const auto decoded = rpc::DecodeCall(record, call);
+      if (decoded == rpc::CallDecode::NotACall) continue;
+      if (decoded == rpc::CallDecode::BadRpcVersion) {
+        outcome.reply = rpc::EncodeRpcMismatch(call.xid, rpc::kRpcVersion, rpc::kRpcVersion);
+      } else if (decoded != rpc::CallDecode::Ok) {
+        break;  // not a message this stream can carry on from
+      } else if (call.prog != prog) {
+        outcome.reply = rpc::EncodeAccepted(call.xid, rpc::AcceptStat::ProgUnavail);
+      } else if (call.vers != vers) {
+        outcome.reply = rpc::EncodeProgMismatch(call.xid, vers, vers);
+      } else if (core) {
+        outcome = core->handle(call, record);
+      } else if (service) {
+        outcome = service->handle(call, record);
+      } else {
+        outcome = HandleAbortCall(unit_, call, record);
+      }
+    }
+    const bool sent = outcome.reply.empty() || sendReply(fd, program, outcome.reply);
+    if (outcome.reboot) requestReboot_();
+    if (!sent || outcome.closeConnection) break;
+  }
+  {
+    std::lock_guard<std::mutex> lock(connectionsMu_);
+    connectionFds_.erase(fd);
+  }
+  // Links made on this connection end with it.
+  core.reset();
+  ::close(fd);
+}
+
+}  // namespace sim

@@ -1,0 +1,67 @@
+#pragma once
+
+// One powered-on period of the simulated unit: every listener and connection it serves until
+// it reboots or stops. close() shuts every socket and joins every thread.
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Portmapper.h"
+#include "SharedUnit.h"
+#include "vxi11/socket_util.h"
+
+namespace sim {
+
+struct SessionPorts {
+  std::uint16_t portmapper = 0;
+  ProgramPorts programs;
+};
+
+class ServerSession {
+ public:
+  ServerSession(SharedUnit& unit, std::function<void()> requestReboot)
+      : unit_(unit), requestReboot_(std::move(requestReboot)) {}
+  ~ServerSession() { close(); }
+  ServerSession(const ServerSession&) = delete;
+  ServerSession& operator=(const ServerSession&) = delete;
+
+  // Binds every listener; `wanted` holds fixed ports or 0, `avoid` ports that must change
+  // (the ones before a reboot). False with `error` when a port cannot be had.
+  bool open(const SessionPorts& wanted, const ProgramPorts& avoid, std::string& error);
+  void close();
+  const SessionPorts& ports() const { return ports_; }
+
+ private:
+  enum class Program { Portmapper, Core, Abort, Service };
+  struct Connection {
+    std::thread thread;
+    std::shared_ptr<std::atomic<bool>> done;
+  };
+
+  void acceptLoop(int listenFd, Program program);
+  void portmapperUdpLoop();
+  void serveConnection(int fd, Program program);
+  // Sends the reply as the faults of the moment want it; false when the connection must close.
+  bool sendReply(int fd, Program program, const vxi11::Bytes& reply);
+  // Sleeps for ms unless the session closes first.
+  void pause(int ms) const;
+
+  SharedUnit& unit_;
+  std::function<void()> requestReboot_;
+  SessionPorts ports_;
+  vxi11::net::Fd portmapperTcp_, portmapperUdp_, core_, abort_, service_;
+  std::vector<std::thread> loops_;
+  std::atomic<bool> closing_{false};
+  std::mutex connectionsMu_;
+  std::set<int> connectionFds_;
+};
+
+}  // namespace sim

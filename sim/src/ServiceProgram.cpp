@@ -1,0 +1,164 @@
+#include "ServiceProgram.h"
+
+#include "vxi11/firmware_image.h"
+#include "vxi11/messages.h"
+#include "vxi11/protocol.h"
+
+namespace sim {
+namespace {
+
+using vxi11::Bytes;
+using vxi11::EncodeToBytes;
+using vxi11::XdrReader;
+using vxi11::rpc::AcceptStat;
+using vxi11::rpc::Call;
+namespace service = vxi11::service;
+
+constexpr const char* kInterfaceName = "inst0";
+
+CallOutcome Result(const Call& call, std::int32_t error) {
+  return {vxi11::rpc::EncodeSuccess(call.xid, EncodeToBytes(vxi11::ServiceResult{error}))};
+}
+
+CallOutcome TextResult(const Call& call, std::int32_t error, std::string text) {
+  return {vxi11::rpc::EncodeSuccess(
+      call.xid, EncodeToBytes(vxi11::ServiceTextResult{error, std::move(text)}))};
+}
+
+CallOutcome Garbage(const Call& call) {
+  return {vxi11::rpc::EncodeAccepted(call.xid, AcceptStat::GarbageArgs)};
+}
+
+Operation OperationOf(std::uint32_t proc) {
+  switch (proc) {
+    case service::kProcGetInterfaceName:
+      return Operation::GetInterfaceName;
+    case service::kProcGetMac:
+      return Operation::GetMac;
+    case service::kProcSetMac:
+      return Operation::SetMac;
+    case service::kProcTransferBegin:
+      return Operation::TransferBegin;
+    case service::kProcTransferData:
+      return Operation::TransferData;
+    case service::kProcTransferEnd:
+      return Operation::TransferEnd;
+    case service::kProcCommit:
+      return Operation::Commit;
+    default:
+      return Operation::Reboot;
+  }
+}
+
+bool IsTarget(std::int32_t target) {
+  return vxi11::image::IsFlashArea(target) || target == service::kTargetWebPage;
+}
+
+}  // namespace
+
+CallOutcome ServiceProgram::handle(const Call& call, const Bytes& message) {
+  if (call.proc == service::kProcNull) return {vxi11::rpc::EncodeSuccess(call.xid, {})};
+  if (call.proc > service::kProcReboot) {
+    return {vxi11::rpc::EncodeAccepted(call.xid, AcceptStat::ProcUnavail)};
+  }
+  XdrReader args(message.data() + call.argsOffset, message.size() - call.argsOffset);
+  const bool textResult =
+      call.proc == service::kProcGetInterfaceName || call.proc == service::kProcGetMac;
+  if (const int code = unit_.faults.operationFailure(OperationOf(call.proc))) {
+    if (call.proc == service::kProcTransferEnd) transfer_.reset();
+    return textResult ? TextResult(call, code, "") : Result(call, code);
+  }
+
+  switch (call.proc) {
+    case service::kProcGetInterfaceName:
+      return TextResult(call, service::kErrNone, kInterfaceName);
+    case service::kProcGetMac: {
+      std::lock_guard<std::mutex> lock(unit_.mu);
+      return TextResult(call, service::kErrNone, unit_.model.running().mac);
+    }
+    case service::kProcSetMac: {
+      vxi11::SetMacParms parms;
+      if (!vxi11::Decode(args, parms)) return Garbage(call);
+      std::lock_guard<std::mutex> lock(unit_.mu);
+      return Result(call, unit_.model.setMac(parms.mac));
+    }
+    case service::kProcTransferBegin:
+      return transferBegin(call, args);
+    case service::kProcTransferData:
+      return transferData(call, args);
+    case service::kProcTransferEnd:
+      return transferEnd(call, args);
+    case service::kProcCommit: {
+      std::lock_guard<std::mutex> lock(unit_.mu);
+      unit_.model.commit();
+      return Result(call, service::kErrNone);
+    }
+    default: {  // REBOOT: the answer leaves before the unit goes away
+      CallOutcome outcome = Result(call, service::kErrNone);
+      outcome.reboot = true;
+      return outcome;
+    }
+  }
+}
+
+CallOutcome ServiceProgram::transferBegin(const Call& call, XdrReader& args) {
+  vxi11::TransferBeginParms parms;
+  if (!vxi11::Decode(args, parms)) return Garbage(call);
+  transfer_.reset();  // a new BEGIN abandons an unfinished transfer
+  if (!IsTarget(parms.target) || parms.length > service::kMaxTransferBytes ||
+      (parms.target == service::kTargetWebPage && !IsPlainPageName(parms.name))) {
+    return Result(call, service::kErrParameter);
+  }
+  transfer_ = Transfer{parms.target, parms.name, parms.length, {}};
+  return Result(call, service::kErrNone);
+}
+
+CallOutcome ServiceProgram::transferData(const Call& call, XdrReader& args) {
+  vxi11::TransferDataParms parms;
+  if (!vxi11::Decode(args, parms)) return Garbage(call);
+  if (!transfer_ || parms.offset != transfer_->bytes.size() ||
+      parms.data.size() > transfer_->length - transfer_->bytes.size()) {
+    return Result(call, service::kErrParameter);
+  }
+  const std::int64_t dropAfter = unit_.faults.dropTransferAfterBytes();
+  if (dropAfter >= 0 &&
+      static_cast<std::int64_t>(transfer_->bytes.size() + parms.data.size()) > dropAfter) {
+    transfer_.reset();
+    CallOutcome outcome;
+    outcome.closeConnection = true;
+    return outcome;
+  }
+  transfer_->bytes.insert(transfer_->bytes.end(), parms.data.begin(), parms.data.end());
+  return Result(call, service::kErrNone);
+}
+
+CallOutcome ServiceProgram::transferEnd(const Call& call, XdrReader& args) {
+  vxi11::TransferEndParms parms;
+  if (!vxi11::Decode(args, parms)) return Garbage(call);
+  if (!transfer_) return Result(call, service::kErrParameter);
+  const Transfer transfer = std::move(*transfer_);
+  transfer_.reset();
+  return Result(call, finish(transfer, parms.crc32));
+}
+
+std::int32_t ServiceProgram::finish(const Transfer& transfer, std::uint32_t crc) {
+  if (transfer.bytes.size() != transfer.length || vxi11::image::Crc32(transfer.bytes) != crc) {
+    return service::kErrImageCheck;
+  }
+  if (const int code = unit_.faults.flashAreaFailure(transfer.target)) return code;
+  if (transfer.target == service::kTargetWebPage) {
+    std::lock_guard<std::mutex> lock(unit_.mu);
+    unit_.model.storeWebPage(transfer.name, transfer.bytes);
+    return service::kErrNone;
+  }
+  vxi11::image::Header header;
+  if (vxi11::image::CheckForArea(transfer.bytes, transfer.target, header) !=
+      vxi11::image::Check::Ok) {
+    return service::kErrImageCheck;
+  }
+  std::lock_guard<std::mutex> lock(unit_.mu);
+  unit_.model.writeFlashArea(transfer.target, transfer.bytes, header.revision, header.date);
+  return service::kErrNone;
+}
+
+}  // namespace sim

@@ -1,0 +1,44 @@
+#pragma once
+
+// What every server thread of one simulated unit shares; `mu` guards the model and the links.
+
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <string>
+
+#include "FaultSwitches.h"
+#include "sim/UnitModel.h"
+#include "sim/UnitSimulator.h"
+#include "vxi11/xdr.h"
+
+namespace sim {
+
+struct DeviceLink {
+  std::string input;   // message received so far, waiting for END
+  std::string output;  // reply not yet read
+};
+
+struct SharedUnit {
+  explicit SharedUnit(const UnitConfig& cfg) : config(cfg), model(cfg.state, cfg.factoryMac) {}
+
+  const UnitConfig config;
+  FaultSwitches faults;  // has its own lock
+
+  mutable std::mutex mu;
+  UnitModel model;
+  std::map<std::int32_t, DeviceLink> links;
+  std::int32_t nextLid = 1;
+  std::uint64_t linksCreated = 0;
+  std::uint64_t linksDestroyed = 0;
+  std::uint16_t abortPort = 0;
+};
+
+// What a program handler wants done with the connection after a call.
+struct CallOutcome {
+  vxi11::Bytes reply;            // empty: send nothing
+  bool closeConnection = false;  // after the reply, if any
+  bool reboot = false;           // after the reply is sent
+};
+
+}  // namespace sim

@@ -1,0 +1,42 @@
+// unit6210-sim: runs one simulated 6210 unit until SIGINT or SIGTERM.
+
+#include <csignal>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "SimulatorOptions.h"
+
+int main(int argc, char** argv) {
+  sim::SimulatorOptions options;
+  std::string error;
+  if (!sim::ParseSimulatorOptions(std::vector<std::string>(argv + 1, argv + argc), options,
+                                  error)) {
+    std::fprintf(stderr, "unit6210-sim: %s\n%s", error.c_str(), sim::SimulatorUsage());
+    return 2;
+  }
+  if (options.help) {
+    std::fputs(sim::SimulatorUsage(), stdout);
+    return 0;
+  }
+  // Blocked before any thread starts, so only sigwait below takes them.
+  sigset_t stopSignals;
+  sigemptyset(&stopSignals);
+  sigaddset(&stopSignals, SIGINT);
+  sigaddset(&stopSignals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+  sim::UnitSimulator unit(options.config);
+  sim::ApplyFaults(options, unit);
+  if (!unit.start()) {
+    std::fprintf(stderr, "unit6210-sim: %s\n", unit.lastError().c_str());
+    return 1;
+  }
+  std::printf("unit6210-sim on %s, portmapper port %u\n", unit.bindAddress().c_str(),
+              static_cast<unsigned>(unit.portmapperPort()));
+  std::fflush(stdout);
+  int signal = 0;
+  sigwait(&stopSignals, &signal);
+  unit.stop();
+  return 0;
+}
