@@ -1,0 +1,155 @@
+#include "UpdaterFixture.h"
+#include "link/ServerDiscovery.h"
+
+#include <QStringList>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// An address as the library leaves it: NUL-closed text at the start of the buffer.
+FakeLibrary::Answer Address(std::int32_t result, const std::string& address) {
+  return FakeLibrary::Answer{result, address + '\0', {}};
+}
+
+class ServerDiscoveryTest : public UpdaterFixture {
+ protected:
+  ServerDiscoveryTest() {
+    ui.serverBox = "previous";
+    ui.serverList = QStringList{"previous", "other"};
+    rec.Er = 42;
+  }
+
+  void scriptServers(const std::vector<std::string>& addresses) {
+    for (std::size_t i = 0; i < addresses.size(); ++i) {
+      lib.script("findVXIserver",
+                 Address(i == 0 ? static_cast<std::int32_t>(addresses.size()) : 0, addresses[i]));
+    }
+  }
+};
+
+TEST_F(ServerDiscoveryTest, ClickWithOneServerSelectsItAndReportsTheCount) {
+  scriptServers({"192.168.0.254"});
+  FindServerClick(u);
+
+  EXPECT_EQ(lib.callTexts(),
+            std::vector<std::string>{"findVXIserver(0, " + std::string(100, ' ') + ")"});
+  EXPECT_EQ(ui.serverList, QStringList{"192.168.0.254"});
+  EXPECT_EQ(ui.serverBox, "192.168.0.254");
+  EXPECT_EQ(ui.progress, "FindServers:  1 server found\r\nSelect a server and press Create Link");
+  EXPECT_TRUE(ui.isEnabled(Reporter::Button::Link));
+  EXPECT_EQ(rec.Er, 42);
+  EXPECT_FALSE(ui.errorShown);
+  // The wait line is on screen before the library blocks.
+  const std::vector<std::string> before(ui.events.begin(), ui.events.begin() + 6);
+  EXPECT_EQ(before,
+            (std::vector<std::string>{"error hidden", "refresh Error", "server response",
+                                      "refresh ServerResponse", "progress", "refresh Progress"}));
+}
+
+TEST_F(ServerDiscoveryTest, ClickWithThreeServersListsThemInOrderAndKeepsTheBoxText) {
+  scriptServers({"10.0.0.1", "10.0.0.2", "10.0.0.3"});
+  FindServerClick(u);
+
+  EXPECT_EQ(lib.callTexts({"findVXIserver"}).size(), 3u);
+  EXPECT_EQ(lib.calls()[1].args[0], "1");
+  EXPECT_EQ(lib.calls()[2].args[0], "2");
+  EXPECT_EQ(lib.calls()[1].args[1].substr(0, 9), std::string("10.0.0.1") + '\0');
+  EXPECT_EQ(ui.serverList, (QStringList{"10.0.0.1", "10.0.0.2", "10.0.0.3"}));
+  EXPECT_EQ(ui.serverBox, "previous");
+  EXPECT_EQ(ui.progress, "FindServers:  3 servers found\r\nSelect a server and press Create Link");
+  EXPECT_EQ(rec.Er, 0);
+  EXPECT_TRUE(ui.isEnabled(Reporter::Button::Link));
+}
+
+struct NoServersCase {
+  std::int32_t count;
+  const char* error;
+};
+
+class ClickWithoutServersTest : public ServerDiscoveryTest,
+                                public ::testing::WithParamInterface<NoServersCase> {};
+
+TEST_P(ClickWithoutServersTest, KeepsListAndTextAndStillEnablesLink) {
+  lib.script("findVXIserver", GetParam().count);
+  FindServerClick(u);
+
+  EXPECT_EQ(ui.serverList, (QStringList{"previous", "other"}));
+  EXPECT_EQ(ui.serverBox, "previous");
+  EXPECT_EQ(ui.error, GetParam().error);
+  EXPECT_TRUE(ui.errorShown);
+  EXPECT_EQ(ui.beeps, 1);
+  EXPECT_EQ(ui.progress, "FindServers: Wait while looking for VXI-11 Interfaces");
+  EXPECT_TRUE(ui.isEnabled(Reporter::Button::Link));
+  EXPECT_EQ(rec.Er, 42);
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, ClickWithoutServersTest,
+                         ::testing::Values(NoServersCase{0, "No Servers found"},
+                                           NoServersCase{-1, "Find Server Error-1 - Retry"},
+                                           NoServersCase{0xFFFF, "Find Server Error-1 - Retry"},
+                                           NoServersCase{-3, "Find Server Error-3 - Retry"}));
+
+TEST_F(ServerDiscoveryTest, FailedFetchIsReportedAndTheLoopStillFillsEveryEntry) {
+  lib.script("findVXIserver", Address(4, "10.0.0.1"));
+  lib.script("findVXIserver", -1);  // writes nothing: the buffer still holds 10.0.0.1
+  lib.script("findVXIserver", Address(-7, "junk"));
+  lib.script("findVXIserver", Address(0, "10.0.0.4"));
+  FindServerClick(u);
+
+  EXPECT_EQ(ui.serverList, (QStringList{"10.0.0.1", "10.0.0.1", "junk", "10.0.0.4"}));
+  EXPECT_EQ(ui.count("error shown"), 2);
+  EXPECT_EQ(ui.beeps, 2);
+  EXPECT_EQ(ui.error, "Find Server Fetch Error-7 - Call Vesk");
+  EXPECT_EQ(rec.Er, 0);
+}
+
+TEST_F(ServerDiscoveryTest, FetchErrorLineNamesTheStatus) {
+  lib.script("findVXIserver", Address(2, "10.0.0.1"));
+  lib.script("findVXIserver", -1);
+  FindServerClick(u);
+  EXPECT_EQ(ui.error, "Find Server Fetch Error-1 - Call Vesk");
+  EXPECT_EQ(rec.Er, -1);
+}
+
+struct SequenceSearchCase {
+  std::vector<std::string> servers;
+  const char* boxText;
+};
+
+class SequenceSearchTest : public ServerDiscoveryTest,
+                           public ::testing::WithParamInterface<SequenceSearchCase> {};
+
+TEST_P(SequenceSearchTest, SelectsASingleServerOnly) {
+  const auto& servers = GetParam().servers;
+  scriptServers(servers);
+  FindSrvrs(u);
+
+  EXPECT_EQ(ui.serverBox, GetParam().boxText);
+  QStringList expected;
+  for (const auto& server : servers) expected.append(QString::fromStdString(server));
+  EXPECT_EQ(ui.serverList, expected);
+  EXPECT_EQ(ui.count("server list cleared"), 1);
+  EXPECT_EQ(ui.progress, "");
+  EXPECT_EQ(rec.MsgSentFlg, 1);
+  EXPECT_FALSE(ui.errorShown);
+  EXPECT_EQ(rec.Er, servers.size() == 1 ? 42 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, SequenceSearchTest,
+                         ::testing::Values(SequenceSearchCase{{"192.168.0.254"}, "192.168.0.254"},
+                                           SequenceSearchCase{{"10.0.0.1", "10.0.0.2", "10.0.0.3"},
+                                                              ""}));
+
+TEST_F(ServerDiscoveryTest, SearchOfTheSequenceLeavesTheBoxEmptyOnFailure) {
+  lib.script("findVXIserver", -1);
+  FindSrvrs(u);
+  EXPECT_EQ(ui.serverBox, "");
+  EXPECT_TRUE(ui.serverList.isEmpty());
+  EXPECT_EQ(ui.error, "Find Server Error-1 - Retry");
+  EXPECT_EQ(rec.MsgSentFlg, 1);
+  EXPECT_EQ(rec.Er, 42);
+}
+
+}  // namespace
