@@ -1,0 +1,131 @@
+#include "rpc_channel.h"
+
+#include <random>
+
+#include "vxi11/Result.h"
+#include "vxi11/messages.h"
+#include "vxi11/protocol.h"
+
+namespace vxi11 {
+
+std::int32_t ResultOf(rpc::ReplyStatus status) {
+  switch (status) {
+    case rpc::ReplyStatus::Success:
+      return kSuccess;
+    case rpc::ReplyStatus::ProgUnavail:
+      return kRpcProgUnavail;
+    case rpc::ReplyStatus::ProgMismatch:
+      return kRpcProgMismatch;
+    case rpc::ReplyStatus::ProcUnavail:
+      return kRpcProcUnavail;
+    case rpc::ReplyStatus::GarbageArgs:
+      return kRpcGarbageArgs;
+    case rpc::ReplyStatus::SystemErr:
+      return kRpcSystemErr;
+    case rpc::ReplyStatus::RpcMismatch:
+      return kRpcMismatch;
+    case rpc::ReplyStatus::AuthError:
+      return kRpcAuthError;
+    case rpc::ReplyStatus::WrongXid:
+    case rpc::ReplyStatus::Malformed:
+      return kProtocolError;
+  }
+  return kProtocolError;
+}
+
+std::int32_t ResultOf(rm::IoStatus status) {
+  switch (status) {
+    case rm::IoStatus::Ok:
+      return kSuccess;
+    case rm::IoStatus::Timeout:
+      return kTimeout;
+    case rm::IoStatus::Closed:
+      return kConnectionLost;
+    case rm::IoStatus::TooLarge:
+      return kProtocolError;
+    case rm::IoStatus::Error:
+      return kConnectionLost;
+  }
+  return kConnectionLost;
+}
+
+std::int32_t ResultOf(net::ConnectResult status) {
+  switch (status) {
+    case net::ConnectResult::Connected:
+      return kSuccess;
+    case net::ConnectResult::Refused:
+      return kConnectionRefused;
+    case net::ConnectResult::Timeout:
+      return kTimeout;
+    case net::ConnectResult::Error:
+      return kSocketError;
+  }
+  return kSocketError;
+}
+
+std::uint32_t RandomXid() {
+  std::random_device device;
+  return static_cast<std::uint32_t>(device());
+}
+
+std::int32_t RpcChannel::open(const sockaddr_in& address, int connectTimeoutMs) {
+  close();
+  xid_ = RandomXid();
+  return ResultOf(net::ConnectTcp(address, connectTimeoutMs, fd_));
+}
+
+std::int32_t RpcChannel::call(std::uint32_t prog, std::uint32_t vers, std::uint32_t proc,
+                              const Bytes& args, int timeoutMs, Bytes& reply,
+                              std::size_t& resultsOffset) {
+  if (!isOpen()) return kNotConnected;
+  const std::uint32_t xid = ++xid_;
+  XdrWriter message;
+  rpc::EncodeCallHeader(message, xid, prog, vers, proc);
+  Bytes record = message.take();
+  record.insert(record.end(), args.begin(), args.end());
+
+  const net::Deadline deadline = net::DeadlineIn(timeoutMs);
+  rm::IoStatus io = rm::WriteRecord(fd_.get(), record, deadline);
+  if (io == rm::IoStatus::Ok) io = rm::ReadRecord(fd_.get(), reply, kMaxReplyRecordBytes, deadline);
+  if (io != rm::IoStatus::Ok) {
+    close();
+    return ResultOf(io);
+  }
+  rpc::Reply decoded = rpc::DecodeReply(reply, xid);
+  if (decoded.status == rpc::ReplyStatus::WrongXid ||
+      decoded.status == rpc::ReplyStatus::Malformed) {
+    close();  // the stream no longer pairs calls with replies
+    return kProtocolError;
+  }
+  if (decoded.status != rpc::ReplyStatus::Success) return ResultOf(decoded.status);
+  resultsOffset = decoded.resultsOffset;
+  return kSuccess;
+}
+
+namespace {
+
+struct PortResult {
+  std::uint32_t port = 0;
+};
+bool Decode(XdrReader& in, PortResult& v) {
+  return in.u32(v.port);
+}
+
+}  // namespace
+
+std::int32_t GetPortTcp(const sockaddr_in& portmapper, std::uint32_t prog, std::uint32_t vers,
+                        int connectTimeoutMs, int callTimeoutMs, std::uint16_t& port) {
+  RpcChannel channel;
+  std::int32_t result = channel.open(portmapper, connectTimeoutMs);
+  if (result != kSuccess) return result;
+  PortResult reply;
+  result = channel.callDecoded(pmap::kProgram, pmap::kVersion, pmap::kProcGetPort,
+                               PmapMapping{prog, vers, pmap::kProtTcp, 0}, callTimeoutMs, reply);
+  if (result != kSuccess) return result;
+  if (reply.port == 0) return kServiceNotRegistered;
+  if (reply.port > 0xffff) return kProtocolError;
+  port = static_cast<std::uint16_t>(reply.port);
+  return kSuccess;
+}
+
+}  // namespace vxi11

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <netinet/in.h>
+
+#include <cstdint>
+
+#include "vxi11/Result.h"
+#include "vxi11/record_marking.h"
+#include "vxi11/rpc.h"
+#include "vxi11/socket_util.h"
+#include "vxi11/xdr.h"
+
+namespace vxi11 {
+
+// Replies larger than this are refused before they are stored.
+constexpr std::size_t kMaxReplyRecordBytes = 2u * 1024 * 1024;
+
+std::int32_t ResultOf(rpc::ReplyStatus status);
+std::int32_t ResultOf(rm::IoStatus status);
+std::int32_t ResultOf(net::ConnectResult status);
+
+// One ONC RPC client connection over TCP. Every call waits at most its time-out; any local
+// failure (time-out, lost connection, undecodable reply) closes the connection, so a late
+// reply can never be read as the answer to a later call.
+class RpcChannel {
+ public:
+  std::int32_t open(const sockaddr_in& address, int connectTimeoutMs);
+  bool isOpen() const { return fd_.valid(); }
+  void close() { fd_.reset(); }
+
+  // On success the results are in `reply` from `resultsOffset` on.
+  std::int32_t call(std::uint32_t prog, std::uint32_t vers, std::uint32_t proc, const Bytes& args,
+                    int timeoutMs, Bytes& reply, std::size_t& resultsOffset);
+
+  // Calls and decodes the results into `out` (with the decoder's own bounds).
+  template <typename Args, typename Results>
+  std::int32_t callDecoded(std::uint32_t prog, std::uint32_t vers, std::uint32_t proc,
+                           const Args& args, int timeoutMs, Results& out) {
+    XdrWriter writer;
+    Encode(writer, args);
+    return callAndDecode(prog, vers, proc, writer.bytes(), timeoutMs, out);
+  }
+  template <typename Results>
+  std::int32_t callAndDecode(std::uint32_t prog, std::uint32_t vers, std::uint32_t proc,
+                             const Bytes& args, int timeoutMs, Results& out) {
+    Bytes reply;
+    std::size_t offset = 0;
+    std::int32_t result = call(prog, vers, proc, args, timeoutMs, reply, offset);
+    if (result != 0) return result;
+    XdrReader in(reply.data() + offset, reply.size() - offset);
+    if (!Decode(in, out)) {
+      close();
+      return kProtocolError;
+    }
+    return 0;
+  }
+
+ private:
+  net::Fd fd_;
+  std::uint32_t xid_ = 0;
+};
+
+// Asks the portmapper at `portmapper` over TCP for a program's TCP port.
+std::int32_t GetPortTcp(const sockaddr_in& portmapper, std::uint32_t prog, std::uint32_t vers,
+                        int connectTimeoutMs, int callTimeoutMs, std::uint16_t& port);
+
+std::uint32_t RandomXid();
+
+}  // namespace vxi11
