@@ -1,0 +1,100 @@
+#pragma once
+
+#include "app/Reporter.h"
+#include "app/UpdateRecord.h"
+#include "link/Updater.h"
+
+#include <QString>
+#include <QWidget>
+
+class CaptionButton;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QTimer;
+class WindowEvents;
+
+// The updater's one window. It owns the update record, shows every control of the operator,
+// routes each window event to a WindowEvents handler and offers the reporting operations.
+class frm1 : public QWidget, public Reporter {
+  Q_OBJECT
+
+ public:
+  static constexpr int kTimer2IntervalMs = 64000;
+
+  // Runs the load step: the window is ready to show when the constructor returns.
+  frm1(InterfaceLibrary& library, Clock& clock, QString helpFolder, QWidget* parent = nullptr);
+  ~frm1() override;
+
+  UpdateRecord& record() { return rec_; }
+  // The record, this window, the library and the clock, as every procedure takes them.
+  Updater& updater() { return updater_; }
+  const QString& helpFolder() const { return helpFolder_; }
+  // Events go nowhere until a handler set is given; `events` must outlive the window.
+  void setEvents(WindowEvents* events) { events_ = events; }
+
+  // Reporter
+  QString progressText() const override;
+  void setProgressText(const QString& text) override;
+  QString errorText() const override;
+  void setErrorText(const QString& text) override;
+  bool errorVisible() const override;
+  void setErrorVisible(bool visible) override;
+  QString serverResponseText() const override;
+  void setServerResponseText(const QString& text) override;
+  QString serverBoxText() const override;
+  void setServerBoxText(const QString& text) override;
+  void clearServerList() override;
+  void addServerEntry(const QString& entry) override;
+  int serverEntryCount() const override;
+  QString serverEntry(int index) const override;
+  void setButtonEnabled(Button button, bool enabled) override;
+  void setLinkLostVisible(bool visible) override;
+  void refresh(Box box) override;
+  void beep() override;
+  Answer showMessage(const QString& text, const QString& title, MessageButtons buttons) override;
+  void showHelp(const QString& path) override;
+  void endProgram() override;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+ private:
+  void createControls();
+  void arrangeTabOrder();
+  void connectEvents();
+  void load();
+  void route(void (WindowEvents::*handler)());
+  CaptionButton* button(Button which) const;
+  QWidget* box(Box which) const;
+
+  UpdateRecord rec_;
+  Updater updater_;
+  QString helpFolder_;
+  WindowEvents* events_ = nullptr;
+  int runningHandlers_ = 0;
+  bool ended_ = false;
+
+  QLineEdit* txtModel = nullptr;
+  QGroupBox* frmSetup = nullptr;
+  CaptionButton* cmdLdFlash = nullptr;
+  CaptionButton* cmdReboot = nullptr;
+  QGroupBox* frm6211 = nullptr;
+  QPlainTextEdit* txtSvrResp = nullptr;
+  QTimer* Timer2 = nullptr;
+  QGroupBox* frmCtlrAddr = nullptr;
+  CaptionButton* cmdFindSrvrs = nullptr;
+  QComboBox* combSrvrs = nullptr;
+  CaptionButton* cmdLink = nullptr;
+  CaptionButton* cmdHelp = nullptr;
+  QLineEdit* txtRev = nullptr;
+  QLineEdit* txtError = nullptr;
+  QGroupBox* frmResults = nullptr;
+  QPlainTextEdit* txtResults = nullptr;
+  CaptionButton* cmdExit = nullptr;
+  QLabel* lblLinkErr = nullptr;
+  QLabel* ImageVantrel = nullptr;
+};

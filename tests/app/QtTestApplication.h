@@ -1,0 +1,4 @@
+#pragma once
+
+// The one QApplication of a test program, made on first use.
+void EnsureQtApplication();
