@@ -121,6 +121,11 @@ bool ServerSession::open(const SessionPorts& wanted, const ProgramPorts& avoid,
 
 void ServerSession::close() {
   closing_ = true;
+  // Listeners stop taking connections before any connection ends, so that a client that sees
+  // its connection close finds the unit gone.
+  for (Fd* fd : {&portmapperTcp_, &core_, &abort_, &service_}) {
+    if (fd->valid()) ::shutdown(fd->get(), SHUT_RDWR);
+  }
   {
     std::lock_guard<std::mutex> lock(connectionsMu_);
     for (const int fd : connectionFds_) ::shutdown(fd, SHUT_RDWR);
@@ -180,7 +185,7 @@ void ServerSession::portmapperUdpLoop() {
     socklen_t peerSize = sizeof peer;
     const ssize_t n = ::recvfrom(portmapperUdp_.get(), datagram.data(), datagram.size(), 0,
                                  reinterpret_cast<sockaddr*>(&peer), &peerSize);
-    if (n <= 0 || unit_.faults.portmapperSilent()) continue;
+    if (n <= 0 || closing_ || unit_.faults.portmapperSilent()) continue;
     const Bytes reply =
         AnswerPortmapperCall(Bytes(datagram.begin(), datagram.begin() + n), ports_.programs);
     if (reply.empty()) continue;
@@ -251,7 +256,6 @@ void ServerSession::serveConnection(int fd, Program program) {
     } else {
       rpc::Call call;
       const auto decoded = rpc::DecodeCall(record, call);
-      if (decoded == rpc::CallDecode::NotACall) continue;
       if (decoded == rpc::CallDecode::BadRpcVersion) {
         outcome.reply = rpc::EncodeRpcMismatch(call.xid, rpc::kRpcVersion, rpc::kRpcVersion);
       } else if (decoded != rpc::CallDecode::Ok) {
