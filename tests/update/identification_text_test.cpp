@@ -1,0 +1,62 @@
+#include "update/IdentificationText.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(NumericValue, ReadsTheNumberAtTheStart) {
+  struct Case {
+    const char* text;
+    double value;
+  };
+  for (const Case c : {Case{"180831", 180831}, Case{"v 000707", 0}, Case{"  42abc", 42},
+                       Case{"1 2", 12}, Case{"-3x", -3}, Case{"0.25", 0.25}, Case{"1.2.3", 1.2},
+                       Case{"", 0}, Case{".", 0}, Case{"-", 0}}) {
+    EXPECT_DOUBLE_EQ(NumericValue(QString::fromLatin1(c.text)), c.value) << c.text;
+  }
+}
+
+TEST(LockStateValue, RoundsHalvesToEvenAndTreatsOverflowAsUnlocked) {
+  struct Case {
+    const char* reply;
+    std::int16_t lock;
+  };
+  for (const Case c : {Case{"1", 1}, Case{"0", 0}, Case{"0.5", 0}, Case{"1.5", 2}, Case{"2.5", 2},
+                       Case{"0.51", 1}, Case{"1.49", 1}, Case{"-0.5", 0}, Case{"-1.5", -2},
+                       Case{"32767", 32767}, Case{"-32768", -32768}, Case{"32768", 0},
+                       Case{"65537", 0}, Case{"-32769", 0}, Case{"99999999999999999999999", 0}}) {
+    EXPECT_EQ(LockStateValue(QString::fromLatin1(c.reply)), c.lock) << c.reply;
+  }
+  EXPECT_EQ(LockStateValue(QString(400, QLatin1Char('9'))), 0);
+}
+
+TEST(ParseIdentification, TakesSerialNumberAndFirmwareDate) {
+  struct Case {
+    const char* idn;
+    const char* serial;
+    const char* digits;
+    double value;
+  };
+  const Case cases[] = {
+      {"Vantrel Electronics, 6210, 123456,Rev 00.07 Ver 18.08.31", "123456", "180831", 180831},
+      {"Vantrel Electronics, 6210, 1234567, Rev 00.06 Ver 18.03.15", "1234567", "180315", 180315},
+      {" Vantrel Electronics, 6210, 1234567, Rev 00.07 Ver 18.08.31", "1234567", "180831", 180831},
+      {"Vantrel Electronics, 6210, 1234567, Rev 00.07 Ver 18.08", "1234567", "180808", 180808},
+      {"Vantrel Electronics, 6210, 1234567, Rev 00.07 Ver 180831", "1234567", "180831", 180831},
+      {"Vantrel Electronics, 6210, 1234567,Rev 00.07", "1234567", "v 000707", 0},
+      {"Vantrel Electronics, 6210, 12345678, Rev 00.07 Ver 18.08.31", "2345678", "180831", 180831},
+      // Serial fields shorter than the seven-character window give what stands there.
+      {"Vantrel Electronics, 6210, ,Rev 00.07 Ver 18.08.31", "", "180831", 180831},
+      {"Vantrel Electronics, 6210, 12,Rev 00.07 Ver 18.08.31", "12", "180831", 180831},
+      {"Vantrel Electronics, 6210", "", "210", 210},
+      {"", "", "", 0},
+  };
+  for (const Case& c : cases) {
+    const IdentificationFields fields = ParseIdentification(QString::fromLatin1(c.idn));
+    EXPECT_EQ(fields.serialNumber, QString::fromLatin1(c.serial)) << c.idn;
+    EXPECT_EQ(fields.dateDigits, QString::fromLatin1(c.digits)) << c.idn;
+    EXPECT_DOUBLE_EQ(fields.dateValue, c.value) << c.idn;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,133 @@
+#include "UpdaterFixture.h"
+#include "update/RevisionWriteBack.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const char kNewIdn[] = "Vantrel Electronics, 6210, 123456, Rev 00.07 Ver 18.08.31";
+
+// Records each pause with the number of library calls made before it, so that pauses and
+// calls can be read as one sequence.
+class TracingClock : public Clock {
+ public:
+  explicit TracingClock(const FakeLibrary& lib) : lib_(lib) {}
+  std::vector<std::pair<std::size_t, double>> pauses;
+  void pause(double seconds) override { pauses.emplace_back(lib_.calls().size(), seconds); }
+  QString dateText() override { return QStringLiteral("15.12.26"); }
+
+ private:
+  const FakeLibrary& lib_;
+};
+
+class RevisionWriteBackTest : public UpdaterFixture {
+ protected:
+  RevisionWriteBackTest() {
+    rec.budlink = 4;
+    rec.UpdateState = 2;
+    rec.SNstring = "123456";
+    rec.macaddr = "00-11-22-33-44-55";
+    rec.userIDNFlg = 0;
+    ui.progress = "UUT relinked - Updating revisions 1";
+  }
+
+  // Commands by their text, other library calls as "op(args)", pauses as "pause <s>".
+  std::vector<std::string> sequence() const {
+    std::vector<std::string> out;
+    auto pause = traced.pauses.begin();
+    const auto pausesUpTo = [&](std::size_t calls) {
+      for (; pause != traced.pauses.end() && pause->first == calls; ++pause)
+        out.push_back("pause " + QString::number(pause->second).toStdString());
+    };
+    for (std::size_t i = 0; i < lib.calls().size(); ++i) {
+      pausesUpTo(i);
+      const FakeLibrary::Call& call = lib.calls()[i];
+      if (call.op == "device_write") {
+        out.push_back(call.args[2].substr(0, call.args[2].size() - 1));
+      } else if (call.op != "device_read") {
+        out.push_back(call.text());
+      }
+    }
+    pausesUpTo(lib.calls().size());
+    return out;
+  }
+
+  TracingClock traced{lib};
+  Updater tu{rec, ui, lib, traced};
+};
+
+TEST_F(RevisionWriteBackTest, LockedUnitWithUserIdentification) {
+  rec.Lockstate = 1;
+  rec.userIDNFlg = 1;
+  rec.userIDN = "Bench 4 interface";
+  lib.scriptReply(std::string(kNewIdn) + "\n");
+  WrtRev(tu);
+
+  EXPECT_EQ(sequence(), (std::vector<std::string>{
+                            "CAL:LOCK 0", "DIAG:REV 00.07", "DIAG:SN 123456",
+                            "mac_address(1, 00-11-22-33-44-55)", "*SAV 0", "DIAG:IDN?",
+                            "CAL:IDN Bench 4 interface", "*SAV 0", "pause 0.3", "CAL:DATE 15.12.26",
+                            "pause 0.3", "CAL:LOCK 1", "*SAV 0", "pause 0.3"}));
+  EXPECT_EQ(rec.NewIDN, kNewIdn);
+  EXPECT_EQ(ui.serverResponse, "Bench 4 interface");
+  EXPECT_EQ(ui.progress,
+            "UUT relinked - Updating revisions 1" + rec.NL + "The IDN message has been updated");
+  EXPECT_EQ(rec.UpdateState, 3);
+  EXPECT_EQ(rec.MsgSentFlg, 1);
+}
+
+TEST_F(RevisionWriteBackTest, UnlockedUnitWithoutUserIdentification) {
+  rec.Lockstate = 0;
+  lib.scriptReply(std::string(kNewIdn) + "\n");
+  WrtRev(tu);
+
+  EXPECT_EQ(sequence(),
+            (std::vector<std::string>{"DIAG:REV 00.07", "DIAG:SN 123456",
+                                      "mac_address(1, 00-11-22-33-44-55)", "*SAV 0", "DIAG:IDN?",
+                                      "CAL:DATE 15.12.26", "pause 0.3", "*SAV 0", "pause 0.3"}));
+  EXPECT_EQ(ui.serverResponse, kNewIdn);
+  EXPECT_EQ(rec.UpdateState, 3);
+}
+
+TEST_F(RevisionWriteBackTest, MacWriteFailureStopsBeforeTheSave) {
+  rec.Lockstate = 1;
+  lib.script("mac_address", -1);
+  WrtRev(tu);
+
+  EXPECT_EQ(lib.writtenCommands(),
+            (std::vector<std::string>{"CAL:LOCK 0", "DIAG:REV 00.07", "DIAG:SN 123456"}));
+  EXPECT_EQ(ui.error, "Device MAC address write Error-1");
+  EXPECT_TRUE(ui.errorShown);
+  EXPECT_EQ(ui.beeps, 1);
+  EXPECT_EQ(rec.UpdateState, 2);
+  EXPECT_EQ(rec.NewIDN, "");
+}
+
+TEST_F(RevisionWriteBackTest, FailedIdentificationQueryLeavesTheStateAt2) {
+  lib.script("device_write", 0);
+  lib.script("device_write", 0);
+  lib.script("device_write", 0);
+  lib.script("device_read", 6);
+  WrtRev(tu);
+
+  EXPECT_EQ(lib.writtenCommands(),
+            (std::vector<std::string>{"DIAG:REV 00.07", "DIAG:SN 123456", "*SAV 0", "DIAG:IDN?"}));
+  EXPECT_EQ(rec.UpdateState, 2);
+  EXPECT_EQ(rec.NewIDN, "");
+  EXPECT_EQ(ui.serverResponse, "");
+  EXPECT_EQ(rec.MsgSentFlg, 1);
+  EXPECT_TRUE(traced.pauses.empty());
+}
+
+TEST_F(RevisionWriteBackTest, LaterCommandFailuresStillCompleteTheWriteBack) {
+  rec.Lockstate = 1;
+  lib.scriptReply(std::string(kNewIdn) + "\n");
+  for (int i = 0; i < 6; ++i) lib.script("device_write", 0);
+  lib.script("device_write", 3);  // "CAL:DATE"
+  lib.script("device_write", 3);  // "CAL:LOCK 1"
+  WrtRev(tu);
+  EXPECT_EQ(rec.UpdateState, 3);
+  EXPECT_EQ(lib.writtenCommands().back(), "*SAV 0");
+}
+
+}  // namespace
