@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -166,6 +167,21 @@ TEST(LibraryDiscovery, RoutedAddressIsFoundUnderItsTextAndLinked) {
   EXPECT_NE(name.find("inst"), std::string::npos);
   ASSERT_EQ(library.create_link("inst0", 0, 0, 0, deviceLink), 0);
   EXPECT_EQ(unit->snapshot().openLinks, 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// Broadcasts only inside a private network namespace holding only loopback (see the
+// vxi11_broadcast_discovery test in CMakeLists.txt); skipped anywhere else.
+TEST(LibraryBroadcastDiscovery, LoopbackBroadcastFindsTheUnit) {
+  if (std::getenv("VXI11_PRIVATE_NETNS") == nullptr) GTEST_SKIP() << "needs a private netns";
+  auto unit = StartUnit("0.0.0.0", 0);
+  vxi11::Library library(DiscoveryConfig({"127.255.255.255"}, unit->portmapperPort()));
+  std::string buffer(100, ' ');
+  ASSERT_EQ(library.findVXIserver(0, buffer), 1);
+  EXPECT_EQ(buffer.substr(0, buffer.find('\0')), "127.0.0.1");
 }
 
 }  // namespace
