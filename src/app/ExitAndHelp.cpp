@@ -3,6 +3,8 @@
 #include "app/Reporting.h"
 #include "link/DevCmd.h"
 
+#include <QDir>
+
 void ExitClick(Updater& u) {
   UpdateRecord& rec = u.rec;
   HideError(u.ui);
@@ -26,5 +28,5 @@ void HelpClick(Updater& u) {
 }
 
 void DoubleClickHelp(Updater& u, const QString& helpFolder) {
-  u.ui.showHelp(helpFolder + QStringLiteral("/VXI-11update_help.chm"));
+  u.ui.showHelp(QDir(helpFolder).filePath(QStringLiteral("VXI-11update_help.chm")));
 }
