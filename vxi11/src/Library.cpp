@@ -300,11 +300,14 @@ class Library::Impl {
         static_cast<std::uint32_t>(std::min<std::size_t>(buffer.size(), kMaxReadReplyBytes));
     const net::Deadline deadline = net::DeadlineIn(config_.ioTimeoutMs);
     std::string kept;
+    bool first = true;
     for (;;) {
       const int ioLeft = std::max(net::MillisecondsLeft(deadline), 1);
-      const std::uint32_t request = kept.size() < capacity
-                                        ? std::max<std::uint32_t>(capacity - kept.size(), 1)
-                                        : kDrainRequestBytes;
+      // The buffer's length first (at least 1), then larger pieces to drain what is left.
+      std::uint32_t request = kDrainRequestBytes;
+      if (kept.size() < capacity) request = capacity - static_cast<std::uint32_t>(kept.size());
+      if (first && capacity == 0) request = 1;
+      first = false;
       Device_ReadParms parms{link->lid, request, static_cast<std::uint32_t>(ioLeft),
                              0,         flags,   termChar};
       Device_ReadResp resp;
