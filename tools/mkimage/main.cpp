@@ -1,0 +1,88 @@
+// mkimage: writes a firmware image file for the unit (64-byte header, then the payload).
+//
+//   mkimage --area A --revision R --date YYMMDD (--payload FILE | --size N [--fill BYTE]) -o OUT
+//
+// Without --fill a generated payload is a fixed byte pattern, so builds are reproducible.
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "vxi11/firmware_image.h"
+
+namespace {
+
+constexpr long kMaxPayloadBytes = 16L * 1024 * 1024 - 64;
+
+int Fail(const std::string& message) {
+  std::fprintf(stderr, "mkimage: %s\n", message.c_str());
+  std::fprintf(stderr,
+               "usage: mkimage --area -1|100|101 --revision R --date YYMMDD "
+               "(--payload FILE | --size N [--fill BYTE]) -o OUT\n");
+  return 2;
+}
+
+bool ToNumber(const std::string& text, long low, long high, long& out) {
+  if (text.empty()) return false;
+  char* end = nullptr;
+  out = std::strtol(text.c_str(), &end, 0);
+  return *end == '\0' && out >= low && out <= high;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string revision, date, payloadPath, output;
+  long area = 0, size = -1, fill = -1;
+  bool haveArea = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string name = argv[i];
+    if (i + 1 >= argc) return Fail("missing value for " + name);
+    const std::string value = argv[++i];
+    if (name == "--area") {
+      if (!ToNumber(value, -1, 101, area)) return Fail("bad area " + value);
+      haveArea = true;
+    } else if (name == "--revision") {
+      revision = value;
+    } else if (name == "--date") {
+      date = value;
+    } else if (name == "--payload") {
+      payloadPath = value;
+    } else if (name == "--size") {
+      if (!ToNumber(value, 0, kMaxPayloadBytes, size)) return Fail("bad size " + value);
+    } else if (name == "--fill") {
+      if (!ToNumber(value, 0, 255, fill)) return Fail("bad fill byte " + value);
+    } else if (name == "-o" || name == "--output") {
+      output = value;
+    } else {
+      return Fail("unknown option " + name);
+    }
+  }
+  if (!haveArea || revision.empty() || date.empty() || output.empty()) {
+    return Fail("--area, --revision, --date and -o are needed");
+  }
+  if (payloadPath.empty() == (size < 0)) return Fail("give either --payload or --size");
+
+  vxi11::Bytes payload;
+  if (!payloadPath.empty()) {
+    std::ifstream in(payloadPath, std::ios::binary);
+    if (!in) return Fail("cannot read " + payloadPath);
+    payload.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (static_cast<long>(payload.size()) > kMaxPayloadBytes) return Fail("payload too large");
+  } else {
+    payload.resize(static_cast<std::size_t>(size));
+    for (std::size_t i = 0; i < payload.size(); ++i) {
+      payload[i] = static_cast<std::uint8_t>(fill >= 0 ? fill : (i * 31 + 7) & 0xff);
+    }
+  }
+  const auto image = vxi11::image::Build(static_cast<std::int32_t>(area), revision, date, payload);
+  if (!image) return Fail("area, revision or date does not fit the image header");
+  std::ofstream out(output, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(image->data()),
+            static_cast<std::streamsize>(image->size()));
+  out.close();
+  if (!out) return Fail("cannot write " + output);
+  return 0;
+}
