@@ -127,6 +127,8 @@ QString frm1::errorText() const {
 
 void frm1::setErrorText(const QString& text) {
   txtError->setText(text);
+  // The start of a long line is its message; show that rather than its end.
+  txtError->setCursorPosition(0);
 }
 
 bool frm1::errorVisible() const {

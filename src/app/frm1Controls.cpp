@@ -98,6 +98,8 @@ void frm1::createControls() {
   combSrvrs->setEditable(true);
   // Enter in the text field adds nothing to the list; only discovery fills it.
   combSrvrs->setInsertPolicy(QComboBox::NoInsert);
+  // No completion: the address used is exactly what the operator typed or picked.
+  combSrvrs->setCompleter(nullptr);
   combSrvrs->lineEdit()->setMaxLength(std::numeric_limits<int>::max());
   combSrvrs->setToolTip(
       QStringLiteral("Select a found server or enter a server name before creating server link"));
