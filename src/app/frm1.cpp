@@ -95,7 +95,8 @@ void frm1::route(void (WindowEvents::*handler)()) {
 void frm1::closeEvent(QCloseEvent* event) {
   // Closing is Exit, so a unit unlocked at identification is locked again. A close asked for
   // while a handler waits in a message box would cut into that handler, so it is refused.
-  if (ended_) {
+  // Without handlers (a bare preview) there is no Exit to run and the window just closes.
+  if (ended_ || events_ == nullptr) {
     event->accept();
     return;
   }
