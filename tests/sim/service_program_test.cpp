@@ -135,6 +135,10 @@ TEST_F(ServiceProgramTest, RebootIsSilentThenReturnsOnNewPortsWithNewFirmware) {
   EXPECT_FALSE(unit_->isOnline());
   EXPECT_FALSE(WireClient("127.0.0.1", pmapPort).connected());
   EXPECT_FALSE(WireClient("127.0.0.1", oldCore).connected());
+  const auto probe =
+      CallMessage(1, vxi11::pmap::kProgram, vxi11::pmap::kVersion, vxi11::pmap::kProcGetPort,
+                  vxi11::EncodeToBytes(vxi11::PmapMapping{vxi11::core::kProgram, 1, 6, 0}));
+  EXPECT_TRUE(UdpCall("127.0.0.1", pmapPort, probe, 100).empty());
 
   ASSERT_TRUE(unit_->waitOnline(5000));
   EXPECT_EQ(unit_->portmapperPort(), pmapPort);
