@@ -59,8 +59,12 @@ bool Bind(Fd& fd, int type, in_addr host, std::uint16_t port, std::string& error
     error = std::string("socket: ") + std::strerror(errno);
     return false;
   }
-  const int on = 1;
-  ::setsockopt(fd.get(), SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+  if (type == SOCK_STREAM) {
+    // The portmapper comes back on its port after a reboot despite connections in TIME_WAIT.
+    // Not for UDP: there it would let two sockets share the port.
+    const int on = 1;
+    ::setsockopt(fd.get(), SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+  }
   const sockaddr_in address = net::MakeAddress(host, port);
   if (::bind(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
       (type == SOCK_STREAM && ::listen(fd.get(), kListenBacklog) != 0) ||
