@@ -43,6 +43,14 @@ void AnnounceReboot(Updater& u, const QString& firstLine) {
   u.ui.refresh(Reporter::Box::Progress);
 }
 
+// Saves and reboots the unit. A failed save or reboot command (already shown in the error box)
+// ends the update: the unit is not running the new firmware, so going on could only end in a
+// verification that passes on the old one.
+bool SaveAndReboot(Updater& u) {
+  RebootClick(u);
+  return u.rec.Er == 0;
+}
+
 // Waits for the rebooting unit, finds it and relinks. Returns the relink attempt that
 // succeeded, 0 when the unit could not be relinked (already reported).
 int RecoverAfterReboot(Updater& u, int searches) {
@@ -93,7 +101,7 @@ void LdFlashClick(Updater& u) {
   if (rec.UpdateState != 2) return;
   // A failed page load is reported by LdHTML; the new firmware still has to be saved.
   if (WantsWebPages(u)) LdHTML(u);
-  RebootClick(u);
+  if (!SaveAndReboot(u)) return;
   AnnounceReboot(u, QStringLiteral("Flash Loaded - Rebooting now"));
   int attempt = RecoverAfterReboot(u, kSearchesAfterFlash);
   if (attempt == 0) return;
@@ -103,7 +111,7 @@ void LdFlashClick(Updater& u) {
 
   WrtRev(u);
   if (rec.UpdateState != 3) return;
-  RebootClick(u);
+  if (!SaveAndReboot(u)) return;
   AnnounceReboot(u, QStringLiteral("Revision updated - Rebooting now"));
   attempt = RecoverAfterReboot(u, kSearchesAfterWriteBack);
   if (attempt == 0) return;

@@ -200,20 +200,39 @@ TEST_F(UpdateSequenceTest, UnitFoundAtTheLastSearchCountsAsFound) {
   EXPECT_EQ(rec.UpdateState, 3);
 }
 
-TEST_F(UpdateSequenceTest, FailedSaveKeepsItsStatusSoNoSearchCounts) {
-  lib.script("commit_config", 4);
-  for (int i = 0; i < 10; ++i) findUnit();
-  findUnit();
-  scriptWriteBack();
-  scriptFinalCheck();
+struct SaveOrRebootFailure {
+  const char* failingOp;
+  bool afterWriteBack;
+  const char* errorLine;
+};
+
+class FailedSaveOrReboot : public UpdateSequenceTest,
+                           public ::testing::WithParamInterface<SaveOrRebootFailure> {};
+
+// The error line stays the last word: no search, no write-back, no success on the old firmware.
+TEST_P(FailedSaveOrReboot, EndsTheUpdate) {
+  const SaveOrRebootFailure& c = GetParam();
+  if (c.afterWriteBack) {
+    lib.script(c.failingOp, 0);
+    findUnit();
+    scriptWriteBack();
+  }
+  lib.script(c.failingOp, 4);
   LdFlashClick(u);
 
-  EXPECT_EQ(ui.textEndingWith("UUT relinked - Updating revisions 1"),
-            lines({"Flash Loaded - Rebooting now", "Waiting for unit to reboot",
-                   "Unable to Find the UUT 11", "Trying default address", "Link created to inst0",
-                   "UUT relinked - Updating revisions 1"}));
-  EXPECT_EQ(rec.UpdateState, 3);
+  EXPECT_EQ(ui.error, c.errorLine);
+  EXPECT_TRUE(ui.errorShown);
+  EXPECT_EQ(count("findVXIserver"), c.afterWriteBack ? 1 : 0);
+  EXPECT_FALSE(ui.progress.contains("You may now exit this program."));
+  EXPECT_EQ(rec.UpdateState, c.afterWriteBack ? 3 : 2);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    SaveAndReboot, FailedSaveOrReboot,
+    ::testing::Values(
+        SaveOrRebootFailure{"commit_config", false, "Device failed to save changes, Error 4"},
+        SaveOrRebootFailure{"reboot", false, "Device failed to reboot, Error 4"},
+        SaveOrRebootFailure{"commit_config", true, "Device failed to save changes, Error 4"}));
 
 TEST_F(UpdateSequenceTest, RelinkCounterShowsTheSuccessfulAttempt) {
   findUnit();

@@ -1,0 +1,43 @@
+#include "app/ProcedureEvents.h"
+#include "app/ProgramOptions.h"
+#include "app/SimulatedUnit.h"
+#include "app/frm1.h"
+#include "link/NetworkLibrary.h"
+#include "link/SystemClock.h"
+
+#include <QApplication>
+
+#include <cstdio>
+#include <memory>
+
+int main(int argc, char* argv[]) {
+  QApplication app(argc, argv);
+  QApplication::setApplicationName("update6210");
+
+  ProgramOptions options;
+  if (!ParseProgramOptions(app, options)) return 2;
+
+  vxi11::Config config;
+  config.fileFolder = options.filesFolder.toStdString();
+
+  std::unique_ptr<SimulatedUnit> simulated;
+  if (options.simulate) {
+    simulated = std::make_unique<SimulatedUnit>(options.simulation);
+    std::string error;
+    if (!simulated->start(error)) {
+      std::fprintf(stderr, "The simulated unit could not start: %s\n", error.c_str());
+      return 1;
+    }
+    config = simulated->libraryConfig(config);
+    std::fprintf(stderr, "Simulated 6210 at 192.168.0.254 (127.0.0.1, portmapper port %u)\n",
+                 static_cast<unsigned>(simulated->unit().portmapperPort()));
+  }
+
+  NetworkLibrary library(config);
+  SystemClock clock;
+  frm1 window(library, clock, QStringLiteral(UPDATER_HELP_FOLDER));
+  ProcedureEvents events(window.updater(), window.helpFolder());
+  window.setEvents(&events);
+  window.show();
+  return app.exec();
+}

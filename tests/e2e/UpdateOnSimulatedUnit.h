@@ -1,0 +1,97 @@
+#pragma once
+
+#include "MessageBoxAnswerer.h"
+#include "app/ProcedureEvents.h"
+#include "app/SystemConstants.h"
+#include "app/frm1.h"
+#include "link/NetworkLibrary.h"
+#include "sim/UnitSimulator.h"
+
+#include <QAbstractButton>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+// The real window, the network library and a simulated unit on loopback, reached under the
+// factory default address. Buttons are pressed as an operator presses them.
+class UpdateOnSimulatedUnit : public ::testing::Test {
+ protected:
+  static constexpr int kRebootSilentMs = 300;
+
+  // Starts the unit and builds the window around `clock`.
+  void startUp(const sim::UnitState& state, Clock& clock) {
+    sim::UnitConfig config;
+    config.bindAddress = "127.0.0.1";
+    config.portmapperPort = 0;
+    config.rebootSilentMs = kRebootSilentMs;
+    config.state = state;
+    unit = std::make_unique<sim::UnitSimulator>(config);
+    ASSERT_TRUE(unit->start()) << unit->lastError();
+
+    library =
+        std::make_unique<NetworkLibrary>(libraryConfig({{kFactoryDefaultAddress, unit.get()}}));
+    window = std::make_unique<frm1>(*library, clock, QStringLiteral("/nonexistent"));
+    events = std::make_unique<ProcedureEvents>(window->updater(), window->helpFolder());
+    window->setEvents(events.get());
+    window->show();
+  }
+
+  // Library settings that reach each unit under its address text, with short discovery windows
+  // so that a search for a silent unit does not stretch the test.
+  static vxi11::Config libraryConfig(
+      const std::vector<std::pair<std::string, sim::UnitSimulator*>>& units) {
+    vxi11::Config config;
+    for (const auto& [address, unit] : units) {
+      vxi11::Route route;
+      route.addressText = address;
+      route.host = unit->bindAddress();
+      route.portmapperPort = unit->portmapperPort();
+      config.routes.push_back(route);
+    }
+    config.discoverySilenceMs = 300;
+    config.discoveryMaxMs = 800;
+    config.connectTimeoutMs = 1000;
+    config.ioTimeoutMs = 2000;
+    config.fileFolder = UNIT_FILES_FOLDER;
+    return config;
+  }
+
+  void press(const char* name) {
+    auto* button = window->findChild<QAbstractButton*>(name);
+    ASSERT_NE(button, nullptr) << name;
+    ASSERT_TRUE(button->isEnabled()) << name << " is disabled";
+    button->click();
+  }
+
+  bool enabled(const char* name) const {
+    return window->findChild<QAbstractButton*>(name)->isEnabled();
+  }
+  QString progress() const { return window->progressText(); }
+  QString serverResponse() const { return window->serverResponseText(); }
+  QString errorLine() const { return window->errorText(); }
+  bool errorVisible() const { return window->errorVisible(); }
+  QString serverBox() const { return window->serverBoxText(); }
+
+  // Find Server, then Select and Create Link: the unit is identified.
+  void findAndLink() {
+    press("cmdFindSrvrs");
+    ASSERT_EQ(serverBox(), kFactoryDefaultAddress) << progress().toStdString();
+    press("cmdLink");
+    ASSERT_TRUE(enabled("cmdLdFlash")) << progress().toStdString() << errorLine().toStdString();
+  }
+
+  // Prgm  Flash, confirmed, with the given answer to the web page question.
+  void programFlash(QMessageBox::StandardButton webPages) {
+    answerer.answers = {QMessageBox::Ok, webPages};
+    press("cmdLdFlash");
+  }
+
+  static QStringList lines(const QString& text) { return text.split(QStringLiteral("\r\n")); }
+
+  MessageBoxAnswerer answerer;
+  std::unique_ptr<sim::UnitSimulator> unit;
+  std::unique_ptr<NetworkLibrary> library;
+  std::unique_ptr<frm1> window;
+  std::unique_ptr<ProcedureEvents> events;
+};
