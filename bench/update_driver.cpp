@@ -1,0 +1,154 @@
+// The whole update as an operator runs it: the real window offscreen, the network library, the
+// real clock and a simulated unit on loopback under the factory default address. Prints the
+// waits the sequence asks for, the wall time and the process CPU time, and whether the wall
+// time stays within 1 s of the waits and the CPU time under 2 % of the wall time.
+#include "app/ProcedureEvents.h"
+#include "app/SystemConstants.h"
+#include "app/frm1.h"
+#include "link/NetworkLibrary.h"
+#include "link/SystemClock.h"
+#include "sim/UnitSimulator.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
+
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+
+namespace {
+
+// The real clock, adding up every wait asked of it.
+class SummingClock : public Clock {
+ public:
+  void pause(double seconds) override {
+    requested += seconds;
+    real_.pause(seconds);
+  }
+  QString dateText() override { return real_.dateText(); }
+  double requested = 0;
+
+ private:
+  SystemClock real_;
+};
+
+// Answers each message box as it is shown, with the next queued button. Driven by the box's
+// show event, not by polling, so that it costs nothing while the sequence waits.
+class BoxAnswerer : public QObject {
+ public:
+  std::deque<QMessageBox::StandardButton> answers;
+  QStringList titles;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show) {
+      if (auto* box = qobject_cast<QMessageBox*>(watched)) {
+        titles << box->windowTitle();
+        QMessageBox::StandardButton answer = QMessageBox::Cancel;
+        if (!answers.empty()) {
+          answer = answers.front();
+          answers.pop_front();
+        }
+        QTimer::singleShot(0, box, [box, answer] {
+          QAbstractButton* button = box->button(answer);
+          if (!button) button = box->button(QMessageBox::Ok);
+          if (button) button->click();
+        });
+      }
+    }
+    return false;
+  }
+};
+
+double CpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  const auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+bool Press(frm1& window, const char* name) {
+  auto* button = window.findChild<QAbstractButton*>(name);
+  if (!button || !button->isEnabled()) {
+    std::fprintf(stderr, "button %s is missing or disabled\n", name);
+    return false;
+  }
+  button->click();
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  const char* silent = std::getenv("BENCH_REBOOT_SILENT_MS");
+
+  sim::UnitConfig unitConfig;
+  unitConfig.bindAddress = "127.0.0.1";
+  unitConfig.portmapperPort = 0;
+  unitConfig.rebootSilentMs = silent ? std::atoi(silent) : 2000;
+  sim::UnitSimulator unit(unitConfig);
+  if (!unit.start()) {
+    std::fprintf(stderr, "simulated unit: %s\n", unit.lastError().c_str());
+    return 1;
+  }
+
+  // The program's own library settings, with a route to the unit as the program's
+  // simulation mode has it.
+  vxi11::Config config;
+  vxi11::Route route;
+  route.addressText = kFactoryDefaultAddress;
+  route.host = unit.bindAddress();
+  route.portmapperPort = unit.portmapperPort();
+  config.routes = {route};
+  config.fileFolder = UNIT_FILES_FOLDER;
+  NetworkLibrary library(config);
+
+  SummingClock clock;
+  frm1 window(library, clock, QStringLiteral("/nonexistent"));
+  ProcedureEvents events(window.updater(), window.helpFolder());
+  window.setEvents(&events);
+  window.show();
+  BoxAnswerer answerer;
+  app.installEventFilter(&answerer);
+  QApplication::processEvents();
+
+  using Steady = std::chrono::steady_clock;
+  const double cpuStart = CpuSeconds();
+  const Steady::time_point start = Steady::now();
+  double findSeconds = 0;
+  bool ok = Press(window, "cmdFindSrvrs");
+  findSeconds = std::chrono::duration<double>(Steady::now() - start).count();
+  ok = ok && window.serverBoxText() == kFactoryDefaultAddress && Press(window, "cmdLink");
+  answerer.answers = {QMessageBox::Ok, QMessageBox::Yes};
+  ok = ok && Press(window, "cmdLdFlash");
+  const double wall = std::chrono::duration<double>(Steady::now() - start).count();
+  const double cpu = CpuSeconds() - cpuStart;
+
+  const QString progress = window.progressText();
+  ok = ok && progress.startsWith(QStringLiteral("The unit has been reprogrammed")) &&
+       unit.snapshot().saved.revision == "00.07";
+  std::printf("update %s: %s\n", ok ? "succeeded" : "FAILED",
+              progress.split(QStringLiteral("\r\n")).first().toUtf8().constData());
+  if (!ok) std::printf("error line: %s\n", window.errorText().toUtf8().constData());
+
+  const double over = wall - clock.requested;
+  const double cpuShare = 100.0 * cpu / wall;
+  std::printf("reboot silent time      %d ms\n", unitConfig.rebootSilentMs);
+  std::printf("sum of required waits   %.3f s\n", clock.requested);
+  std::printf("wall time               %.3f s (Find Server %.3f s)\n", wall, findSeconds);
+  std::printf("wall - waits            %.3f s  target <= 1 s: %s\n", over,
+              over <= 1.0 ? "met" : "NOT met");
+  std::printf("process CPU time        %.3f s = %.2f %% of wall  target < 2 %%: %s\n", cpu,
+              cpuShare, cpuShare < 2.0 ? "met" : "NOT met");
+
+  window.close();
+  unit.stop();
+  return ok ? 0 : 1;
+}
