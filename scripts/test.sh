@@ -19,7 +19,10 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 
 if [ -f "$root/fuzz/CMakeLists.txt" ]; then
   echo "== fuzz targets, briefly"
-  CC=clang CXX=clang++ BUILD_TYPE=Debug bash "$root/scripts/build.sh" "$root/build-fuzz" \
-    -DUPDATER_FUZZ=ON -DBUILD_TESTING=OFF
-  bash "$root/fuzz/smoke.sh" "$root/build-fuzz"
+  # Only the fuzz targets and the libraries they reach are built.
+  CC=clang CXX=clang++ cmake -S "$root" -B "$root/build-fuzz" -G Ninja \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DUPDATER_FUZZ=ON -DUPDATER_BENCH=OFF -DBUILD_TESTING=OFF
+  cmake --build "$root/build-fuzz" --parallel "$jobs" \
+    --target fuzz_client_decode fuzz_server_call fuzz_identification
+  bash "$root/fuzz/smoke.sh" "$root/build-fuzz" 20
 fi

@@ -1,0 +1,71 @@
+#!/usr/bin/env python3
+"""Writes the seed corpora in fuzz/corpus/: a few well-formed inputs for each target."""
+import os
+import struct
+
+here = os.path.dirname(os.path.abspath(__file__))
+
+
+def u32(*values):
+    return b"".join(struct.pack(">I", v & 0xFFFFFFFF) for v in values)
+
+
+def opaque(data):
+    return u32(len(data)) + data + b"\0" * (-len(data) % 4)
+
+
+def call(xid, prog, vers, proc, args=b""):
+    return u32(xid, 0, 2, prog, vers, proc, 0, 0, 0, 0) + args
+
+
+def reply(xid, results):
+    return u32(xid, 1, 0, 0, 0, 0) + results
+
+
+def record(body):
+    return u32(0x80000000 | len(body)) + body
+
+
+def write(target, name, data):
+    folder = os.path.join(here, "corpus", target)
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, name), "wb") as f:
+        f.write(data)
+
+
+CORE, ABORT, SERVICE, PMAP = 0x0607AF, 0x0607B0, 0x20062100, 100000
+
+# Client: replies the library decodes, and a stream of two records, one in two fragments.
+write("client_decode", "create_link_reply", reply(7, u32(0, 1, 40000, 1024)))
+write("client_decode", "read_reply", reply(8, u32(0, 4) + opaque(b"Vantrel Electronics,6210\n")))
+write("client_decode", "mac_reply", reply(9, u32(0) + opaque(b"00-0D-3F-12-34-56")))
+write("client_decode", "prog_mismatch", u32(10, 1, 0, 2, 1, 1))
+write("client_decode", "two_records",
+      u32(8) + u32(11, 1) + record(u32(0, 0, 0)) + record(reply(12, u32(0, 5))))
+
+# Server: the program byte, then records with a 2-byte length each.
+def records(program, *bodies):
+    return bytes([program]) + b"".join(struct.pack(">H", len(b)) + b for b in bodies)
+
+link = call(1, CORE, 1, 10, u32(0, 0, 0) + opaque(b"inst0"))
+write("server_call", "core_query", records(
+    1, link,
+    call(2, CORE, 1, 11, u32(1, 2000, 0, 8) + opaque(b"DIAG:IDN?")),
+    call(3, CORE, 1, 12, u32(1, 1024, 2000, 0, 128, 10)),
+    call(4, CORE, 1, 22, u32(1, 0, 2000, 0, 0x020001, 1, 2) + opaque(b"\0\1")),
+    call(5, CORE, 1, 23, u32(1))))
+write("server_call", "portmapper_getport", records(0, call(1, PMAP, 2, 3, u32(CORE, 1, 6, 0))))
+write("server_call", "abort", records(2, call(1, ABORT, 1, 1, u32(1))))
+payload = b"\x55" * 64
+write("server_call", "service_transfer", records(
+    3, call(1, SERVICE, 1, 1, u32(0)),
+    call(2, SERVICE, 1, 4, u32(1000) + opaque(b"index.html") + u32(len(payload))),
+    call(3, SERVICE, 1, 5, u32(0) + opaque(payload)),
+    call(4, SERVICE, 1, 6, u32(0)),
+    call(5, SERVICE, 1, 2, u32(0))))
+
+# Identification texts as the unit answers them.
+write("identification", "idn", b"Vantrel Electronics, 6210, 1234567,Rev 00.06 Ver 18.03.15")
+write("identification", "user_idn", b"Bench 4 gateway, 6210, 7654321,Rev 00.07 Ver 18.08.31\n")
+write("identification", "lock", b" +1.50E0")
+write("identification", "date", b"18.8.31")
