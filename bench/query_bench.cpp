@@ -66,12 +66,12 @@ BENCHMARK(OursQuery)
     ->Unit(benchmark::kMicrosecond)
     ->UseRealTime()
     ->Iterations(5000)
-    ->Repetitions(3);
+    ->Repetitions(5);
 BENCHMARK(LiblxiQuery)
     ->Unit(benchmark::kMicrosecond)
     ->UseRealTime()
     ->Iterations(5000)
-    ->Repetitions(3);
+    ->Repetitions(5);
 
 }  // namespace
 

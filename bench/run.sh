@@ -31,18 +31,30 @@ python3 - "$out" <<'PY'
 import json, sys
 out = sys.argv[1]
 
-def medians(name):
-    runs = json.load(open(f"{out}/{name}.json"))["benchmarks"]
-    return {r["run_name"].split("/")[0]: r for r in runs if r.get("aggregate_name") == "median"}
+# Median and best of the repetitions: the best shows the code without the interference of
+# other work on the machine.
+def runs(name):
+    result = {}
+    for r in json.load(open(f"{out}/{name}.json"))["benchmarks"]:
+        if r.get("run_type") == "iteration":
+            result.setdefault(r["run_name"].split("/")[0], []).append(r)
+    return result
 
-q = medians("query")
-ours, lxi = q["OursQuery"]["real_time"], q["LiblxiQuery"]["real_time"]
-print(f"query round trip   ours {ours:.1f} us   liblxi {lxi:.1f} us   "
-      f"target ours <= liblxi: {'met' if ours <= lxi else 'NOT met'}")
-t = medians("transfer")
-flash = t["OursFlashFile"]["bytes_per_second"] / 1e6
-plain = t["PlainTcp"]["bytes_per_second"] / 1e6
-print(f"4 MiB transfer     ours {flash:.0f} MB/s   plain TCP {plain:.0f} MB/s   "
-      f"ratio {flash / plain:.3f}   target >= 0.5: {'met' if flash >= plain / 2 else 'NOT met'}")
+def median(values):
+    values = sorted(values)
+    return values[len(values) // 2]
+
+q = runs("query")
+for stat, pick in (("median", median), ("best", min)):
+    ours = pick(r["real_time"] for r in q["OursQuery"])
+    lxi = pick(r["real_time"] for r in q["LiblxiQuery"])
+    print(f"query round trip ({stat})   ours {ours:.1f} us   liblxi {lxi:.1f} us   "
+          f"target ours <= liblxi: {'met' if ours <= lxi else 'NOT met'}")
+t = runs("transfer")
+for stat, pick in (("median", median), ("best", max)):
+    flash = pick(r["bytes_per_second"] for r in t["OursFlashFile"]) / 1e6
+    plain = pick(r["bytes_per_second"] for r in t["PlainTcp"]) / 1e6
+    print(f"4 MiB transfer ({stat})     ours {flash:.0f} MB/s   plain TCP {plain:.0f} MB/s   "
+          f"ratio {flash / plain:.3f}   target >= 0.5: {'met' if flash >= plain / 2 else 'NOT met'}")
 PY
-grep -E "waits|wall|CPU|update" "$out/update.txt"
+grep -E "waits|wall|CPU" "$out/update.txt"

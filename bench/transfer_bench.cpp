@@ -125,8 +125,8 @@ BENCHMARK(OursFlashFile)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(20)
-    ->Repetitions(3);
-BENCHMARK(PlainTcp)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20)->Repetitions(3);
+    ->Repetitions(5);
+BENCHMARK(PlainTcp)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20)->Repetitions(5);
 
 }  // namespace
 
