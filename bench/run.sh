@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# Builds the benchmarks into the given folder (default /work/build-bench), runs them and prints
+# Builds the benchmarks into the given folder (default build-bench/), runs them and prints
 # the figures beside their targets. The query benchmark needs the portmapper port 111 for liblxi,
 # so it runs in a private network namespace holding only lo (needs root, or unshare -r).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-build="${1:-/work/build-bench}"
+build="${1:-$root/build-bench}"
 out="$build/bench-results"
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
