@@ -33,7 +33,7 @@ constexpr int kRecordTimeoutMs = 10000;
 constexpr int kReplyTimeoutMs = 10000;
 // Largest call accepted: a transfer piece or a write far above maxRecvSize (refused with
 // error 5, not by a dropped connection), plus headers.
-constexpr std::size_t kMaxCallRecordBytes = 1024 * 1024 + 4096;
+constexpr std::size_t kMaxCallRecordBytes = vxi11::service::kMaxDataPieceBytes + 4096;
 constexpr std::size_t kMaxDatagramBytes = 8192;
 constexpr std::size_t kMaxConnectionsPerListener = 64;
 constexpr int kListenBacklog = 16;
@@ -244,11 +244,15 @@ void ServerSession::serveConnection(int fd, Program program) {
   }
 
   Bytes record;
+  vxi11::rm::RecordReader reader;
   while (!closing_) {
-    const auto waited = net::WaitReadable(fd, net::DeadlineIn(kPollSliceMs));
-    if (waited == net::WaitResult::Timeout) continue;
-    if (waited == net::WaitResult::Error) break;
-    if (vxi11::rm::ReadRecord(fd, record, kMaxCallRecordBytes, net::DeadlineIn(kRecordTimeoutMs)) !=
+    // A call already read ahead needs no wait.
+    if (!reader.buffered()) {
+      const auto waited = net::WaitReadable(fd, net::DeadlineIn(kPollSliceMs));
+      if (waited == net::WaitResult::Timeout) continue;
+      if (waited == net::WaitResult::Error) break;
+    }
+    if (reader.read(fd, record, kMaxCallRecordBytes, net::DeadlineIn(kRecordTimeoutMs)) !=
         vxi11::rm::IoStatus::Ok) {
       break;
     }

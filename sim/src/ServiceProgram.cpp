@@ -109,26 +109,30 @@ CallOutcome ServiceProgram::transferBegin(const Call& call, XdrReader& args) {
       (parms.target == service::kTargetWebPage && !IsPlainPageName(parms.name))) {
     return Result(call, service::kErrParameter);
   }
-  transfer_ = Transfer{parms.target, parms.name, parms.length, {}};
+  transfer_ = Transfer{parms.target, parms.name, parms.length, {}, vxi11::image::Crc32(nullptr, 0)};
+  // The length is bounded above, so the whole transfer can have its room at once.
+  transfer_->bytes.reserve(parms.length);
   return Result(call, service::kErrNone);
 }
 
 CallOutcome ServiceProgram::transferData(const Call& call, XdrReader& args) {
-  vxi11::TransferDataParms parms;
+  vxi11::TransferDataView parms;
   if (!vxi11::Decode(args, parms)) return Garbage(call);
   if (!transfer_ || parms.offset != transfer_->bytes.size() ||
-      parms.data.size() > transfer_->length - transfer_->bytes.size()) {
+      parms.size > transfer_->length - transfer_->bytes.size()) {
     return Result(call, service::kErrParameter);
   }
   const std::int64_t dropAfter = unit_.faults.dropTransferAfterBytes();
   if (dropAfter >= 0 &&
-      static_cast<std::int64_t>(transfer_->bytes.size() + parms.data.size()) > dropAfter) {
+      static_cast<std::int64_t>(transfer_->bytes.size() + parms.size) > dropAfter) {
     transfer_.reset();
     CallOutcome outcome;
     outcome.closeConnection = true;
     return outcome;
   }
-  transfer_->bytes.insert(transfer_->bytes.end(), parms.data.begin(), parms.data.end());
+  transfer_->bytes.insert(transfer_->bytes.end(), parms.data, parms.data + parms.size);
+  // While the piece is still in the cache; END then needs no walk of its own.
+  transfer_->crc = vxi11::image::Crc32Update(transfer_->crc, parms.data, parms.size);
   return Result(call, service::kErrNone);
 }
 
@@ -136,28 +140,29 @@ CallOutcome ServiceProgram::transferEnd(const Call& call, XdrReader& args) {
   vxi11::TransferEndParms parms;
   if (!vxi11::Decode(args, parms)) return Garbage(call);
   if (!transfer_) return Result(call, service::kErrParameter);
-  const Transfer transfer = std::move(*transfer_);
+  Transfer transfer = std::move(*transfer_);
   transfer_.reset();
   return Result(call, finish(transfer, parms.crc32));
 }
 
-std::int32_t ServiceProgram::finish(const Transfer& transfer, std::uint32_t crc) {
-  if (transfer.bytes.size() != transfer.length || vxi11::image::Crc32(transfer.bytes) != crc) {
+std::int32_t ServiceProgram::finish(Transfer& transfer, std::uint32_t crc) {
+  if (transfer.bytes.size() != transfer.length || transfer.crc != crc) {
     return service::kErrImageCheck;
   }
   if (const int code = unit_.faults.flashAreaFailure(transfer.target)) return code;
   if (transfer.target == service::kTargetWebPage) {
     std::lock_guard<std::mutex> lock(unit_.mu);
-    unit_.model.storeWebPage(transfer.name, transfer.bytes);
+    unit_.model.storeWebPage(transfer.name, std::move(transfer.bytes));
     return service::kErrNone;
   }
   vxi11::image::Header header;
-  if (vxi11::image::CheckForArea(transfer.bytes, transfer.target, header) !=
+  if (vxi11::image::CheckForArea(transfer.bytes, transfer.target, header, transfer.crc) !=
       vxi11::image::Check::Ok) {
     return service::kErrImageCheck;
   }
   std::lock_guard<std::mutex> lock(unit_.mu);
-  unit_.model.writeFlashArea(transfer.target, transfer.bytes, header.revision, header.date);
+  unit_.model.writeFlashArea(transfer.target, std::move(transfer.bytes), header.revision,
+                             header.date);
   return service::kErrNone;
 }
 

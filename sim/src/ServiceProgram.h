@@ -24,13 +24,14 @@ class ServiceProgram {
     std::string name;
     std::uint32_t length = 0;
     vxi11::Bytes bytes;
+    std::uint32_t crc = 0;  // CRC-32 of `bytes`, carried on as pieces arrive
   };
 
   CallOutcome transferBegin(const vxi11::rpc::Call& call, vxi11::XdrReader& args);
   CallOutcome transferData(const vxi11::rpc::Call& call, vxi11::XdrReader& args);
   CallOutcome transferEnd(const vxi11::rpc::Call& call, vxi11::XdrReader& args);
   // Checks the finished transfer and stores it; the area or page stays as it was otherwise.
-  std::int32_t finish(const Transfer& transfer, std::uint32_t crc);
+  std::int32_t finish(Transfer& transfer, std::uint32_t crc);
 
   SharedUnit& unit_;
   std::optional<Transfer> transfer_;

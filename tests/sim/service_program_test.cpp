@@ -69,8 +69,11 @@ TEST_F(ServiceProgramTest, CheckedTransfersOnlyWriteGoodImagesAndPages) {
     std::optional<std::uint32_t> crc;
     std::int32_t expected;
   };
+  Bytes damaged = Image(101);
+  damaged.back() ^= 1;  // the END CRC below matches these bytes; the header's does not
   const Case cases[] = {
       {"bad crc", 100, "M6210Relr7.bin", Image(100), 0x1234u, service::kErrImageCheck},
+      {"payload damaged", 101, "M6211Blank.bin", damaged, {}, service::kErrImageCheck},
       {"other area", 100, "M6211Blank.bin", Image(101), {}, service::kErrImageCheck},
       {"not an image", -1, "x.bin", Bytes(100, 1), {}, service::kErrImageCheck},
       {"bad target", 7, "x.bin", Image(100), {}, service::kErrParameter},

@@ -17,6 +17,28 @@ TEST(FirmwareImage, CrcIsTheIeeeCrc32) {
   EXPECT_EQ(Crc32(kPayload), 0xCBF43926u);
 }
 
+TEST(FirmwareImage, CrcPiecesAndCombinationsMatchTheWholeWalk) {
+  const Bytes image = GoodImage();
+  const std::uint32_t whole = Crc32(image);
+  const std::uint32_t head = Crc32(image.data(), 10);
+  EXPECT_EQ(Crc32Update(head, image.data() + 10, image.size() - 10), whole);
+  EXPECT_EQ(Crc32Combine(head, Crc32(image.data() + 10, image.size() - 10), image.size() - 10),
+            whole);
+  Header header;
+  ASSERT_EQ(Parse(image, header), Check::Ok);
+  EXPECT_EQ(FileCrc32(image, header), whole);
+}
+
+TEST(FirmwareImage, KnownFileCrcChecksThePayloadAsAWalkWould) {
+  Bytes image = GoodImage(101);
+  Header header;
+  EXPECT_EQ(CheckForArea(image, 101, header, Crc32(image)), Check::Ok);
+  EXPECT_EQ(header.revision, "00.07");
+  EXPECT_EQ(CheckForArea(image, 100, header, Crc32(image)), Check::WrongArea);
+  image.back() ^= 1;
+  EXPECT_EQ(CheckForArea(image, 101, header, Crc32(image)), Check::CrcMismatch);
+}
+
 TEST(FirmwareImage, BuiltImageHasTheDocumentedHeaderAndParsesBack) {
   Bytes image = GoodImage(-1);
   ASSERT_EQ(image.size(), kHeaderBytes + kPayload.size());

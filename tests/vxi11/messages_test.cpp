@@ -1,4 +1,5 @@
 #include "vxi11/messages.h"
+#include "vxi11/protocol.h"
 
 #include <gtest/gtest.h>
 
@@ -70,7 +71,8 @@ TEST(Messages, ServiceStructsRoundTripAndKeepTheirBounds) {
   ServiceTextResult text;
   EXPECT_FALSE(Decode(in, text));
 
-  Bytes bigPiece = EncodeToBytes(TransferDataParms{0, std::string(65537, 'x')});
+  Bytes bigPiece =
+      EncodeToBytes(TransferDataParms{0, std::string(vxi11::service::kMaxDataPieceBytes + 1, 'x')});
   XdrReader in2(bigPiece);
   TransferDataParms piece;
   EXPECT_FALSE(Decode(in2, piece));

@@ -42,6 +42,45 @@ TEST_F(RecordMarking, ARecordWrittenInSeveralFragmentsReadsBackWhole) {
   EXPECT_EQ(back, record);
 }
 
+TEST_F(RecordMarking, PartsGoOutAsOneRecordWithOneMark) {
+  const Bytes a = {'a', 'b'};
+  const Bytes b(5000, 'c');
+  const Part parts[] = {{a.data(), a.size()}, {nullptr, 0}, {b.data(), b.size()}};
+  std::thread writer([&] {
+    EXPECT_EQ(WriteRecordParts(a_.get(), parts, 3, net::DeadlineIn(2000)), IoStatus::Ok);
+  });
+  std::uint8_t mark[4];
+  ASSERT_EQ(::recv(b_.get(), mark, 4, MSG_PEEK | MSG_WAITALL), 4);
+  EXPECT_EQ(mark[0], 0x80);
+  EXPECT_EQ((mark[2] << 8) | mark[3], 5002);
+  Bytes back;
+  EXPECT_EQ(read(back, 8192), IoStatus::Ok);
+  writer.join();
+  Bytes joined = a;
+  joined.insert(joined.end(), b.begin(), b.end());
+  EXPECT_EQ(back, joined);
+}
+
+TEST_F(RecordMarking, ReaderKeepsBytesPastARecordForTheNext) {
+  // Two short records and a long one that outgrows the reader's buffer, in one write.
+  Bytes stream = {0x80, 0, 0, 2, 'x', 'y', 0x80, 0, 0, 1, 'z'};
+  Bytes big(10000);
+  for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<std::uint8_t>(i * 7);
+  stream.insert(stream.end(), {0x80, 0x00, 0x27, 0x10});  // 10000
+  stream.insert(stream.end(), big.begin(), big.end());
+  sendRaw(stream);
+  RecordReader reader;
+  Bytes back;
+  ASSERT_EQ(reader.read(b_.get(), back, 20000, net::DeadlineIn(2000)), IoStatus::Ok);
+  EXPECT_EQ(back, (Bytes{'x', 'y'}));
+  EXPECT_TRUE(reader.buffered());
+  ASSERT_EQ(reader.read(b_.get(), back, 20000, net::DeadlineIn(2000)), IoStatus::Ok);
+  EXPECT_EQ(back, (Bytes{'z'}));
+  ASSERT_EQ(reader.read(b_.get(), back, 20000, net::DeadlineIn(2000)), IoStatus::Ok);
+  EXPECT_EQ(back, big);
+  EXPECT_FALSE(reader.buffered());
+}
+
 TEST_F(RecordMarking, EmptyRecordIsOneLastFragment) {
   ASSERT_EQ(WriteRecord(a_.get(), Bytes{}, net::DeadlineIn(1000)), IoStatus::Ok);
   Bytes back = {9};

@@ -435,23 +435,37 @@ class Library::Impl {
     return kSuccess;
   }
 
-  std::int32_t transfer(std::int32_t target, const std::string& name, const Bytes& bytes) {
+  // `crc` is the CRC-32 of all of `bytes`.
+  std::int32_t transfer(std::int32_t target, const std::string& name, const Bytes& bytes,
+                        std::uint32_t crc) {
     const int timeoutMs = config_.flashTimeoutMs;
     std::int32_t result = simpleServiceCall(
         service::kProcTransferBegin,
         EncodeToBytes(TransferBeginParms{target, name, static_cast<std::uint32_t>(bytes.size())}),
         timeoutMs);
     if (result != kSuccess) return result;
+    static const std::uint8_t kPadding[3] = {};
     for (std::size_t offset = 0; offset < bytes.size(); offset += service::kMaxDataPieceBytes) {
       const std::size_t piece =
           std::min<std::size_t>(service::kMaxDataPieceBytes, bytes.size() - offset);
-      TransferDataParms data{static_cast<std::uint32_t>(offset),
-                             std::string(bytes.begin() + offset, bytes.begin() + offset + piece)};
-      result = simpleServiceCall(service::kProcTransferData, EncodeToBytes(data), timeoutMs);
+      // The piece goes out from the file's bytes, not copied into the message.
+      XdrWriter head;
+      EncodeTransferDataHead(head, static_cast<std::uint32_t>(offset),
+                             static_cast<std::uint32_t>(piece));
+      const rm::Part parts[] = {{head.bytes().data(), head.bytes().size()},
+                                {bytes.data() + offset, piece},
+                                {kPadding, XdrPadded(piece) - piece}};
+      result = openService();
+      if (result != kSuccess) return result;
+      ServiceResult resp;
+      result = service_.callPartsAndDecode(service::kProgram, service::kVersion,
+                                           service::kProcTransferData, parts, std::size(parts),
+                                           timeoutMs, resp);
+      if (result == kSuccess) result = resp.error;
       if (result != kSuccess) return result;
     }
-    return simpleServiceCall(service::kProcTransferEnd,
-                             EncodeToBytes(TransferEndParms{image::Crc32(bytes)}), timeoutMs);
+    return simpleServiceCall(service::kProcTransferEnd, EncodeToBytes(TransferEndParms{crc}),
+                             timeoutMs);
   }
 
   std::int32_t flashFile(std::int32_t area, const std::string& fileName) {
@@ -465,7 +479,7 @@ class Library::Impl {
     if (check != image::Check::Ok) return kImageDamaged;
     if (!connectionAlive_) return kNotConnected;
     const std::string baseName = fileName.substr(fileName.find_last_of('/') + 1);
-    return transfer(area, baseName, bytes);
+    return transfer(area, baseName, bytes, image::FileCrc32(bytes, header));
   }
 
   std::int32_t flashPages(const std::string& pageList) {
@@ -486,7 +500,8 @@ class Library::Impl {
     if (!connectionAlive_) return kNotConnected;
     for (std::size_t i = 0; i < names.size(); ++i) {
       const std::string baseName = names[i].substr(names[i].find_last_of('/') + 1);
-      std::int32_t result = transfer(service::kTargetWebPage, baseName, pages[i]);
+      std::int32_t result =
+          transfer(service::kTargetWebPage, baseName, pages[i], image::Crc32(pages[i]));
       if (result != kSuccess) return result;
     }
     return kSuccess;

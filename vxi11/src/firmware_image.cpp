@@ -39,14 +39,26 @@ bool ReadPaddedText(const std::uint8_t* p, std::size_t size, std::string& out) {
 }  // namespace
 
 std::uint32_t Crc32(const std::uint8_t* data, std::size_t size) {
-  uLong crc = ::crc32(0L, Z_NULL, 0);
+  return Crc32Update(static_cast<std::uint32_t>(::crc32(0L, Z_NULL, 0)), data, size);
+}
+
+std::uint32_t Crc32Update(std::uint32_t crc, const std::uint8_t* data, std::size_t size) {
+  uLong value = crc;
   while (size > 0) {
     const uInt piece = static_cast<uInt>(std::min<std::size_t>(size, 1u << 30));
-    crc = ::crc32(crc, data, piece);
+    value = ::crc32(value, data, piece);
     data += piece;
     size -= piece;
   }
-  return static_cast<std::uint32_t>(crc);
+  return static_cast<std::uint32_t>(value);
+}
+
+std::uint32_t Crc32Combine(std::uint32_t crcA, std::uint32_t crcB, std::size_t lengthB) {
+  return static_cast<std::uint32_t>(::crc32_combine(crcA, crcB, static_cast<z_off_t>(lengthB)));
+}
+
+std::uint32_t FileCrc32(const Bytes& bytes, const Header& header) {
+  return Crc32Combine(Crc32(bytes.data(), kHeaderBytes), header.payloadCrc, header.payloadLength);
 }
 
 bool IsFlashArea(std::int32_t area) {
@@ -73,7 +85,12 @@ std::optional<Bytes> Build(std::int32_t area, const std::string& revision, const
   return image;
 }
 
-Check Parse(const std::uint8_t* data, std::size_t size, Header& header) {
+namespace {
+
+// Parse; with `fileCrc` the payload CRC is derived from the whole file's CRC (the CRC is linear:
+// crc(h then p) = Crc32Combine(crc(h), 0, |p|) xor crc(p)) instead of walking the payload.
+Check ParseWith(const std::uint8_t* data, std::size_t size, Header& header,
+                const std::uint32_t* fileCrc) {
   if (size < kHeaderBytes) return Check::TooShort;
   if (std::memcmp(data, kMagic, sizeof kMagic) != 0) return Check::BadMagic;
   if (GetU32(data + 4) != kFormatVersion) return Check::BadVersion;
@@ -88,16 +105,32 @@ Check Parse(const std::uint8_t* data, std::size_t size, Header& header) {
   }
   if (!IsFlashArea(header.area)) return Check::UnknownArea;
   if (header.payloadLength != size - kHeaderBytes) return Check::LengthMismatch;
-  if (Crc32(data + kHeaderBytes, size - kHeaderBytes) != header.payloadCrc) {
-    return Check::CrcMismatch;
-  }
+  const std::size_t payloadSize = size - kHeaderBytes;
+  const std::uint32_t payloadCrc =
+      fileCrc ? *fileCrc ^ Crc32Combine(Crc32(data, kHeaderBytes), 0, payloadSize)
+              : Crc32(data + kHeaderBytes, payloadSize);
+  if (payloadCrc != header.payloadCrc) return Check::CrcMismatch;
   return Check::Ok;
 }
 
-Check CheckForArea(const Bytes& bytes, std::int32_t expectedArea, Header& header) {
-  Check check = Parse(bytes, header);
+Check ForArea(Check check, std::int32_t expectedArea, const Header& header) {
   if (check == Check::Ok && header.area != expectedArea) return Check::WrongArea;
   return check;
+}
+
+}  // namespace
+
+Check Parse(const std::uint8_t* data, std::size_t size, Header& header) {
+  return ParseWith(data, size, header, nullptr);
+}
+
+Check CheckForArea(const Bytes& bytes, std::int32_t expectedArea, Header& header) {
+  return ForArea(ParseWith(bytes.data(), bytes.size(), header, nullptr), expectedArea, header);
+}
+
+Check CheckForArea(const Bytes& bytes, std::int32_t expectedArea, Header& header,
+                   std::uint32_t fileCrc) {
+  return ForArea(ParseWith(bytes.data(), bytes.size(), header, &fileCrc), expectedArea, header);
 }
 
 const char* Describe(Check check) {

@@ -171,11 +171,18 @@ bool Decode(XdrReader& in, TransferBeginParms& v) {
 }
 
 void Encode(XdrWriter& out, const TransferDataParms& v) {
-  out.u32(v.offset);
-  out.opaque(v.data);
+  EncodeTransferDataHead(out, v.offset, static_cast<std::uint32_t>(v.data.size()));
+  out.fixed(v.data.data(), v.data.size());
 }
 bool Decode(XdrReader& in, TransferDataParms& v) {
   return in.u32(v.offset) && in.opaque(v.data, service::kMaxDataPieceBytes);
+}
+bool Decode(XdrReader& in, TransferDataView& v) {
+  return in.u32(v.offset) && in.opaqueView(v.data, v.size, service::kMaxDataPieceBytes);
+}
+void EncodeTransferDataHead(XdrWriter& out, std::uint32_t offset, std::uint32_t size) {
+  out.u32(offset);
+  out.u32(size);
 }
 
 void Encode(XdrWriter& out, const TransferEndParms& v) {

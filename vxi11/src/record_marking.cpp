@@ -1,20 +1,32 @@
 #include "vxi11/record_marking.h"
 
 #include <sys/socket.h>
+#include <sys/uio.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 namespace vxi11::rm {
 
 namespace {
 
-IoStatus SendAll(int fd, const std::uint8_t* data, std::size_t size, net::Deadline deadline) {
-  while (size > 0) {
-    ssize_t n = ::send(fd, data, size, MSG_NOSIGNAL | MSG_DONTWAIT);
+// Sends every byte of the iovecs; they are advanced past what a partial send took.
+IoStatus SendAll(int fd, iovec* iov, std::size_t count, net::Deadline deadline) {
+  for (;;) {
+    while (count > 0 && iov->iov_len == 0) ++iov, --count;
+    if (count == 0) return IoStatus::Ok;
+    msghdr message{};
+    message.msg_iov = iov;
+    message.msg_iovlen = count;
+    const ssize_t n = ::sendmsg(fd, &message, MSG_NOSIGNAL | MSG_DONTWAIT);
     if (n > 0) {
-      data += n;
-      size -= static_cast<std::size_t>(n);
+      std::size_t sent = static_cast<std::size_t>(n);
+      while (count > 0 && sent >= iov->iov_len) sent -= iov->iov_len, ++iov, --count;
+      if (sent > 0) {
+        iov->iov_base = static_cast<std::uint8_t*>(iov->iov_base) + sent;
+        iov->iov_len -= sent;
+      }
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
@@ -27,16 +39,16 @@ IoStatus SendAll(int fd, const std::uint8_t* data, std::size_t size, net::Deadli
     if (n < 0 && (errno == EPIPE || errno == ECONNRESET)) return IoStatus::Closed;
     return IoStatus::Error;
   }
-  return IoStatus::Ok;
 }
 
-IoStatus RecvAll(int fd, std::uint8_t* data, std::size_t size, net::Deadline deadline) {
-  while (size > 0) {
+// Receives at least one byte and at most `size`; `got` tells how many.
+IoStatus RecvSome(int fd, std::uint8_t* data, std::size_t size, net::Deadline deadline,
+                  std::size_t& got) {
+  for (;;) {
     ssize_t n = ::recv(fd, data, size, MSG_DONTWAIT);
     if (n > 0) {
-      data += n;
-      size -= static_cast<std::size_t>(n);
-      continue;
+      got = static_cast<std::size_t>(n);
+      return IoStatus::Ok;
     }
     if (n == 0) return IoStatus::Closed;
     if (errno == EINTR) continue;
@@ -49,7 +61,50 @@ IoStatus RecvAll(int fd, std::uint8_t* data, std::size_t size, net::Deadline dea
     if (errno == ECONNRESET) return IoStatus::Closed;
     return IoStatus::Error;
   }
+}
+
+IoStatus RecvAll(int fd, std::uint8_t* data, std::size_t size, net::Deadline deadline) {
+  while (size > 0) {
+    std::size_t got = 0;
+    IoStatus status = RecvSome(fd, data, size, deadline, got);
+    if (status != IoStatus::Ok) return status;
+    data += got;
+    size -= got;
+  }
   return IoStatus::Ok;
+}
+
+void PutMark(std::uint8_t* out, std::uint32_t mark) {
+  out[0] = static_cast<std::uint8_t>(mark >> 24);
+  out[1] = static_cast<std::uint8_t>(mark >> 16);
+  out[2] = static_cast<std::uint8_t>(mark >> 8);
+  out[3] = static_cast<std::uint8_t>(mark);
+}
+
+std::uint32_t GetMark(const std::uint8_t* in) {
+  return (std::uint32_t{in[0]} << 24) | (std::uint32_t{in[1]} << 16) | (std::uint32_t{in[2]} << 8) |
+         std::uint32_t{in[3]};
+}
+
+// Reads a record's fragments through `take`, which fills exactly the bytes asked for.
+template <typename Take>
+IoStatus ReadFragments(Bytes& out, std::size_t maxRecord, net::Deadline deadline, Take take) {
+  out.clear();
+  for (bool first = true;; first = false) {
+    // A peer that sends empty fragments without end is still bound by the deadline.
+    if (!first && net::Clock::now() >= deadline) return IoStatus::Timeout;
+    std::uint8_t header[4];
+    IoStatus status = take(header, sizeof header);
+    if (status != IoStatus::Ok) return status;
+    const std::uint32_t mark = GetMark(header);
+    const std::size_t length = mark & ~kLastFragment;
+    if (length > maxRecord - out.size()) return IoStatus::TooLarge;
+    const std::size_t start = out.size();
+    out.resize(start + length);
+    status = take(out.data() + start, length);
+    if (status != IoStatus::Ok) return status;
+    if (mark & kLastFragment) return IoStatus::Ok;
+  }
 }
 
 }  // namespace
@@ -59,12 +114,11 @@ IoStatus WriteRecord(int fd, const std::uint8_t* data, std::size_t size, net::De
   maxFragment = std::clamp<std::size_t>(maxFragment, 1, kMaxFragmentBytes);
   do {
     std::size_t piece = std::min(size, maxFragment);
-    std::uint32_t mark = static_cast<std::uint32_t>(piece) | (piece == size ? kLastFragment : 0);
-    const std::uint8_t header[4] = {
-        static_cast<std::uint8_t>(mark >> 24), static_cast<std::uint8_t>(mark >> 16),
-        static_cast<std::uint8_t>(mark >> 8), static_cast<std::uint8_t>(mark)};
-    IoStatus status = SendAll(fd, header, sizeof header, deadline);
-    if (status == IoStatus::Ok) status = SendAll(fd, data, piece, deadline);
+    std::uint8_t header[4];
+    PutMark(header, static_cast<std::uint32_t>(piece) | (piece == size ? kLastFragment : 0));
+    // Mark and body in one send: with TCP_NODELAY two sends would make two segments.
+    iovec iov[2] = {{header, sizeof header}, {const_cast<std::uint8_t*>(data), piece}};
+    IoStatus status = SendAll(fd, iov, 2, deadline);
     if (status != IoStatus::Ok) return status;
     data += piece;
     size -= piece;
@@ -72,23 +126,48 @@ IoStatus WriteRecord(int fd, const std::uint8_t* data, std::size_t size, net::De
   return IoStatus::Ok;
 }
 
+IoStatus WriteRecordParts(int fd, const Part* parts, std::size_t count, net::Deadline deadline) {
+  if (count > kMaxParts) return IoStatus::Error;
+  std::size_t total = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (parts[i].size > kMaxFragmentBytes - total) return IoStatus::Error;
+    total += parts[i].size;
+  }
+  std::uint8_t header[4];
+  PutMark(header, static_cast<std::uint32_t>(total) | kLastFragment);
+  iovec iov[kMaxParts + 1];
+  iov[0] = {header, sizeof header};
+  for (std::size_t i = 0; i < count; ++i) {
+    iov[i + 1] = {const_cast<std::uint8_t*>(parts[i].data), parts[i].size};
+  }
+  return SendAll(fd, iov, count + 1, deadline);
+}
+
 IoStatus ReadRecord(int fd, Bytes& out, std::size_t maxRecord, net::Deadline deadline) {
-  out.clear();
-  for (bool first = true;; first = false) {
-    // A peer that sends empty fragments without end is still bound by the deadline.
-    if (!first && net::Clock::now() >= deadline) return IoStatus::Timeout;
-    std::uint8_t header[4];
-    IoStatus status = RecvAll(fd, header, sizeof header, deadline);
+  return ReadFragments(out, maxRecord, deadline, [&](std::uint8_t* data, std::size_t size) {
+    return RecvAll(fd, data, size, deadline);
+  });
+}
+
+IoStatus RecordReader::read(int fd, Bytes& out, std::size_t maxRecord, net::Deadline deadline) {
+  return ReadFragments(out, maxRecord, deadline, [&](std::uint8_t* data, std::size_t size) {
+    return take(fd, data, size, deadline);
+  });
+}
+
+IoStatus RecordReader::take(int fd, std::uint8_t* out, std::size_t size, net::Deadline deadline) {
+  for (;;) {
+    const std::size_t now = std::min(size, end_ - begin_);
+    if (now > 0) std::memcpy(out, buffer_.data() + begin_, now);
+    begin_ += now;
+    out += now;
+    size -= now;
+    if (size == 0) return IoStatus::Ok;
+    begin_ = end_ = 0;
+    // Large bodies go straight to their place; the buffer only gathers small pieces.
+    if (size >= buffer_.size()) return RecvAll(fd, out, size, deadline);
+    IoStatus status = RecvSome(fd, buffer_.data(), buffer_.size(), deadline, end_);
     if (status != IoStatus::Ok) return status;
-    const std::uint32_t mark = (std::uint32_t{header[0]} << 24) | (std::uint32_t{header[1]} << 16) |
-                               (std::uint32_t{header[2]} << 8) | std::uint32_t{header[3]};
-    const std::size_t length = mark & ~kLastFragment;
-    if (length > maxRecord - out.size()) return IoStatus::TooLarge;
-    const std::size_t start = out.size();
-    out.resize(start + length);
-    status = RecvAll(fd, out.data() + start, length, deadline);
-    if (status != IoStatus::Ok) return status;
-    if (mark & kLastFragment) return IoStatus::Ok;
   }
 }
 

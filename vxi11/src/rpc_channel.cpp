@@ -1,5 +1,6 @@
 #include "rpc_channel.h"
 
+#include <algorithm>
 #include <random>
 
 #include "vxi11/Result.h"
@@ -69,24 +70,32 @@ std::uint32_t RandomXid() {
 }
 
 std::int32_t RpcChannel::open(const sockaddr_in& address, int connectTimeoutMs) {
-  close();
+  close();  // also forgets bytes read ahead on the previous connection
   xid_ = RandomXid();
   return ResultOf(net::ConnectTcp(address, connectTimeoutMs, fd_));
 }
 
-std::int32_t RpcChannel::call(std::uint32_t prog, std::uint32_t vers, std::uint32_t proc,
-                              const Bytes& args, int timeoutMs, Bytes& reply,
-                              std::size_t& resultsOffset) {
+std::int32_t RpcChannel::callParts(std::uint32_t prog, std::uint32_t vers, std::uint32_t proc,
+                                   const rm::Part* args, std::size_t count, int timeoutMs,
+                                   Bytes& reply, std::size_t& resultsOffset) {
   if (!isOpen()) return kNotConnected;
+  if (count >= rm::kMaxParts) return kInvalidArgument;
   const std::uint32_t xid = ++xid_;
-  XdrWriter message;
-  rpc::EncodeCallHeader(message, xid, prog, vers, proc);
-  Bytes record = message.take();
-  record.insert(record.end(), args.begin(), args.end());
+  XdrWriter header;
+  rpc::EncodeCallHeader(header, xid, prog, vers, proc);
+  rm::Part parts[rm::kMaxParts];
+  parts[0] = {header.bytes().data(), header.bytes().size()};
+  std::copy(args, args + count, parts + 1);
 
   const net::Deadline deadline = net::DeadlineIn(timeoutMs);
-  rm::IoStatus io = rm::WriteRecord(fd_.get(), record, deadline);
-  if (io == rm::IoStatus::Ok) io = rm::ReadRecord(fd_.get(), reply, kMaxReplyRecordBytes, deadline);
+  rm::IoStatus io = rm::WriteRecordParts(fd_.get(), parts, count + 1, deadline);
+  // The reply cannot be there yet: wait first rather than try a receive that must fail.
+  if (io == rm::IoStatus::Ok && !reader_.buffered()) {
+    const net::WaitResult waited = net::WaitReadable(fd_.get(), deadline);
+    if (waited == net::WaitResult::Timeout) io = rm::IoStatus::Timeout;
+    if (waited == net::WaitResult::Error) io = rm::IoStatus::Error;
+  }
+  if (io == rm::IoStatus::Ok) io = reader_.read(fd_.get(), reply, kMaxReplyRecordBytes, deadline);
   if (io != rm::IoStatus::Ok) {
     close();
     return ResultOf(io);

@@ -26,11 +26,21 @@ class RpcChannel {
  public:
   std::int32_t open(const sockaddr_in& address, int connectTimeoutMs);
   bool isOpen() const { return fd_.valid(); }
-  void close() { fd_.reset(); }
+  void close() {
+    fd_.reset();
+    reader_.clear();
+  }
 
   // On success the results are in `reply` from `resultsOffset` on.
   std::int32_t call(std::uint32_t prog, std::uint32_t vers, std::uint32_t proc, const Bytes& args,
-                    int timeoutMs, Bytes& reply, std::size_t& resultsOffset);
+                    int timeoutMs, Bytes& reply, std::size_t& resultsOffset) {
+    const rm::Part part{args.data(), args.size()};
+    return callParts(prog, vers, proc, &part, 1, timeoutMs, reply, resultsOffset);
+  }
+  // As call, with the arguments in up to rm::kMaxParts - 1 pieces sent as they lie.
+  std::int32_t callParts(std::uint32_t prog, std::uint32_t vers, std::uint32_t proc,
+                         const rm::Part* args, std::size_t count, int timeoutMs, Bytes& reply,
+                         std::size_t& resultsOffset);
 
   // Calls and decodes the results into `out` (with the decoder's own bounds).
   template <typename Args, typename Results>
@@ -43,9 +53,16 @@ class RpcChannel {
   template <typename Results>
   std::int32_t callAndDecode(std::uint32_t prog, std::uint32_t vers, std::uint32_t proc,
                              const Bytes& args, int timeoutMs, Results& out) {
+    const rm::Part part{args.data(), args.size()};
+    return callPartsAndDecode(prog, vers, proc, &part, 1, timeoutMs, out);
+  }
+  template <typename Results>
+  std::int32_t callPartsAndDecode(std::uint32_t prog, std::uint32_t vers, std::uint32_t proc,
+                                  const rm::Part* args, std::size_t count, int timeoutMs,
+                                  Results& out) {
     Bytes reply;
     std::size_t offset = 0;
-    std::int32_t result = call(prog, vers, proc, args, timeoutMs, reply, offset);
+    std::int32_t result = callParts(prog, vers, proc, args, count, timeoutMs, reply, offset);
     if (result != 0) return result;
     XdrReader in(reply.data() + offset, reply.size() - offset);
     if (!Decode(in, out)) {
@@ -57,6 +74,7 @@ class RpcChannel {
 
  private:
   net::Fd fd_;
+  rm::RecordReader reader_;
   std::uint32_t xid_ = 0;
 };
 

@@ -66,6 +66,15 @@ bool XdrReader::opaque(Bytes& out, std::size_t maxSize) {
   return true;
 }
 
+bool XdrReader::opaqueView(const std::uint8_t*& data, std::size_t& size, std::size_t maxSize) {
+  std::uint32_t length = 0;
+  if (!u32(length) || !claim(length, maxSize)) return false;
+  data = data_ + pos_;
+  size = length;
+  pos_ += XdrPadded(length);
+  return true;
+}
+
 bool XdrReader::fixed(void* out, std::size_t size) {
   if (!ok_ || XdrPadded(size) > remaining()) return ok_ = false;
   if (size > 0) std::memcpy(out, data_ + pos_, size);

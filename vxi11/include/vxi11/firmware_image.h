@@ -41,6 +41,13 @@ std::uint32_t Crc32(const std::uint8_t* data, std::size_t size);
 inline std::uint32_t Crc32(const Bytes& bytes) {
   return Crc32(bytes.data(), bytes.size());
 }
+// Carries a CRC-32 on over more bytes: Crc32Update(Crc32(a), b) is the CRC-32 of a then b.
+std::uint32_t Crc32Update(std::uint32_t crc, const std::uint8_t* data, std::size_t size);
+// The CRC-32 of a then b from the CRC-32 of each and b's length, without walking the bytes.
+std::uint32_t Crc32Combine(std::uint32_t crcA, std::uint32_t crcB, std::size_t lengthB);
+// The CRC-32 of a whole image file that Parse found valid, from its header's payload CRC: only
+// the header is walked.
+std::uint32_t FileCrc32(const Bytes& bytes, const Header& header);
 
 // Builds an image; nothing when the area is unknown or a text does not fit its field.
 std::optional<Bytes> Build(std::int32_t area, const std::string& revision, const std::string& date,
@@ -53,6 +60,10 @@ inline Check Parse(const Bytes& bytes, Header& header) {
 }
 // As Parse, and the image must be for `expectedArea`.
 Check CheckForArea(const Bytes& bytes, std::int32_t expectedArea, Header& header);
+// As CheckForArea, with the CRC-32 of the whole file already known (a receiver keeps it as the
+// bytes arrive): the payload's CRC follows from it, so the payload is not walked again.
+Check CheckForArea(const Bytes& bytes, std::int32_t expectedArea, Header& header,
+                   std::uint32_t fileCrc);
 
 bool IsFlashArea(std::int32_t area);
 const char* Describe(Check check);

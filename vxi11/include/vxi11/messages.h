@@ -136,7 +136,13 @@ struct TransferBeginParms {
 };
 struct TransferDataParms {
   std::uint32_t offset = 0;
-  std::string data;  // at most 65536 bytes
+  std::string data;  // at most service::kMaxDataPieceBytes
+};
+// TRANSFER_DATA arguments whose data stays in the message they were decoded from.
+struct TransferDataView {
+  std::uint32_t offset = 0;
+  const std::uint8_t* data = nullptr;
+  std::size_t size = 0;
 };
 struct TransferEndParms {
   std::uint32_t crc32 = 0;
@@ -152,6 +158,10 @@ void Encode(XdrWriter& out, const TransferBeginParms& v);
 bool Decode(XdrReader& in, TransferBeginParms& v);
 void Encode(XdrWriter& out, const TransferDataParms& v);
 bool Decode(XdrReader& in, TransferDataParms& v);
+bool Decode(XdrReader& in, TransferDataView& v);
+// The TRANSFER_DATA arguments before the data, for data sent from where it lies: the data and
+// then XdrPadded(size) - size zero bytes follow.
+void EncodeTransferDataHead(XdrWriter& out, std::uint32_t offset, std::uint32_t size);
 void Encode(XdrWriter& out, const TransferEndParms& v);
 bool Decode(XdrReader& in, TransferEndParms& v);
 

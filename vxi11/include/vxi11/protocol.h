@@ -98,7 +98,7 @@ constexpr std::int32_t kAreaUserProgram = 101;
 constexpr std::int32_t kTargetWebPage = 1000;
 
 constexpr std::uint32_t kMaxTransferBytes = 16u * 1024 * 1024;
-constexpr std::uint32_t kMaxDataPieceBytes = 65536;
+constexpr std::uint32_t kMaxDataPieceBytes = 1024u * 1024;
 constexpr std::uint32_t kMaxNameBytes = 32;       // interface name and MAC text
 constexpr std::uint32_t kMaxFileNameBytes = 255;  // transfer name
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -30,8 +31,39 @@ inline IoStatus WriteRecord(int fd, const Bytes& record, net::Deadline deadline,
   return WriteRecord(fd, record.data(), record.size(), deadline, maxFragment);
 }
 
+// A stretch of memory that is one part of a record.
+struct Part {
+  const std::uint8_t* data = nullptr;
+  std::size_t size = 0;
+};
+constexpr std::size_t kMaxParts = 8;
+
+// Sends the parts, in order, as one record in a single fragment (mark and parts in one send
+// where the socket takes them), so that a record need not be copied together first. Error for
+// more than kMaxParts parts or more than kMaxFragmentBytes in all.
+IoStatus WriteRecordParts(int fd, const Part* parts, std::size_t count, net::Deadline deadline);
+
 // Reads one whole record (any number of fragments) into `out`. A record larger than
-// `maxRecord` is refused before its bytes are stored.
+// `maxRecord` is refused before its bytes are stored. Reads no byte past the record.
 IoStatus ReadRecord(int fd, Bytes& out, std::size_t maxRecord, net::Deadline deadline);
+
+// Reads the records of one stream. Bytes that arrive after a record are kept for the next
+// one, so a mark and a short body take one receive; use one reader per connection, for its
+// whole life, and clear it when the connection changes.
+class RecordReader {
+ public:
+  // As ReadRecord.
+  IoStatus read(int fd, Bytes& out, std::size_t maxRecord, net::Deadline deadline);
+  // Bytes of the stream already read and not yet handed out: wait for the socket only when none.
+  bool buffered() const { return begin_ < end_; }
+  void clear() { begin_ = end_ = 0; }
+
+ private:
+  IoStatus take(int fd, std::uint8_t* out, std::size_t size, net::Deadline deadline);
+
+  std::array<std::uint8_t, 4096> buffer_{};
+  std::size_t begin_ = 0;
+  std::size_t end_ = 0;
+};
 
 }  // namespace vxi11::rm

@@ -44,6 +44,8 @@ class XdrReader {
   bool opaque(std::string& out, std::size_t maxSize);
   bool opaque(Bytes& out, std::size_t maxSize);
   bool string(std::string& out, std::size_t maxSize) { return opaque(out, maxSize); }
+  // Variable-length opaque left in place: `data` points into the decoded bytes.
+  bool opaqueView(const std::uint8_t*& data, std::size_t& size, std::size_t maxSize);
   bool fixed(void* out, std::size_t size);
   // Skips `size` bytes plus padding.
   bool skip(std::size_t size);
