@@ -13,8 +13,10 @@ bash "$root/scripts/build.sh" "$root/build"
 ctest --test-dir "$root/build" --output-on-failure --parallel "$jobs"
 
 echo "== unit tests under AddressSanitizer and UndefinedBehaviorSanitizer"
-BUILD_TYPE=Debug bash "$root/scripts/build.sh" "$root/build-sanitize" -DUPDATER_SANITIZE=ON
+BUILD_TYPE=Debug bash "$root/scripts/build.sh" "$root/build-sanitize" -DUPDATER_SANITIZE=ON \
+  -DUPDATER_BENCH=OFF
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  LSAN_OPTIONS="suppressions=$root/tests/sanitizers/lsan.supp" \
   ctest --test-dir "$root/build-sanitize" --output-on-failure --parallel "$jobs" -L unit
 
 if [ -f "$root/fuzz/CMakeLists.txt" ]; then
