@@ -60,11 +60,10 @@ class RpcChannel {
   std::int32_t callPartsAndDecode(std::uint32_t prog, std::uint32_t vers, std::uint32_t proc,
                                   const rm::Part* args, std::size_t count, int timeoutMs,
                                   Results& out) {
-    Bytes reply;
     std::size_t offset = 0;
-    std::int32_t result = callParts(prog, vers, proc, args, count, timeoutMs, reply, offset);
+    std::int32_t result = callParts(prog, vers, proc, args, count, timeoutMs, reply_, offset);
     if (result != 0) return result;
-    XdrReader in(reply.data() + offset, reply.size() - offset);
+    XdrReader in(reply_.data() + offset, reply_.size() - offset);
     if (!Decode(in, out)) {
       close();
       return kProtocolError;
@@ -75,6 +74,7 @@ class RpcChannel {
  private:
   net::Fd fd_;
   rm::RecordReader reader_;
+  Bytes reply_;  // kept between calls so that its room is reused
   std::uint32_t xid_ = 0;
 };
 

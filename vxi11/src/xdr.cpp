@@ -4,11 +4,15 @@
 
 namespace vxi11 {
 
+XdrWriter::XdrWriter() {
+  bytes_.reserve(kInitialCapacity);
+}
+
 void XdrWriter::u32(std::uint32_t value) {
-  bytes_.push_back(static_cast<std::uint8_t>(value >> 24));
-  bytes_.push_back(static_cast<std::uint8_t>(value >> 16));
-  bytes_.push_back(static_cast<std::uint8_t>(value >> 8));
-  bytes_.push_back(static_cast<std::uint8_t>(value));
+  const std::uint8_t word[4] = {
+      static_cast<std::uint8_t>(value >> 24), static_cast<std::uint8_t>(value >> 16),
+      static_cast<std::uint8_t>(value >> 8), static_cast<std::uint8_t>(value)};
+  bytes_.insert(bytes_.end(), word, word + 4);
 }
 
 void XdrWriter::opaque(const void* data, std::size_t size) {

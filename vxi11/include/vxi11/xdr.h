@@ -13,6 +13,7 @@ using Bytes = std::vector<std::uint8_t>;
 // XDR (RFC 4506) encoder: every item is padded to a multiple of 4 bytes, big-endian.
 class XdrWriter {
  public:
+  XdrWriter();
   void u32(std::uint32_t value);
   void i32(std::int32_t value) { u32(static_cast<std::uint32_t>(value)); }
   void boolean(bool value) { u32(value ? 1u : 0u); }
@@ -27,6 +28,8 @@ class XdrWriter {
   Bytes take() { return std::move(bytes_); }
 
  private:
+  // Room for a call header and short arguments, so small messages grow without reallocating.
+  static constexpr std::size_t kInitialCapacity = 256;
   Bytes bytes_;
 };
 
