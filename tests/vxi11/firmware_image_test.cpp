@@ -29,6 +29,24 @@ TEST(FirmwareImage, CrcPiecesAndCombinationsMatchTheWholeWalk) {
   EXPECT_EQ(FileCrc32(image, header), whole);
 }
 
+TEST(FirmwareImage, LongInputsOfEveryTailLengthMatchABitwiseCrc) {
+  Bytes bytes(5000);
+  std::uint32_t x = 2463534242u;
+  for (auto& b : bytes) x ^= x << 13, x ^= x >> 17, x ^= x << 5, b = static_cast<std::uint8_t>(x);
+  const auto bitwise = [&](std::size_t size) {
+    std::uint32_t crc = ~0u;
+    for (std::size_t i = 0; i < size; ++i) {
+      crc ^= bytes[i];
+      for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+  };
+  for (std::size_t size : {63, 64, 65, 79, 80, 127, 128, 200, 4097, 5000}) {
+    SCOPED_TRACE(size);
+    EXPECT_EQ(Crc32(bytes.data(), size), bitwise(size));
+  }
+}
+
 TEST(FirmwareImage, KnownFileCrcChecksThePayloadAsAWalkWould) {
   Bytes image = GoodImage(101);
   Header header;

@@ -2,6 +2,10 @@
 
 #include <zlib.h>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include <algorithm>
 #include <cstring>
 
@@ -42,7 +46,75 @@ std::uint32_t Crc32(const std::uint8_t* data, std::size_t size) {
   return Crc32Update(static_cast<std::uint32_t>(::crc32(0L, Z_NULL, 0)), data, size);
 }
 
+namespace {
+
+#if defined(__x86_64__)
+// CRC-32 by folding 64-byte blocks with carry-less multiplication (the method of Gopal et al.,
+// "Fast CRC Computation for Generic Polynomials Using PCLMULQDQ"), several times faster than
+// zlib's tables on a 4 MiB image. Takes the inverted running value, `size` >= 64 and a
+// multiple of 16.
+#define VXI11_FOLD_TARGET __attribute__((target("pclmul,sse4.1")))
+
+VXI11_FOLD_TARGET inline __m128i Load(const std::uint8_t* at) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+}
+
+// Carries `x` 512 or 128 bits on (by the constants in `k`) and adds the next block.
+VXI11_FOLD_TARGET inline __m128i Fold(__m128i x, __m128i k, __m128i next) {
+  return _mm_xor_si128(
+      _mm_xor_si128(_mm_clmulepi64_si128(x, k, 0x00), _mm_clmulepi64_si128(x, k, 0x11)), next);
+}
+
+VXI11_FOLD_TARGET std::uint32_t FoldCrc(std::uint32_t crc, const std::uint8_t* p,
+                                        std::size_t size) {
+  const __m128i k1k2 = _mm_set_epi64x(0x01c6e41596, 0x0154442bd4);
+  const __m128i k3k4 = _mm_set_epi64x(0x00ccaa009e, 0x01751997d0);
+  const __m128i k5 = _mm_set_epi64x(0, 0x0163cd6124);
+  const __m128i poly = _mm_set_epi64x(0x01f7011641, 0x01db710641);
+  const __m128i low32 = _mm_setr_epi32(~0, 0, ~0, 0);
+
+  __m128i x1 = _mm_xor_si128(Load(p), _mm_cvtsi32_si128(static_cast<int>(crc)));
+  __m128i x2 = Load(p + 16);
+  __m128i x3 = Load(p + 32);
+  __m128i x4 = Load(p + 48);
+  p += 64;
+  size -= 64;
+  for (; size >= 64; p += 64, size -= 64) {
+    x1 = Fold(x1, k1k2, Load(p));
+    x2 = Fold(x2, k1k2, Load(p + 16));
+    x3 = Fold(x3, k1k2, Load(p + 32));
+    x4 = Fold(x4, k1k2, Load(p + 48));
+  }
+  x1 = Fold(x1, k3k4, x2);
+  x1 = Fold(x1, k3k4, x3);
+  x1 = Fold(x1, k3k4, x4);
+  for (; size >= 16; p += 16, size -= 16) x1 = Fold(x1, k3k4, Load(p));
+
+  // 128 bits to 64, then a Barrett reduction to 32.
+  __m128i x = _mm_xor_si128(_mm_srli_si128(x1, 8), _mm_clmulepi64_si128(x1, k3k4, 0x10));
+  x = _mm_xor_si128(_mm_srli_si128(x, 4), _mm_clmulepi64_si128(_mm_and_si128(x, low32), k5, 0x00));
+  __m128i t = _mm_clmulepi64_si128(_mm_and_si128(x, low32), poly, 0x10);
+  t = _mm_clmulepi64_si128(_mm_and_si128(t, low32), poly, 0x00);
+  return static_cast<std::uint32_t>(_mm_extract_epi32(_mm_xor_si128(x, t), 1));
+}
+
+bool HasFoldCrc() {
+  static const bool has = __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1");
+  return has;
+}
+#endif
+
+}  // namespace
+
 std::uint32_t Crc32Update(std::uint32_t crc, const std::uint8_t* data, std::size_t size) {
+#if defined(__x86_64__)
+  if (size >= 64 && HasFoldCrc()) {
+    const std::size_t folded = size & ~static_cast<std::size_t>(15);
+    crc = ~FoldCrc(~crc, data, folded);
+    data += folded;
+    size -= folded;
+  }
+#endif
   uLong value = crc;
   while (size > 0) {
     const uInt piece = static_cast<uInt>(std::min<std::size_t>(size, 1u << 30));
