@@ -62,8 +62,8 @@ DeviceLink* CoreChannel::ownLink(std::int32_t lid) {
   return it == unit_.links.end() ? nullptr : &it->second;
 }
 
-CallOutcome CoreChannel::handle(const Call& call, const Bytes& message) {
-  XdrReader args(message.data() + call.argsOffset, message.size() - call.argsOffset);
+CallOutcome CoreChannel::handle(const Call& call, const std::uint8_t* message, std::size_t size) {
+  XdrReader args(message + call.argsOffset, size - call.argsOffset);
   switch (call.proc) {
     case 0:
       return {Success(call, {})};
@@ -242,12 +242,13 @@ Bytes CoreChannel::deviceClear(const Call& call, XdrReader& args) {
   return DeviceError(call, core::kErrNone);
 }
 
-CallOutcome HandleAbortCall(SharedUnit& unit, const Call& call, const Bytes& message) {
+CallOutcome HandleAbortCall(SharedUnit& unit, const Call& call, const std::uint8_t* message,
+                            std::size_t size) {
   if (call.proc == 0) return {Success(call, {})};
   if (call.proc != core::kProcDeviceAbort) {
     return {vxi11::rpc::EncodeAccepted(call.xid, AcceptStat::ProcUnavail)};
   }
-  XdrReader args(message.data() + call.argsOffset, message.size() - call.argsOffset);
+  XdrReader args(message + call.argsOffset, size - call.argsOffset);
   vxi11::Device_Link parms;
   if (!vxi11::Decode(args, parms)) return {Garbage(call)};
   std::lock_guard<std::mutex> lock(unit.mu);

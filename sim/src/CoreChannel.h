@@ -22,7 +22,7 @@ class CoreChannel {
   CoreChannel(const CoreChannel&) = delete;
   CoreChannel& operator=(const CoreChannel&) = delete;
 
-  CallOutcome handle(const vxi11::rpc::Call& call, const vxi11::Bytes& message);
+  CallOutcome handle(const vxi11::rpc::Call& call, const std::uint8_t* message, std::size_t size);
 
  private:
   vxi11::Bytes createLink(const vxi11::rpc::Call& call, vxi11::XdrReader& args);
@@ -40,6 +40,6 @@ class CoreChannel {
 
 // The abort channel: device_abort succeeds for any live link, there is nothing to abort.
 CallOutcome HandleAbortCall(SharedUnit& unit, const vxi11::rpc::Call& call,
-                            const vxi11::Bytes& message);
+                            const std::uint8_t* message, std::size_t size);
 
 }  // namespace sim

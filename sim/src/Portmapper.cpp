@@ -26,9 +26,10 @@ std::uint32_t PortFor(const vxi11::PmapMapping& mapping, const ProgramPorts& por
 
 }  // namespace
 
-vxi11::Bytes AnswerPortmapperCall(const vxi11::Bytes& message, const ProgramPorts& ports) {
+vxi11::Bytes AnswerPortmapperCall(const std::uint8_t* message, std::size_t size,
+                                  const ProgramPorts& ports) {
   vxi11::rpc::Call call;
-  switch (vxi11::rpc::DecodeCall(message, call)) {
+  switch (vxi11::rpc::DecodeCall(message, size, call)) {
     case vxi11::rpc::CallDecode::Ok:
       break;
     case vxi11::rpc::CallDecode::BadRpcVersion:
@@ -46,7 +47,7 @@ vxi11::Bytes AnswerPortmapperCall(const vxi11::Bytes& message, const ProgramPort
   if (call.proc != pmap::kProcGetPort) {
     return vxi11::rpc::EncodeAccepted(call.xid, AcceptStat::ProcUnavail);
   }
-  vxi11::XdrReader args(message.data() + call.argsOffset, message.size() - call.argsOffset);
+  vxi11::XdrReader args(message + call.argsOffset, size - call.argsOffset);
   vxi11::PmapMapping mapping;
   if (!vxi11::Decode(args, mapping)) {
     return vxi11::rpc::EncodeAccepted(call.xid, AcceptStat::GarbageArgs);

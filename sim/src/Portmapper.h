@@ -16,6 +16,7 @@ struct ProgramPorts {
 };
 
 // The reply to one portmapper call message, empty when the message deserves none.
-vxi11::Bytes AnswerPortmapperCall(const vxi11::Bytes& message, const ProgramPorts& ports);
+vxi11::Bytes AnswerPortmapperCall(const std::uint8_t* message, std::size_t size,
+                                  const ProgramPorts& ports);
 
 }  // namespace sim

@@ -191,7 +191,7 @@ void ServerSession::portmapperUdpLoop() {
                                  reinterpret_cast<sockaddr*>(&peer), &peerSize);
     if (n <= 0 || closing_ || unit_.faults.portmapperSilent()) continue;
     const Bytes reply =
-        AnswerPortmapperCall(Bytes(datagram.begin(), datagram.begin() + n), ports_.programs);
+        AnswerPortmapperCall(datagram.data(), static_cast<std::size_t>(n), ports_.programs);
     if (reply.empty()) continue;
     pause(unit_.faults.replyDelayMs());
     const int copies = std::max(1, unit_.faults.discoveryReplyCopies());
@@ -243,7 +243,9 @@ void ServerSession::serveConnection(int fd, Program program) {
     vers = vxi11::service::kVersion;
   }
 
+  // The call is the first `length` bytes of `record`, whose room is kept from call to call.
   Bytes record;
+  std::size_t length = 0;
   vxi11::rm::RecordReader reader;
   while (!closing_) {
     // A call already read ahead needs no wait.
@@ -252,18 +254,18 @@ void ServerSession::serveConnection(int fd, Program program) {
       if (waited == net::WaitResult::Timeout) continue;
       if (waited == net::WaitResult::Error) break;
     }
-    if (reader.read(fd, record, kMaxCallRecordBytes, net::DeadlineIn(kRecordTimeoutMs)) !=
-        vxi11::rm::IoStatus::Ok) {
+    if (reader.readInto(fd, record, length, kMaxCallRecordBytes,
+                        net::DeadlineIn(kRecordTimeoutMs)) != vxi11::rm::IoStatus::Ok) {
       break;
     }
     CallOutcome outcome;
     if (program == Program::Portmapper) {
       if (unit_.faults.portmapperSilent()) continue;
-      outcome.reply = AnswerPortmapperCall(record, ports_.programs);
+      outcome.reply = AnswerPortmapperCall(record.data(), length, ports_.programs);
       if (outcome.reply.empty()) break;
     } else {
       rpc::Call call;
-      const auto decoded = rpc::DecodeCall(record, call);
+      const auto decoded = rpc::DecodeCall(record.data(), length, call);
       if (decoded == rpc::CallDecode::BadRpcVersion) {
         outcome.reply = rpc::EncodeRpcMismatch(call.xid, rpc::kRpcVersion, rpc::kRpcVersion);
       } else if (decoded != rpc::CallDecode::Ok) {
@@ -273,11 +275,11 @@ void ServerSession::serveConnection(int fd, Program program) {
       } else if (call.vers != vers) {
         outcome.reply = rpc::EncodeProgMismatch(call.xid, vers, vers);
       } else if (core) {
-        outcome = core->handle(call, record);
+        outcome = core->handle(call, record.data(), length);
       } else if (service) {
-        outcome = service->handle(call, record);
+        outcome = service->handle(call, record.data(), length);
       } else {
-        outcome = HandleAbortCall(unit_, call, record);
+        outcome = HandleAbortCall(unit_, call, record.data(), length);
       }
     }
     const bool sent = outcome.reply.empty() || sendReply(fd, program, outcome.reply);

@@ -56,12 +56,13 @@ bool IsTarget(std::int32_t target) {
 
 }  // namespace
 
-CallOutcome ServiceProgram::handle(const Call& call, const Bytes& message) {
+CallOutcome ServiceProgram::handle(const Call& call, const std::uint8_t* message,
+                                   std::size_t size) {
   if (call.proc == service::kProcNull) return {vxi11::rpc::EncodeSuccess(call.xid, {})};
   if (call.proc > service::kProcReboot) {
     return {vxi11::rpc::EncodeAccepted(call.xid, AcceptStat::ProcUnavail)};
   }
-  XdrReader args(message.data() + call.argsOffset, message.size() - call.argsOffset);
+  XdrReader args(message + call.argsOffset, size - call.argsOffset);
   const bool textResult =
       call.proc == service::kProcGetInterfaceName || call.proc == service::kProcGetMac;
   if (const int code = unit_.faults.operationFailure(OperationOf(call.proc))) {

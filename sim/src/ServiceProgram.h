@@ -16,7 +16,7 @@ class ServiceProgram {
  public:
   explicit ServiceProgram(SharedUnit& unit) : unit_(unit) {}
 
-  CallOutcome handle(const vxi11::rpc::Call& call, const vxi11::Bytes& message);
+  CallOutcome handle(const vxi11::rpc::Call& call, const std::uint8_t* message, std::size_t size);
 
  private:
   struct Transfer {

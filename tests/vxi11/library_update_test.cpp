@@ -105,6 +105,22 @@ TEST_F(LibraryUpdate, WholeUpdateSurvivesTwoReboots) {
   EXPECT_EQ(snapshot.reboots, 2);
 }
 
+TEST_F(LibraryUpdate, RefusedPiecesGiveTheirErrorAndLeaveNoReplyBehind) {
+  // Several pieces, all sent before the first answer is read.
+  WriteImage("user.img", 101, 3 * 1024 * 1024);
+  Link();
+  unit_->failOperation(sim::Operation::TransferData, 17);
+  EXPECT_EQ(library_->flash_file(101, "user.img"), 17);
+  EXPECT_EQ(unit_->snapshot().flashAreas.count(101), 0u);
+
+  // Every answer was read: the next calls get their own.
+  unit_->failOperation(sim::Operation::TransferData, 0);
+  std::string name(10, ' ');
+  EXPECT_EQ(library_->interface_name(0, name), 0);
+  EXPECT_EQ(library_->flash_file(101, "user.img"), 0);
+  EXPECT_EQ(unit_->snapshot().flashAreas.count(101), 1u);
+}
+
 TEST_F(LibraryUpdate, BadFilesAreRefusedBeforeAnythingIsSent) {
   WriteImage("factory.img", 100);
   WriteImage("user.img", 101);

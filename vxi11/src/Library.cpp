@@ -29,6 +29,9 @@ constexpr std::size_t kMaxReadReplyBytes = 1024u * 1024;
 // What a drain asks for per call once the caller's buffer is full.
 constexpr std::uint32_t kDrainRequestBytes = 4096;
 constexpr std::size_t kMacTextLength = 17;
+// TRANSFER_DATA calls sent before their replies are read: the replies are small, so the unit
+// never waits on us while we send.
+constexpr std::size_t kMaxPiecesInFlight = 16;
 
 bool IsDeviceName(const std::string& text) {
   std::size_t i = 0;
@@ -444,26 +447,47 @@ class Library::Impl {
         EncodeToBytes(TransferBeginParms{target, name, static_cast<std::uint32_t>(bytes.size())}),
         timeoutMs);
     if (result != kSuccess) return result;
+    result = openService();
+    if (result != kSuccess) return result;
+    // The pieces go out back to back, a bounded number unanswered, so that sending overlaps
+    // the unit's receiving and checking; the replies come in order and are all collected.
     static const std::uint8_t kPadding[3] = {};
-    for (std::size_t offset = 0; offset < bytes.size(); offset += service::kMaxDataPieceBytes) {
-      const std::size_t piece =
-          std::min<std::size_t>(service::kMaxDataPieceBytes, bytes.size() - offset);
-      // The piece goes out from the file's bytes, not copied into the message.
-      XdrWriter head;
-      EncodeTransferDataHead(head, static_cast<std::uint32_t>(offset),
-                             static_cast<std::uint32_t>(piece));
-      const rm::Part parts[] = {{head.bytes().data(), head.bytes().size()},
-                                {bytes.data() + offset, piece},
-                                {kPadding, XdrPadded(piece) - piece}};
-      result = openService();
-      if (result != kSuccess) return result;
+    const std::size_t pieces =
+        (bytes.size() + service::kMaxDataPieceBytes - 1) / service::kMaxDataPieceBytes;
+    std::uint32_t xids[kMaxPiecesInFlight] = {};
+    std::size_t sent = 0;
+    std::size_t answered = 0;
+    std::int32_t firstError = kSuccess;
+    while (answered < pieces) {
+      if (firstError == kSuccess && sent < pieces && sent - answered < kMaxPiecesInFlight) {
+        const std::size_t offset = sent * service::kMaxDataPieceBytes;
+        const std::size_t piece =
+            std::min<std::size_t>(service::kMaxDataPieceBytes, bytes.size() - offset);
+        // The piece goes out from the file's bytes, not copied into the message.
+        XdrWriter head;
+        EncodeTransferDataHead(head, static_cast<std::uint32_t>(offset),
+                               static_cast<std::uint32_t>(piece));
+        const rm::Part parts[] = {{head.bytes().data(), head.bytes().size()},
+                                  {bytes.data() + offset, piece},
+                                  {kPadding, XdrPadded(piece) - piece}};
+        result = service_.send(service::kProgram, service::kVersion, service::kProcTransferData,
+                               parts, std::size(parts), net::DeadlineIn(timeoutMs),
+                               xids[sent % kMaxPiecesInFlight]);
+        // A failed send closed the connection: no reply can be read any more.
+        if (result != kSuccess) return firstError != kSuccess ? firstError : result;
+        ++sent;
+        continue;
+      }
+      if (answered == sent) break;  // refused: nothing more was sent
       ServiceResult resp;
-      result = service_.callPartsAndDecode(service::kProgram, service::kVersion,
-                                           service::kProcTransferData, parts, std::size(parts),
-                                           timeoutMs, resp);
+      result = service_.receiveDecoded(xids[answered % kMaxPiecesInFlight],
+                                       net::DeadlineIn(timeoutMs), resp);
+      ++answered;
+      if (!service_.isOpen()) return firstError != kSuccess ? firstError : result;
       if (result == kSuccess) result = resp.error;
-      if (result != kSuccess) return result;
+      if (firstError == kSuccess) firstError = result;
     }
+    if (firstError != kSuccess) return firstError;
     return simpleServiceCall(service::kProcTransferEnd, EncodeToBytes(TransferEndParms{crc}),
                              timeoutMs);
   }

@@ -86,10 +86,13 @@ std::uint32_t GetMark(const std::uint8_t* in) {
          std::uint32_t{in[3]};
 }
 
-// Reads a record's fragments through `take`, which fills exactly the bytes asked for.
+// Reads a record's fragments through `take`, which fills exactly the bytes asked for, into the
+// first `length` bytes of `room`. `room` only grows, so its bytes are not zeroed again for
+// every record.
 template <typename Take>
-IoStatus ReadFragments(Bytes& out, std::size_t maxRecord, net::Deadline deadline, Take take) {
-  out.clear();
+IoStatus ReadFragments(Bytes& room, std::size_t& length, std::size_t maxRecord,
+                       net::Deadline deadline, Take take) {
+  length = 0;
   for (bool first = true;; first = false) {
     // A peer that sends empty fragments without end is still bound by the deadline.
     if (!first && net::Clock::now() >= deadline) return IoStatus::Timeout;
@@ -97,14 +100,23 @@ IoStatus ReadFragments(Bytes& out, std::size_t maxRecord, net::Deadline deadline
     IoStatus status = take(header, sizeof header);
     if (status != IoStatus::Ok) return status;
     const std::uint32_t mark = GetMark(header);
-    const std::size_t length = mark & ~kLastFragment;
-    if (length > maxRecord - out.size()) return IoStatus::TooLarge;
-    const std::size_t start = out.size();
-    out.resize(start + length);
-    status = take(out.data() + start, length);
+    const std::size_t fragment = mark & ~kLastFragment;
+    if (fragment > maxRecord - length) return IoStatus::TooLarge;
+    if (room.size() < length + fragment) room.resize(length + fragment);
+    status = take(room.data() + length, fragment);
     if (status != IoStatus::Ok) return status;
+    length += fragment;
     if (mark & kLastFragment) return IoStatus::Ok;
   }
+}
+
+template <typename Take>
+IoStatus ReadFragments(Bytes& out, std::size_t maxRecord, net::Deadline deadline, Take take) {
+  out.clear();
+  std::size_t length = 0;
+  const IoStatus status = ReadFragments(out, length, maxRecord, deadline, take);
+  out.resize(length);
+  return status;
 }
 
 }  // namespace
@@ -153,6 +165,13 @@ IoStatus RecordReader::read(int fd, Bytes& out, std::size_t maxRecord, net::Dead
   return ReadFragments(out, maxRecord, deadline, [&](std::uint8_t* data, std::size_t size) {
     return take(fd, data, size, deadline);
   });
+}
+
+IoStatus RecordReader::readInto(int fd, Bytes& room, std::size_t& length, std::size_t maxRecord,
+                                net::Deadline deadline) {
+  return ReadFragments(
+      room, length, maxRecord, deadline,
+      [&](std::uint8_t* data, std::size_t size) { return take(fd, data, size, deadline); });
 }
 
 IoStatus RecordReader::take(int fd, std::uint8_t* out, std::size_t size, net::Deadline deadline) {

@@ -78,19 +78,38 @@ std::int32_t RpcChannel::open(const sockaddr_in& address, int connectTimeoutMs) 
 std::int32_t RpcChannel::callParts(std::uint32_t prog, std::uint32_t vers, std::uint32_t proc,
                                    const rm::Part* args, std::size_t count, int timeoutMs,
                                    Bytes& reply, std::size_t& resultsOffset) {
+  const net::Deadline deadline = net::DeadlineIn(timeoutMs);
+  std::uint32_t xid = 0;
+  const std::int32_t result = send(prog, vers, proc, args, count, deadline, xid);
+  if (result != kSuccess) return result;
+  return receive(xid, deadline, reply, resultsOffset);
+}
+
+std::int32_t RpcChannel::send(std::uint32_t prog, std::uint32_t vers, std::uint32_t proc,
+                              const rm::Part* args, std::size_t count, net::Deadline deadline,
+                              std::uint32_t& xid) {
   if (!isOpen()) return kNotConnected;
   if (count >= rm::kMaxParts) return kInvalidArgument;
-  const std::uint32_t xid = ++xid_;
+  xid = ++xid_;
   XdrWriter header;
   rpc::EncodeCallHeader(header, xid, prog, vers, proc);
   rm::Part parts[rm::kMaxParts];
   parts[0] = {header.bytes().data(), header.bytes().size()};
   std::copy(args, args + count, parts + 1);
+  const rm::IoStatus io = rm::WriteRecordParts(fd_.get(), parts, count + 1, deadline);
+  if (io != rm::IoStatus::Ok) {
+    close();
+    return ResultOf(io);
+  }
+  return kSuccess;
+}
 
-  const net::Deadline deadline = net::DeadlineIn(timeoutMs);
-  rm::IoStatus io = rm::WriteRecordParts(fd_.get(), parts, count + 1, deadline);
-  // The reply cannot be there yet: wait first rather than try a receive that must fail.
-  if (io == rm::IoStatus::Ok && !reader_.buffered()) {
+std::int32_t RpcChannel::receive(std::uint32_t xid, net::Deadline deadline, Bytes& reply,
+                                 std::size_t& resultsOffset) {
+  if (!isOpen()) return kNotConnected;
+  rm::IoStatus io = rm::IoStatus::Ok;
+  // The reply is most likely not there yet: wait first rather than try a receive that fails.
+  if (!reader_.buffered()) {
     const net::WaitResult waited = net::WaitReadable(fd_.get(), deadline);
     if (waited == net::WaitResult::Timeout) io = rm::IoStatus::Timeout;
     if (waited == net::WaitResult::Error) io = rm::IoStatus::Error;

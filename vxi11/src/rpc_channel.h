@@ -42,6 +42,22 @@ class RpcChannel {
                          const rm::Part* args, std::size_t count, int timeoutMs, Bytes& reply,
                          std::size_t& resultsOffset);
 
+  // Pipelined calls: `send` sends a call without waiting for its reply; `receive` reads the next
+  // reply, which must answer `xid` (the peer answers in the order of the calls). Each waits
+  // until its own deadline; a local failure closes the connection, as in call.
+  std::int32_t send(std::uint32_t prog, std::uint32_t vers, std::uint32_t proc,
+                    const rm::Part* args, std::size_t count, net::Deadline deadline,
+                    std::uint32_t& xid);
+  std::int32_t receive(std::uint32_t xid, net::Deadline deadline, Bytes& reply,
+                       std::size_t& resultsOffset);
+  template <typename Results>
+  std::int32_t receiveDecoded(std::uint32_t xid, net::Deadline deadline, Results& out) {
+    std::size_t offset = 0;
+    std::int32_t result = receive(xid, deadline, reply_, offset);
+    if (result != 0) return result;
+    return decodeResults(offset, out);
+  }
+
   // Calls and decodes the results into `out` (with the decoder's own bounds).
   template <typename Args, typename Results>
   std::int32_t callDecoded(std::uint32_t prog, std::uint32_t vers, std::uint32_t proc,
@@ -63,6 +79,12 @@ class RpcChannel {
     std::size_t offset = 0;
     std::int32_t result = callParts(prog, vers, proc, args, count, timeoutMs, reply_, offset);
     if (result != 0) return result;
+    return decodeResults(offset, out);
+  }
+
+ private:
+  template <typename Results>
+  std::int32_t decodeResults(std::size_t offset, Results& out) {
     XdrReader in(reply_.data() + offset, reply_.size() - offset);
     if (!Decode(in, out)) {
       close();
@@ -71,7 +93,6 @@ class RpcChannel {
     return 0;
   }
 
- private:
   net::Fd fd_;
   rm::RecordReader reader_;
   Bytes reply_;  // kept between calls so that its room is reused

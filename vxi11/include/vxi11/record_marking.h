@@ -54,6 +54,10 @@ class RecordReader {
  public:
   // As ReadRecord.
   IoStatus read(int fd, Bytes& out, std::size_t maxRecord, net::Deadline deadline);
+  // As read, with the record in the first `length` bytes of `room`, which only ever grows:
+  // a buffer kept for many records is not zeroed again for each.
+  IoStatus readInto(int fd, Bytes& room, std::size_t& length, std::size_t maxRecord,
+                    net::Deadline deadline);
   // Bytes of the stream already read and not yet handed out: wait for the socket only when none.
   bool buffered() const { return begin_ < end_; }
   void clear() { begin_ = end_ = 0; }
