@@ -43,7 +43,7 @@ bool Serve(sim::SharedUnit& unit, Program program, sim::CoreChannel* core,
            sim::ServiceProgram* service, const vxi11::Bytes& record) {
   if (program == kPortmapper) {
     const sim::ProgramPorts ports{1024, 1025, 1026};
-    return !sim::AnswerPortmapperCall(record, ports).empty();
+    return !sim::AnswerPortmapperCall(record.data(), record.size(), ports).empty();
   }
   vxi11::rpc::Call call;
   const auto decoded = vxi11::rpc::DecodeCall(record, call);
@@ -54,11 +54,11 @@ bool Serve(sim::SharedUnit& unit, Program program, sim::CoreChannel* core,
   if (call.argsOffset > record.size()) __builtin_trap();
   sim::CallOutcome outcome;
   if (core) {
-    outcome = core->handle(call, record);
+    outcome = core->handle(call, record.data(), record.size());
   } else if (service) {
-    outcome = service->handle(call, record);
+    outcome = service->handle(call, record.data(), record.size());
   } else {
-    outcome = sim::HandleAbortCall(unit, call, record);
+    outcome = sim::HandleAbortCall(unit, call, record.data(), record.size());
   }
   return !outcome.closeConnection;
 }
