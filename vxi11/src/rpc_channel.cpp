@@ -91,10 +91,10 @@ std::int32_t RpcChannel::send(std::uint32_t prog, std::uint32_t vers, std::uint3
   if (!isOpen()) return kNotConnected;
   if (count >= rm::kMaxParts) return kInvalidArgument;
   xid = ++xid_;
-  XdrWriter header;
-  rpc::EncodeCallHeader(header, xid, prog, vers, proc);
+  header_.clear();
+  rpc::EncodeCallHeader(header_, xid, prog, vers, proc);
   rm::Part parts[rm::kMaxParts];
-  parts[0] = {header.bytes().data(), header.bytes().size()};
+  parts[0] = {header_.bytes().data(), header_.bytes().size()};
   std::copy(args, args + count, parts + 1);
   const rm::IoStatus io = rm::WriteRecordParts(fd_.get(), parts, count + 1, deadline);
   if (io != rm::IoStatus::Ok) {

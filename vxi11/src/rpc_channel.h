@@ -62,9 +62,9 @@ class RpcChannel {
   template <typename Args, typename Results>
   std::int32_t callDecoded(std::uint32_t prog, std::uint32_t vers, std::uint32_t proc,
                            const Args& args, int timeoutMs, Results& out) {
-    XdrWriter writer;
-    Encode(writer, args);
-    return callAndDecode(prog, vers, proc, writer.bytes(), timeoutMs, out);
+    args_.clear();
+    Encode(args_, args);
+    return callAndDecode(prog, vers, proc, args_.bytes(), timeoutMs, out);
   }
   template <typename Results>
   std::int32_t callAndDecode(std::uint32_t prog, std::uint32_t vers, std::uint32_t proc,
@@ -95,7 +95,9 @@ class RpcChannel {
 
   net::Fd fd_;
   rm::RecordReader reader_;
-  Bytes reply_;  // kept between calls so that its room is reused
+  Bytes reply_;       // kept between calls so that its room is reused
+  XdrWriter header_;  // likewise for the call header
+  XdrWriter args_;    // and for arguments encoded here
   std::uint32_t xid_ = 0;
 };
 

@@ -26,6 +26,8 @@ class XdrWriter {
 
   const Bytes& bytes() const { return bytes_; }
   Bytes take() { return std::move(bytes_); }
+  // Starts a new message in the same room, so a writer kept between calls allocates nothing.
+  void clear() { bytes_.clear(); }
 
  private:
   // Room for a call header and short arguments, so small messages grow without reallocating.
