@@ -1,6 +1,7 @@
 #include "UpdaterFixture.h"
 #include "link/LinkEstablishment.h"
 
+#include <ostream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -85,6 +86,10 @@ struct EmptyServerCase {
   const char* error;
 };
 
+void PrintTo(const EmptyServerCase& c, std::ostream* out) {
+  *out << (c.relink ? "relink" : "click");
+}
+
 class EmptyServerTest : public LinkTest, public ::testing::WithParamInterface<EmptyServerCase> {};
 
 TEST_P(EmptyServerTest, ShowsItsMessageAndOpensNothing) {
@@ -135,6 +140,10 @@ struct FailureCase {
   const char* error;
   std::size_t calls;
 };
+
+void PrintTo(const FailureCase& c, std::ostream* out) {
+  *out << c.error;
+}
 
 class LinkFailureTest : public LinkTest,
                         public ::testing::WithParamInterface<std::tuple<FailureCase, bool>> {};

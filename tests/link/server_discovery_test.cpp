@@ -3,6 +3,7 @@
 
 #include <QStringList>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,10 @@ struct NoServersCase {
   const char* error;
 };
 
+void PrintTo(const NoServersCase& c, std::ostream* out) {
+  *out << "count " << c.count;
+}
+
 class ClickWithoutServersTest : public ServerDiscoveryTest,
                                 public ::testing::WithParamInterface<NoServersCase> {};
 
@@ -117,6 +122,10 @@ struct SequenceSearchCase {
   std::vector<std::string> servers;
   const char* boxText;
 };
+
+void PrintTo(const SequenceSearchCase& c, std::ostream* out) {
+  *out << c.servers.size() << " servers";
+}
 
 class SequenceSearchTest : public ServerDiscoveryTest,
                            public ::testing::WithParamInterface<SequenceSearchCase> {};

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 
 namespace {
 
@@ -201,10 +202,15 @@ TEST_F(UpdateSequenceTest, UnitFoundAtTheLastSearchCountsAsFound) {
 }
 
 struct SaveOrRebootFailure {
+  const char* name;
   const char* failingOp;
   bool afterWriteBack;
   const char* errorLine;
 };
+
+void PrintTo(const SaveOrRebootFailure& failure, std::ostream* out) {
+  *out << failure.name;
+}
 
 class FailedSaveOrReboot : public UpdateSequenceTest,
                            public ::testing::WithParamInterface<SaveOrRebootFailure> {};
@@ -229,10 +235,13 @@ TEST_P(FailedSaveOrReboot, EndsTheUpdate) {
 
 INSTANTIATE_TEST_SUITE_P(
     SaveAndReboot, FailedSaveOrReboot,
-    ::testing::Values(
-        SaveOrRebootFailure{"commit_config", false, "Device failed to save changes, Error 4"},
-        SaveOrRebootFailure{"reboot", false, "Device failed to reboot, Error 4"},
-        SaveOrRebootFailure{"commit_config", true, "Device failed to save changes, Error 4"}));
+    ::testing::Values(SaveOrRebootFailure{"FirstSave", "commit_config", false,
+                                          "Device failed to save changes, Error 4"},
+                      SaveOrRebootFailure{"FirstReboot", "reboot", false,
+                                          "Device failed to reboot, Error 4"},
+                      SaveOrRebootFailure{"SecondSave", "commit_config", true,
+                                          "Device failed to save changes, Error 4"}),
+    [](const ::testing::TestParamInfo<SaveOrRebootFailure>& info) { return info.param.name; });
 
 TEST_F(UpdateSequenceTest, RelinkCounterShowsTheSuccessfulAttempt) {
   findUnit();

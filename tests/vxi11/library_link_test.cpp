@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "SimulatedUnitFixture.h"
 
 namespace {
@@ -136,6 +138,8 @@ struct FaultCase {
   std::int32_t (*act)(LibraryFault&);
   std::int32_t expected;
 };
+
+void PrintTo(const FaultCase& c, std::ostream* out) { *out << c.name; }
 
 class LibraryFault : public SimulatedUnitFixture, public ::testing::WithParamInterface<FaultCase> {
  public:
