@@ -148,7 +148,13 @@ Bytes CoreChannel::deviceWrite(const Call& call, XdrReader& args) {
     if ((parms.flags & core::kFlagEnd) != 0) {
       const std::string message = std::move(link->input);
       link->input.clear();
-      for (const auto& line : CommandLines(message)) {
+      const std::vector<std::string> lines = CommandLines(message);
+      // A command refused on demand refuses the whole message: nothing of it runs.
+      for (const auto& line : lines) {
+        if (const int code = unit_.faults.commandFailure(CommandHeader(line))) resp.error = code;
+      }
+      for (const auto& line : lines) {
+        if (resp.error != 0) break;
         if (auto answer = unit_.model.execute(line)) link->output = *answer + "\n";
       }
     }

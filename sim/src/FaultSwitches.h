@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <string>
 
 #include "sim/UnitSimulator.h"
 
@@ -14,9 +15,13 @@ class FaultSwitches {
  public:
   void failOperation(Operation op, int code) { set(operations_, op, code); }
   void failFlashArea(int area, int code) { set(areas_, area, code); }
+  // A device write whose command header (upper case, as CommandHeader gives it) is `header`
+  // is refused with `code`.
+  void failCommand(const std::string& header, int code) { set(commands_, header, code); }
   // The code an operation must fail with, 0 for none.
   int operationFailure(Operation op) const { return get(operations_, op); }
   int flashAreaFailure(int area) const { return get(areas_, area); }
+  int commandFailure(const std::string& header) const { return get(commands_, header); }
 
   void setRebootReturn(RebootReturn how, int lateExtraMs) {
     std::lock_guard<std::mutex> lock(mu_);
@@ -46,6 +51,7 @@ class FaultSwitches {
     std::lock_guard<std::mutex> lock(mu_);
     operations_.clear();
     areas_.clear();
+    commands_.clear();
     rebootReturn_ = RebootReturn::Normal;
     lateExtraMs_ = 0;
     replyDelayMs_ = 0;
@@ -58,7 +64,7 @@ class FaultSwitches {
 
  private:
   template <typename K>
-  void set(std::map<K, int>& table, K key, int code) {
+  void set(std::map<K, int>& table, const K& key, int code) {
     std::lock_guard<std::mutex> lock(mu_);
     if (code == 0) {
       table.erase(key);
@@ -67,7 +73,7 @@ class FaultSwitches {
     }
   }
   template <typename K>
-  int get(const std::map<K, int>& table, K key) const {
+  int get(const std::map<K, int>& table, const K& key) const {
     std::lock_guard<std::mutex> lock(mu_);
     const auto it = table.find(key);
     return it == table.end() ? 0 : it->second;
@@ -86,6 +92,7 @@ class FaultSwitches {
   mutable std::mutex mu_;
   std::map<Operation, int> operations_;
   std::map<int, int> areas_;
+  std::map<std::string, int> commands_;
   RebootReturn rebootReturn_ = RebootReturn::Normal;
   int lateExtraMs_ = 0;
   int replyDelayMs_ = 0;

@@ -51,6 +51,11 @@ bool IsValidMacText(const std::string& mac) {
   return true;
 }
 
+std::string CommandHeader(const std::string& line) {
+  const std::string command = WithoutLineEnd(line);
+  return Upper(command.substr(0, command.find(' ')));
+}
+
 bool IsPlainPageName(const std::string& name) {
   return !name.empty() && name.find('/') == std::string::npos &&
          name.find('\\') == std::string::npos && name.find("..") == std::string::npos &&
@@ -80,7 +85,7 @@ bool UnitModel::refusedWhileLocked() {
 std::optional<std::string> UnitModel::execute(const std::string& rawLine) {
   const std::string line = WithoutLineEnd(rawLine);
   const auto space = line.find(' ');
-  const std::string header = Upper(line.substr(0, space));
+  const std::string header = CommandHeader(line);
   // The argument is everything after the first space, kept as sent (texts may hold spaces).
   const std::string argument = space == std::string::npos ? std::string() : line.substr(space + 1);
   const std::string value = Trimmed(argument);

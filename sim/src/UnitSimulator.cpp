@@ -212,6 +212,9 @@ void UnitSimulator::failOperation(Operation op, int errorCode) {
 void UnitSimulator::failFlashArea(int area, int errorCode) {
   impl_->unit_.faults.failFlashArea(area, errorCode);
 }
+void UnitSimulator::failCommand(const std::string& header, int errorCode) {
+  impl_->unit_.faults.failCommand(CommandHeader(header), errorCode);
+}
 void UnitSimulator::setRebootReturn(RebootReturn how, int lateExtraMs) {
   impl_->unit_.faults.setRebootReturn(how, lateExtraMs);
 }

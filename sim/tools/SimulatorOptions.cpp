@@ -41,6 +41,40 @@ bool NameAndCode(const std::string& text, std::string& name, int& code) {
   return true;
 }
 
+// "--fail OP=CODE", "--fail-area AREA=CODE" or "--fail-command HEADER=CODE".
+bool ParseFailure(const std::string& name, const std::string& value, SimulatorOptions& o,
+                  std::string& error) {
+  std::string what;
+  int code = 0;
+  if (!NameAndCode(value, what, code)) {
+    error = "expected NAME=CODE after " + name;
+    return false;
+  }
+  if (name == "--fail-command") {
+    if (what.empty() || what.find(' ') != std::string::npos) {
+      error = "bad command header " + what;
+      return false;
+    }
+    o.commandFailures[what] = code;
+    return true;
+  }
+  long long area = 0;
+  if (name == "--fail") {
+    const auto op = kOperationNames.find(what);
+    if (op == kOperationNames.end()) {
+      error = "unknown operation " + what;
+      return false;
+    }
+    o.failures[op->second] = code;
+  } else if (ToNumber(what, -1, 1000, area)) {
+    o.areaFailures[static_cast<int>(area)] = code;
+  } else {
+    error = "bad area " + what;
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 const char* SimulatorUsage() {
@@ -59,6 +93,8 @@ const char* SimulatorUsage() {
          "                           set_mac, transfer_begin, transfer_data, transfer_end,\n"
          "                           commit, reboot)\n"
          "  --fail-area AREA=CODE    refuse writes of a flash area (-1, 100, 101) or pages (1000)\n"
+         "  --fail-command HEADER=CODE  refuse device writes of a command by its header\n"
+         "                           (the text before the first space, e.g. DIAG:SN=-203)\n"
          "  --reboot-return normal|never|late:MS\n"
          "  --reply-delay-ms N  --malformed-replies  --cut-replies\n"
          "  --drop-transfer-after N  close the connection once a transfer passes N bytes\n"
@@ -131,27 +167,8 @@ bool ParseSimulatorOptions(const std::vector<std::string>& args, SimulatorOption
     } else if (name == "--discovery-copies") {
       if (!numberIn(1, 100)) return false;
       o.discoveryCopies = static_cast<int>(number);
-    } else if (name == "--fail" || name == "--fail-area") {
-      std::string what;
-      int code = 0;
-      if (!NameAndCode(value, what, code)) {
-        error = "expected NAME=CODE after " + name;
-        return false;
-      }
-      long long area = 0;
-      if (name == "--fail") {
-        const auto op = kOperationNames.find(what);
-        if (op == kOperationNames.end()) {
-          error = "unknown operation " + what;
-          return false;
-        }
-        o.failures[op->second] = code;
-      } else if (ToNumber(what, -1, 1000, area)) {
-        o.areaFailures[static_cast<int>(area)] = code;
-      } else {
-        error = "bad area " + what;
-        return false;
-      }
+    } else if (name == "--fail" || name == "--fail-area" || name == "--fail-command") {
+      if (!ParseFailure(name, value, o, error)) return false;
     } else if (name == "--reboot-return") {
       if (value == "normal") {
         o.rebootReturn = RebootReturn::Normal;
@@ -175,6 +192,7 @@ bool ParseSimulatorOptions(const std::vector<std::string>& args, SimulatorOption
 void ApplyFaults(const SimulatorOptions& o, UnitSimulator& unit) {
   for (const auto& [op, code] : o.failures) unit.failOperation(op, code);
   for (const auto& [area, code] : o.areaFailures) unit.failFlashArea(area, code);
+  for (const auto& [header, code] : o.commandFailures) unit.failCommand(header, code);
   unit.setRebootReturn(o.rebootReturn, o.rebootLateExtraMs);
   unit.setReplyDelayMs(o.replyDelayMs);
   unit.setMalformedReplies(o.malformedReplies);

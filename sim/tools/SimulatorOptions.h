@@ -14,6 +14,7 @@ struct SimulatorOptions {
   UnitConfig config;
   std::map<Operation, int> failures;
   std::map<int, int> areaFailures;
+  std::map<std::string, int> commandFailures;  // command header -> device error code
   RebootReturn rebootReturn = RebootReturn::Normal;
   int rebootLateExtraMs = 0;
   int replyDelayMs = 0;

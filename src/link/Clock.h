@@ -8,6 +8,6 @@ class Clock {
   virtual ~Clock() = default;
   // Returns once at least `seconds` have passed, without handling window events.
   virtual void pause(double seconds) = 0;
-  // Today's date as the platform's standard conversion of a date value to text.
+  // Today's date as text in one fixed form, yyyy-mm-dd, whatever the desktop's locale.
   virtual QString dateText() = 0;
 };

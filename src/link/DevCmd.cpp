@@ -23,6 +23,12 @@ QString ReplyLine(const QString& buffer) {
   return lineFeed < 0 ? trimmed : trimmed.left(lineFeed);
 }
 
+// A query is known by its header, the text before the first space: a "?" in an argument (a
+// user identification such as "Who? bench") does not make the command a query.
+bool IsQuery(const QString& command) {
+  return command.section(QLatin1Char(' '), 0, 0).contains(QLatin1Char('?'));
+}
+
 QString FailureLine(const char* message, std::int16_t er, const QString& command) {
   return QLatin1String(message) + NumberText(er) + QStringLiteral(" CmdStr$= ") + command;
 }
@@ -41,7 +47,7 @@ void DevCmd(Updater& u, std::int32_t link, const QString& command) {
   HideError(u.ui);
   rec.MsgSentFlg = 1;
 
-  if (!command.contains(QLatin1Char('?'))) return;
+  if (!IsQuery(command)) return;
 
   // Each read starts from a fresh blank buffer, so the library always gets all of it.
   rec.Instring = rec.Bufstring;

@@ -6,7 +6,8 @@
 
 #include <cstdint>
 
-// Sends one command line over `link`; for a query (any '?') reads the reply into Instring.
+// Sends one command line over `link`; for a query (a '?' in the header,
+// the text before the first space) reads the reply into Instring.
 // Failures are shown in the error box and left in Er.
 void DevCmd(Updater& u, std::int32_t link, const QString& command);
 

@@ -3,7 +3,7 @@
 #include <QByteArray>
 
 std::string ToLibraryText(const QString& text) {
-  return text.toLocal8Bit().toStdString();
+  return text.toLatin1().toStdString();
 }
 
 std::string BlankLibraryBuffer(int length) {
@@ -11,7 +11,7 @@ std::string BlankLibraryBuffer(int length) {
 }
 
 QString FromLibraryBuffer(const std::string& buffer) {
-  return QString::fromLocal8Bit(QByteArray(buffer.data(), static_cast<qsizetype>(buffer.size())));
+  return QString::fromLatin1(buffer.data(), static_cast<qsizetype>(buffer.size()));
 }
 
 QString FromLibraryTextUpToNul(const std::string& buffer) {

@@ -1,7 +1,6 @@
 #include "link/SystemClock.h"
 
 #include <QDate>
-#include <QLocale>
 
 #include <algorithm>
 #include <thread>
@@ -26,6 +25,8 @@ void SystemClock::pause(double seconds) {
   }
 }
 
+// One form whatever the desktop's regional settings: "2026-12-16", never "16/12/26" here
+// and "12/16/26" on the next machine.
 QString SystemClock::dateText() {
-  return QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat);
+  return QDate::currentDate().toString(Qt::ISODate);
 }

@@ -12,6 +12,7 @@ constexpr int kFieldPasses = 4;
 constexpr int kDateParts = 3;
 constexpr int kDatePartWidth = 2;
 const QLatin1String kFirmwareDateMarker("Ver");
+const QLatin1String kRevisionMarker("Rev");
 
 QString WithoutLeadingSpaces(const QString& text) {
   qsizetype start = 0;
@@ -21,6 +22,14 @@ QString WithoutLeadingSpaces(const QString& text) {
 
 bool IsDigit(QChar c) {
   return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
+// The word after "Rev" in the firmware field, empty when the marker is missing.
+QString Revision(const QString& firmwareField) {
+  const qsizetype marker = firmwareField.indexOf(kRevisionMarker);
+  if (marker < 0) return {};
+  const QString rest = WithoutLeadingSpaces(firmwareField.mid(marker + kRevisionMarker.size()));
+  return rest.section(QLatin1Char(' '), 0, 0);
 }
 
 // Halves go to the even neighbour, whatever the floating-point rounding mode is.
@@ -104,9 +113,12 @@ IdentificationFields ParseIdentification(const QString& idn) {
       const qsizetype end = comma < 0 ? 0 : comma;
       const qsizetype start = end > kSerialWindow ? end - kSerialWindow : 0;
       fields.serialNumber = WithoutLeadingSpaces(rest.mid(start, end - start));
+      fields.hasSerialField = comma >= 0;
     }
     if (comma >= 0) rest = rest.mid(comma + 1);
   }
+
+  fields.revision = Revision(rest);
 
   // The date follows "Ver". Without the marker the marker's length is still skipped, so the
   // text is read from its third character on.

@@ -19,10 +19,12 @@ std::int16_t LockStateValue(const QString& reply);
 // What identification takes out of an identification string such as
 // "Vantrel Electronics, 6210, 123456,Rev 00.07 Ver 18.08.31".
 struct IdentificationFields {
-  QString serialNumber;  // up to seven characters before the third comma, leading spaces off
-  QString dateDigits;    // the date after "Ver" with its dots taken out: "180831"
-  double dateValue = 0;  // numeric value of dateDigits
-  QString workingText;   // what the walk leaves of the string (the last remainder)
+  QString serialNumber;         // up to seven characters before the third comma, leading spaces off
+  bool hasSerialField = false;  // a third comma closes the serial field (it may be blank)
+  QString revision;             // the word after "Rev" in the firmware field: "00.07"
+  QString dateDigits;           // the date after "Ver" with its dots taken out: "180831"
+  double dateValue = 0;         // numeric value of dateDigits
+  QString workingText;          // what the walk leaves of the string (the last remainder)
 };
 
 IdentificationFields ParseIdentification(const QString& idn);

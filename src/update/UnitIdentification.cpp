@@ -27,9 +27,12 @@ void OpenCalibrationLock(Updater& u) {
   if (u.rec.Lockstate == 1) SendCommand(u, QStringLiteral("CAL:LOCK 0"));
 }
 
-void ReadUserIdentification(Updater& u) {
+// False when the unit did not answer: without its user identification the update would write
+// whatever the failed exchange left over it.
+bool ReadUserIdentification(Updater& u) {
   UpdateRecord& rec = u.rec;
   SendCommand(u, QStringLiteral("CAL:IDN?"));
+  if (rec.Er != 0) return false;
   if (rec.Instring.startsWith(kFactoryIdentificationMarker)) {
     rec.userIDNFlg = 0;
     u.ui.setServerResponseText(rec.OldIDN);
@@ -38,6 +41,29 @@ void ReadUserIdentification(Updater& u) {
     rec.userIDN = rec.Instring;
     u.ui.setServerResponseText(rec.userIDN);
   }
+  return true;
+}
+
+// An identification that stops leaves the lock as it was found, so that identifying the unit
+// again on a new link reads the same state. The line already in the error box stays shown.
+void CloseCalibrationLockAgain(Updater& u) {
+  if (u.rec.Lockstate != 1) return;
+  const QString shownError = u.ui.errorText();
+  const bool errorShown = u.ui.errorVisible();
+  SendCommand(u, QStringLiteral("CAL:LOCK 1"));
+  if (u.rec.Er != 0 || !errorShown) return;
+  u.ui.setErrorText(shownError);
+  u.ui.setErrorVisible(true);
+}
+
+void ReportUnknownUserIdentification(Updater& u) {
+  SetProgress(u.ui, QStringLiteral("Unable to update unit without its user identification"));
+}
+
+void ReportMissingSerialField(Updater& u) {
+  ShowError(u.ui, QStringLiteral("No serial number field in the IDN string"));
+  SetProgress(u.ui, QStringLiteral("Unable to update unit without a serial number"));
+  AddProgress(u.ui, u.rec, QStringLiteral("IDN =") + u.rec.OldIDN);
 }
 
 void ReportWrongModel(Updater& u) {
@@ -54,14 +80,15 @@ bool ReadMacAddress(Updater& u) {
   std::string buffer = BlankLibraryBuffer(kMacTextLength);
   rec.Er = LowWord(u.lib.mac_address(kMacRead, buffer));
   rec.macaddr = FromLibraryBuffer(buffer);
-  if (rec.Er != 0) {
-    ShowError(u.ui, QStringLiteral("Device MAC address read Error") + NumberText(rec.Er));
-    SetProgress(u.ui, QStringLiteral("Unable to update unit without a MAC Address"));
-    return false;
-  }
+  if (rec.Er != 0) return false;
   AddServerResponse(u.ui, rec, QStringLiteral("Mac Address = ") + rec.macaddr);
   u.ui.refresh(Reporter::Box::ServerResponse);
   return true;
+}
+
+void ReportMacReadFailure(Updater& u, std::int16_t er) {
+  ShowError(u.ui, QStringLiteral("Device MAC address read Error") + NumberText(er));
+  SetProgress(u.ui, QStringLiteral("Unable to update unit without a MAC Address"));
 }
 
 void ReportFirmwareVerdict(Updater& u, double unitDate) {
@@ -87,6 +114,45 @@ void ReportFirmwareVerdict(Updater& u, double unitDate) {
     AddProgress(u.ui, u.rec, QStringLiteral("Press Exit to end this program."));
   }
 }
+
+// Everything identification must know before the update may start: the unit is ours, its
+// user identification, MAC address and serial number are known. Each failure is reported.
+bool ExamineUnit(Updater& u) {
+  UpdateRecord& rec = u.rec;
+  if (!rec.OldIDN.startsWith(kVendorShortName)) {
+    ReportNotOurVendor(u);
+    return false;
+  }
+  OpenCalibrationLock(u);
+  if (!ReadUserIdentification(u)) {
+    CloseCalibrationLockAgain(u);
+    ReportUnknownUserIdentification(u);
+    return false;
+  }
+  if (!rec.OldIDN.contains(QLatin1String(kModelNumber))) {
+    CloseCalibrationLockAgain(u);
+    ReportWrongModel(u);
+    return false;
+  }
+  if (!ReadMacAddress(u)) {
+    const std::int16_t er = rec.Er;
+    CloseCalibrationLockAgain(u);
+    ReportMacReadFailure(u, er);
+    rec.Er = er;
+    return false;
+  }
+
+  const IdentificationFields fields = ParseIdentification(rec.OldIDN);
+  rec.Instring = fields.workingText;
+  if (!fields.hasSerialField) {
+    CloseCalibrationLockAgain(u);
+    ReportMissingSerialField(u);
+    return false;
+  }
+  rec.SNstring = fields.serialNumber;
+  ReportFirmwareVerdict(u, fields.dateValue);
+  return true;
+}
 }  // namespace
 
 void IdentifyUnit(Updater& u) {
@@ -100,23 +166,13 @@ void IdentifyUnit(Updater& u) {
   rec.UpdateState = 1;
   rec.OldIDN = rec.Instring;
 
-  if (!rec.OldIDN.startsWith(kVendorShortName)) {
-    ReportNotOurVendor(u);
+  if (ExamineUnit(u)) {
+    u.ui.setButtonEnabled(Reporter::Button::LdFlash, true);
     return;
   }
-  OpenCalibrationLock(u);
-  ReadUserIdentification(u);
-  if (!rec.OldIDN.contains(QLatin1String(kModelNumber))) {
-    ReportWrongModel(u);
-    return;
-  }
-  if (!ReadMacAddress(u)) return;
-
-  const IdentificationFields fields = ParseIdentification(rec.OldIDN);
-  rec.Instring = fields.workingText;
-  rec.SNstring = fields.serialNumber;
-  ReportFirmwareVerdict(u, fields.dateValue);
-  u.ui.setButtonEnabled(Reporter::Button::LdFlash, true);
+  // Only a completed identification counts: a new link identifies the unit again.
+  rec.UpdateState = 0;
+  rec.OldIDN.clear();
 }
 
 void LinkClick(Updater& u) {

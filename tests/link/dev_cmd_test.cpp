@@ -1,5 +1,6 @@
 #include "UpdaterFixture.h"
 #include "link/DevCmd.h"
+#include "link/LibraryText.h"
 #include "link/Pause.h"
 
 #include <string>
@@ -60,11 +61,39 @@ TEST_F(DevCmdTest, CommandWithoutQuestionMarkIsOnlyWritten) {
   EXPECT_EQ(rec.MsgSentFlg, 1);
 }
 
-TEST_F(DevCmdTest, QuestionMarkAnywhereMakesAQuery) {
-  lib.scriptReply("x\n");
-  SendCommand(u, "A?B");
-  EXPECT_EQ(lib.calls().size(), 2u);
-  EXPECT_EQ(rec.Instring, "x");
+TEST_F(DevCmdTest, AQueryIsKnownByItsHeader) {
+  struct Case {
+    const char* command;
+    bool query;
+  };
+  for (const Case c :
+       {Case{"DIAG:IDN?", true}, Case{"A?B", true}, Case{"CAL:LOCK?", true},
+        Case{"CAL:IDN Who? bench", false}, Case{"CAL:IDN ?", false}, Case{"*SAV 0", false}}) {
+    lib.clearCalls();
+    SendCommand(u, c.command);
+    EXPECT_EQ(lib.calls().size(), c.query ? 2u : 1u) << c.command;
+  }
+}
+
+// Every byte the unit holds comes back into the unit unchanged: a reply byte becomes one
+// character and that character one byte again (a user identification in a single-byte code
+// page, "Pr\374fplatz 3", must not turn into a replacement character).
+TEST_F(DevCmdTest, EveryByteValueSurvivesAReadAndAWriteBack) {
+  for (int value = 0; value <= 0xFF; ++value) {
+    if (value == '\n') continue;  // ends the reply; checked below without the read
+    const std::string byte(1, static_cast<char>(value));
+    lib = FakeLibrary{};
+    lib.scriptReply("<" + byte + ">\n");
+    SendCommand(u, "CAL:IDN?");
+    ASSERT_EQ(rec.Instring.size(), 3) << value;
+    EXPECT_EQ(rec.Instring.at(1).unicode(), value);
+    SendCommand(u, "CAL:IDN " + rec.Instring);
+    EXPECT_EQ(lib.writtenCommands().back(), "CAL:IDN <" + byte + ">") << value;
+  }
+  std::string all;
+  for (int value = 0; value <= 0xFF; ++value) all += static_cast<char>(value);
+  EXPECT_EQ(ToLibraryText(FromLibraryBuffer(all)), all);
+  EXPECT_EQ(FromLibraryBuffer("Pr\374fplatz 3"), QString::fromUtf8("Pr\u00FCfplatz 3"));
 }
 
 TEST_F(DevCmdTest, FailedWriteShowsTheCommandAndReadsNothing) {

@@ -1,5 +1,7 @@
 #include "link/SystemClock.h"
 
+#include <QDate>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -53,6 +55,14 @@ TEST(SystemClock, RealWaitLastsAtLeastTheTime) {
   const auto start = std::chrono::steady_clock::now();
   clock.pause(0.05);
   EXPECT_GE(std::chrono::steady_clock::now() - start, milliseconds(50));
+}
+
+// The calibration date the unit gets is the same on every desktop: year, month and day.
+TEST(SystemClock, DateTextIsTheIsoDate) {
+  const QString before = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+  const QString text = SystemClock().dateText();
+  const QString after = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+  EXPECT_TRUE(text == before || text == after) << text.toStdString();
 }
 
 }  // namespace

@@ -31,11 +31,25 @@ TEST(SimulatorOptions, SetsTheUnitAndItsFaults) {
   EXPECT_EQ(o.dropTransferAfterBytes, 100);
 }
 
+TEST(SimulatorOptions, RefusesCommandsByHeaderAndTakesTextsByteForByte) {
+  SimulatorOptions o;
+  std::string error;
+  ASSERT_TRUE(ParseSimulatorOptions({"--fail-command", "DIAG:SN=-203", "--fail-command",
+                                     "cal:idn=5", "--mac", "00-0d-3f-12-34-56", "--user-idn",
+                                     "Pr\374fplatz 3"},
+                                    o, error))
+      << error;
+  EXPECT_EQ(o.commandFailures, (std::map<std::string, int>{{"DIAG:SN", -203}, {"cal:idn", 5}}));
+  EXPECT_EQ(o.config.state.mac, "00-0d-3f-12-34-56");
+  EXPECT_EQ(o.config.state.userIdn, "Pr\374fplatz 3");
+}
+
 TEST(SimulatorOptions, RefusesBadInput) {
   const std::vector<std::vector<std::string>> cases = {
       {"--portmapper-port", "65536"}, {"--max-recv-size", "512"},  {"--fail", "nothing=3"},
       {"--fail", "reboot"},           {"--reboot-return", "soon"}, {"--serial"},
-      {"--colour", "blue"},
+      {"--colour", "blue"},           {"--fail-command", "DIAG:SN"}, {"--fail-command", "=5"},
+      {"--fail-command", "DIAG SN=5"},
   };
   for (const auto& args : cases) {
     SimulatorOptions o;

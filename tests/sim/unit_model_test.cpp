@@ -37,6 +37,28 @@ TEST(UnitModel, UserIdentificationOrManufacturerText) {
   EXPECT_EQ(Ask(unit, "CAL:IDN?"), "Bench 4, rack B");
 }
 
+TEST(UnitModel, UserIdentificationKeepsBytesAboveSeven) {
+  auto unit = DefaultUnit();
+  std::string text =
+      "Pr\xFC"
+      "fplatz 3 ";
+  for (int byte = 0x80; byte <= 0xFF; ++byte) text += static_cast<char>(byte);
+  EXPECT_FALSE(unit.execute("CAL:IDN " + text + "\n").has_value());
+  EXPECT_EQ(Ask(unit, "CAL:IDN?"), text);
+}
+
+TEST(UnitModel, CommandHeaderIsTheTextBeforeTheFirstSpaceInUpperCase) {
+  struct Case {
+    const char* line;
+    const char* header;
+  };
+  for (const Case c : {Case{"diag:sn 1234567\r\n", "DIAG:SN"}, Case{"*SAV 0", "*SAV"},
+                       Case{"DIAG:IDN?\n", "DIAG:IDN?"}, Case{"CAL:IDN Who? bench", "CAL:IDN"},
+                       Case{" CAL:LOCK 1", ""}, Case{"", ""}}) {
+    EXPECT_EQ(CommandHeader(c.line), c.header) << c.line;
+  }
+}
+
 TEST(UnitModel, LockRefusesProtectedCommandsAndQueuesAnError) {
   auto unit = DefaultUnit();
   unit.execute("CAL:LOCK 1");

@@ -30,30 +30,44 @@ TEST(LockStateValue, RoundsHalvesToEvenAndTreatsOverflowAsUnlocked) {
   EXPECT_EQ(LockStateValue(QString(400, QLatin1Char('9'))), 0);
 }
 
-TEST(ParseIdentification, TakesSerialNumberAndFirmwareDate) {
+TEST(ParseIdentification, TakesSerialNumberRevisionAndFirmwareDate) {
   struct Case {
     const char* idn;
     const char* serial;
+    bool hasSerialField;
+    const char* revision;
     const char* digits;
     double value;
   };
   const Case cases[] = {
-      {"Vantrel Electronics, 6210, 123456,Rev 00.07 Ver 18.08.31", "123456", "180831", 180831},
-      {"Vantrel Electronics, 6210, 1234567, Rev 00.06 Ver 18.03.15", "1234567", "180315", 180315},
-      {" Vantrel Electronics, 6210, 1234567, Rev 00.07 Ver 18.08.31", "1234567", "180831", 180831},
-      {"Vantrel Electronics, 6210, 1234567, Rev 00.07 Ver 18.08", "1234567", "180808", 180808},
-      {"Vantrel Electronics, 6210, 1234567, Rev 00.07 Ver 180831", "1234567", "180831", 180831},
-      {"Vantrel Electronics, 6210, 1234567,Rev 00.07", "1234567", "v 000707", 0},
-      {"Vantrel Electronics, 6210, 12345678, Rev 00.07 Ver 18.08.31", "2345678", "180831", 180831},
+      {"Vantrel Electronics, 6210, 123456,Rev 00.07 Ver 18.08.31", "123456", true, "00.07",
+       "180831", 180831},
+      {"Vantrel Electronics, 6210, 1234567, Rev 00.06 Ver 18.03.15", "1234567", true, "00.06",
+       "180315", 180315},
+      {" Vantrel Electronics, 6210, 1234567, Rev 00.07 Ver 18.08.31", "1234567", true, "00.07",
+       "180831", 180831},
+      {"Vantrel Electronics, 6210, 1234567, Rev 00.07 Ver 18.08", "1234567", true, "00.07",
+       "180808", 180808},
+      {"Vantrel Electronics, 6210, 1234567, Rev 00.07 Ver 180831", "1234567", true, "00.07",
+       "180831", 180831},
+      {"Vantrel Electronics, 6210, 1234567,Rev 00.07", "1234567", true, "00.07", "v 000707", 0},
+      {"Vantrel Electronics, 6210, 12345678, Rev 00.07 Ver 18.08.31", "2345678", true, "00.07",
+       "180831", 180831},
+      {"Vantrel Electronics, 6210, 1234567, Ver 18.08.31", "1234567", true, "", "180831", 180831},
       // Serial fields shorter than the seven-character window give what stands there.
-      {"Vantrel Electronics, 6210, ,Rev 00.07 Ver 18.08.31", "", "180831", 180831},
-      {"Vantrel Electronics, 6210, 12,Rev 00.07 Ver 18.08.31", "12", "180831", 180831},
-      {"Vantrel Electronics, 6210", "", "210", 210},
-      {"", "", "", 0},
+      {"Vantrel Electronics, 6210, ,Rev 00.07 Ver 18.08.31", "", true, "00.07", "180831", 180831},
+      {"Vantrel Electronics, 6210, 12,Rev 00.07 Ver 18.08.31", "12", true, "00.07", "180831",
+       180831},
+      // Fewer than three commas: there is no serial field at all.
+      {"Vantrel Electronics, 6210, 1234567", "", false, "", "234567", 234567},
+      {"Vantrel Electronics, 6210", "", false, "", "210", 210},
+      {"", "", false, "", "", 0},
   };
   for (const Case& c : cases) {
     const IdentificationFields fields = ParseIdentification(QString::fromLatin1(c.idn));
     EXPECT_EQ(fields.serialNumber, QString::fromLatin1(c.serial)) << c.idn;
+    EXPECT_EQ(fields.hasSerialField, c.hasSerialField) << c.idn;
+    EXPECT_EQ(fields.revision, QString::fromLatin1(c.revision)) << c.idn;
     EXPECT_EQ(fields.dateDigits, QString::fromLatin1(c.digits)) << c.idn;
     EXPECT_DOUBLE_EQ(fields.dateValue, c.value) << c.idn;
   }

@@ -125,7 +125,7 @@ TEST_F(IdentifyUnitTest, NameNotAtTheStartIsNotOurProduct) {
   EXPECT_EQ(ui.progress,
             lines({"Link created to inst0", "ALERT-Unit is not an Vantrel product",
                    "IDN = Vantrel Electronics, 6210, 1234567, Rev 00.07 Ver 18.08.31"}));
-  EXPECT_EQ(rec.UpdateState, 1);
+  EXPECT_EQ(rec.UpdateState, 0);  // a new link identifies again
   EXPECT_EQ(ui.beeps, 0);
   EXPECT_FALSE(ui.isEnabled(Reporter::Button::LdFlash));
 }
@@ -143,12 +143,12 @@ TEST_F(IdentifyUnitTest, LockedUnitIsUnlockedAndUserIdentificationKept) {
             "Bench 4 interface" + rec.NL + "Mac Address = " + QString::fromStdString(kMac));
 }
 
-TEST_F(IdentifyUnitTest, WrongModelStopsAfterTheLockWithTwoBeeps) {
+TEST_F(IdentifyUnitTest, WrongModelStopsWithTwoBeepsAndLocksTheUnitAgain) {
   scriptUnit("Vantrel Electronics, 6110, 1234567, Rev 00.07 Ver 18.08.31", "1");
   IdentifyUnit(u);
 
-  EXPECT_EQ(lib.writtenCommands(),
-            (std::vector<std::string>{"DIAG:IDN?", "CAL:LOCK?", "CAL:LOCK 0", "CAL:IDN?"}));
+  EXPECT_EQ(lib.writtenCommands(), (std::vector<std::string>{"DIAG:IDN?", "CAL:LOCK?", "CAL:LOCK 0",
+                                                             "CAL:IDN?", "CAL:LOCK 1"}));
   EXPECT_TRUE(lib.callTexts({"mac_address"}).empty());
   EXPECT_EQ(ui.progress, lines({"Alert!  Linked server is not an 6210",
                                 "Relink to another server or Exit this program."}));
@@ -168,6 +168,76 @@ TEST_F(IdentifyUnitTest, MacReadFailureKeepsProgrammingDisabled) {
   EXPECT_EQ(ui.progress, "Unable to update unit without a MAC Address");
   EXPECT_EQ(rec.SNstring, "");
   EXPECT_FALSE(ui.isEnabled(Reporter::Button::LdFlash));
+  EXPECT_EQ(rec.UpdateState, 0);
+  EXPECT_EQ(rec.OldIDN, "");
+}
+
+// The failed reply (the blank buffer, or the lock reply before it) must never become the user
+// identification that the update writes back.
+TEST_F(IdentifyUnitTest, FailedUserIdentificationReadKeepsProgrammingDisabled) {
+  lib.scriptReply(kWorkedExample + "\n");
+  lib.scriptReply("1\n");
+  lib.script("device_read", -1);
+  IdentifyUnit(u);
+
+  EXPECT_EQ(lib.writtenCommands(), (std::vector<std::string>{"DIAG:IDN?", "CAL:LOCK?", "CAL:LOCK 0",
+                                                             "CAL:IDN?", "CAL:LOCK 1"}));
+  EXPECT_TRUE(lib.callTexts({"mac_address"}).empty());
+  EXPECT_EQ(ui.error, "Device Read Error-1 CmdStr$= CAL:IDN?");
+  EXPECT_TRUE(ui.errorShown);
+  EXPECT_EQ(ui.progress, "Unable to update unit without its user identification");
+  EXPECT_TRUE(rec.userIDNFlg.isEmpty());
+  EXPECT_EQ(rec.userIDN, "");
+  EXPECT_FALSE(ui.isEnabled(Reporter::Button::LdFlash));
+}
+
+TEST_F(IdentifyUnitTest, SerialFieldMustBePresentButMayBeBlank) {
+  struct Case {
+    const char* idn;
+    bool enabled;
+    const char* serial;
+  };
+  for (const Case c : {Case{"Vantrel Electronics, 6210, 1234567", false, ""},
+                       Case{"Vantrel Electronics, 6210", false, ""},
+                       Case{"Vantrel Electronics, 6210, ,Rev 00.07 Ver 18.08.31", true, ""},
+                       Case{"Vantrel Electronics, 6210, 42,Rev 00.07 Ver 18.08.31", true, "42"}}) {
+    reset();
+    scriptUnit(c.idn);
+    IdentifyUnit(u);
+    EXPECT_EQ(ui.isEnabled(Reporter::Button::LdFlash), c.enabled) << c.idn;
+    EXPECT_EQ(rec.SNstring, c.serial) << c.idn;
+    if (c.enabled) continue;
+    EXPECT_EQ(ui.error, "No serial number field in the IDN string") << c.idn;
+    EXPECT_TRUE(ui.errorShown) << c.idn;
+    EXPECT_EQ(ui.progress,
+              lines({"Unable to update unit without a serial number"}) + rec.NL + "IDN =" + c.idn)
+        << c.idn;
+    EXPECT_EQ(rec.UpdateState, 0) << c.idn;
+  }
+}
+
+// The lock opened by a failed identification was closed again, so the next identification
+// finds the unit locked as before and the update still restores the lock.
+TEST_F(IdentifyUnitTest, NewLinkAfterAFailedIdentificationIdentifiesAgain) {
+  lib.scriptReply(kWorkedExample + "\n");
+  lib.scriptReply("1\n");
+  lib.scriptReply(kFactoryCalIdn + "\n");
+  lib.script("mac_address", -4);
+  IdentifyUnit(u);
+  ASSERT_FALSE(ui.isEnabled(Reporter::Button::LdFlash));
+  EXPECT_EQ(lib.writtenCommands().back(), "CAL:LOCK 1");
+  EXPECT_EQ(ui.error, "Device MAC address read Error-4");
+
+  lib.clearCalls();
+  scriptUnit(kWorkedExample, "1");
+  IdentifyUnit(u);
+
+  EXPECT_EQ(lib.writtenCommands(),
+            (std::vector<std::string>{"DIAG:IDN?", "CAL:LOCK?", "CAL:LOCK 0", "CAL:IDN?"}));
+  EXPECT_TRUE(ui.isEnabled(Reporter::Button::LdFlash));
+  EXPECT_EQ(rec.UpdateState, 1);
+  EXPECT_EQ(rec.Lockstate, 1);
+  EXPECT_EQ(rec.OldIDN, QString::fromStdString(kWorkedExample));
 }
 
 TEST_F(IdentifyUnitTest, FailedIdentificationQueryEndsAtOnce) {

@@ -153,7 +153,9 @@ TEST_F(UpdateSequenceTest, FailedFlashImageEndsTheUpdate) {
   EXPECT_EQ(rec.UpdateState, 0);
 }
 
-TEST_F(UpdateSequenceTest, FailedWebPageReloadStillSavesAndReboots) {
+// The new firmware is still saved and verified, but the page error comes back at the end in
+// place of the success lines.
+TEST_F(UpdateSequenceTest, FailedWebPageReloadStillSavesAndRebootsAndStaysVisible) {
   ui.answers = {Answer::Ok, Answer::Yes};
   lib.script("flash_webservice", 3);
   scriptHealthyUnit();
@@ -164,6 +166,22 @@ TEST_F(UpdateSequenceTest, FailedWebPageReloadStillSavesAndReboots) {
   EXPECT_EQ(rec.UpdateState, 3);
   EXPECT_EQ(ui.textEndingWith("UUT relinked - Updating revisions 1").left(28),
             "Flash Loaded - Rebooting now");
+  EXPECT_EQ(ui.progress, lines({"The standard HTML pages were not loaded into flash.",
+                                "You may now exit this program."}));
+  EXPECT_EQ(ui.error, "Webservice flash save error 3 - Retry.");
+  EXPECT_TRUE(ui.errorShown);
+}
+
+TEST_F(UpdateSequenceTest, FailedWebPageReloadIsMentionedAfterALaterFailure) {
+  ui.answers = {Answer::Ok, Answer::Yes};
+  lib.script("flash_webservice", 3);
+  findUnit();
+  failRelinks(5);
+  LdFlashClick(u);
+
+  EXPECT_TRUE(ui.progress.endsWith("Unable to relink with the UUT 6" + rec.NL +
+                                   "The standard HTML pages were not loaded into flash."))
+      << ui.progress.toStdString();
 }
 
 TEST_F(UpdateSequenceTest, UnitNotFoundFallsBackToTheDefaultAddress) {
@@ -290,6 +308,10 @@ TEST_F(UpdateSequenceTest, IncompleteWriteBackEndsBeforeTheSecondReboot) {
   LdFlashClick(u);
 
   EXPECT_EQ(ui.error, "Device MAC address write Error-1");
+  EXPECT_TRUE(ui.errorShown);
+  EXPECT_TRUE(ui.progress.endsWith("MAC address not restored - restore by hand: " +
+                                   QString::fromStdString(kMac)))
+      << ui.progress.toStdString();
   EXPECT_EQ(count("commit_config"), 1);
   EXPECT_EQ(rec.UpdateState, 2);
 }
@@ -313,6 +335,7 @@ TEST_F(UpdateSequenceTest, FinalCheckRejectsAChangedUnit) {
   const QString mac = QString::fromStdString(kMac);
   struct Case {
     const char* name;
+    std::string writeBackIdn;
     std::string idn;
     FakeLibrary::Answer macRead;
     QString error;
@@ -320,22 +343,43 @@ TEST_F(UpdateSequenceTest, FinalCheckRejectsAChangedUnit) {
   };
   const Case cases[] = {
       {"identification changed",
+       kNewIdn,
        "Vantrel Electronics, 6210, 123456, Rev 00.06 Ver 18.03.15",
        {0, kMac, {}},
        "IDN String not correct",
        "NewIDN$ = " + newIdn + rec.NL +
            "Instring$= Vantrel Electronics, 6210, 123456, Rev 00.06 Ver 18.03.15"},
+      // The string read after the write-back already lacked what the write-back lost.
+      {"serial number lost",
+       "Vantrel Electronics, 6210, , Rev 00.07 Ver 18.08.31",
+       "Vantrel Electronics, 6210, , Rev 00.07 Ver 18.08.31",
+       {0, kMac, {}},
+       "IDN String not correct",
+       lines({"NewIDN$ = Vantrel Electronics, 6210, , Rev 00.07 Ver 18.08.31",
+              "Instring$= Vantrel Electronics, 6210, , Rev 00.07 Ver 18.08.31",
+              "Serial number is not 123456"})},
+      {"old firmware still running",
+       kOldIdn,
+       kOldIdn,
+       {0, kMac, {}},
+       "IDN String not correct",
+       "NewIDN$ = " + QString::fromStdString(kOldIdn) + rec.NL +
+           "Instring$= " + QString::fromStdString(kOldIdn) + rec.NL + "Revision is not 00.07" +
+           rec.NL + "Firmware date is not 180831"},
       {"MAC address changed",
+       kNewIdn,
        kNewIdn,
        {0, "00-11-22-33-44-66", {}},
        "MAC Address not correct",
        "macaddr$ = " + mac + rec.NL + "Instring$= " + newIdn},
       {"MAC address unreadable",
        kNewIdn,
+       kNewIdn,
        {-3, {}, {}},
        "MAC Address not correct",
        "macaddr$ = " + mac + rec.NL + "Instring$= " + newIdn},
       {"MAC read failed over a right-looking buffer",
+       kNewIdn,
        kNewIdn,
        {-3, kMac, {}},
        "MAC Address not correct",
@@ -349,7 +393,8 @@ TEST_F(UpdateSequenceTest, FinalCheckRejectsAChangedUnit) {
     rec.userIDNFlg = 0;
     findUnit();
     findUnit();
-    scriptWriteBack();
+    lib.scriptReply(c.writeBackIdn + "\n");
+    lib.script("mac_address", 0);
     scriptFinalCheck(c.idn, c.macRead);
     LdFlashClick(u);
 
@@ -361,14 +406,46 @@ TEST_F(UpdateSequenceTest, FinalCheckRejectsAChangedUnit) {
   }
 }
 
-TEST_F(UpdateSequenceTest, UserIdentificationIsShownAfterTheUpdate) {
+TEST_F(UpdateSequenceTest, UserIdentificationIsCheckedAndShownAfterTheUpdate) {
   rec.userIDNFlg = 1;
   rec.userIDN = "Bench 4 interface";
   scriptHealthyUnit();
+  lib.scriptReply("Bench 4 interface\n");
   LdFlashClick(u);
+
+  EXPECT_EQ(lib.writtenCommands().back(), "CAL:IDN?");
   EXPECT_EQ(ui.serverResponse,
             "Bench 4 interface" + rec.NL + "Mac Address = " + QString::fromStdString(kMac));
+  EXPECT_TRUE(ui.progress.endsWith("You may now exit this program."));
   EXPECT_EQ(rec.userIDNFlg, 0);
+}
+
+TEST_F(UpdateSequenceTest, LostUserIdentificationFailsTheFinalCheck) {
+  rec.userIDNFlg = 1;
+  rec.userIDN = "Bench 4 interface";
+  scriptHealthyUnit();
+  lib.scriptReply("Manufacturer Vantrel Electronics, Model 6210\n");
+  LdFlashClick(u);
+
+  EXPECT_EQ(ui.error, "User identification not correct");
+  EXPECT_TRUE(ui.errorShown);
+  EXPECT_EQ(ui.progress, lines({"userIDN$ = Bench 4 interface",
+                                "Instring$= Manufacturer Vantrel Electronics, Model 6210"}));
+  EXPECT_FALSE(ui.serverResponse.contains("Mac Address = "));
+}
+
+// The library writes the address in upper case; a unit that reported it in lower case holds
+// the same address afterwards.
+TEST_F(UpdateSequenceTest, MacAddressesCompareWithoutRegardToCase) {
+  rec.macaddr = "00-0d-3f-12-34-5a";
+  findUnit();
+  findUnit();
+  scriptWriteBack();
+  scriptFinalCheck(kNewIdn, {0, "00-0D-3F-12-34-5A", {}});
+  LdFlashClick(u);
+
+  EXPECT_TRUE(ui.progress.endsWith("You may now exit this program.")) << ui.progress.toStdString();
+  EXPECT_FALSE(ui.errorShown);
 }
 
 }  // namespace

@@ -29,6 +29,9 @@ constexpr int kFlashAreaUser = 101;
 
 // True for MAC texts of the form XX-XX-XX-XX-XX-XX (hex digits, either case).
 bool IsValidMacText(const std::string& mac);
+// The header of a command line as the interpreter reads it: the text before the first space,
+// in upper case, without a line end ("diag:sn 12\r\n" gives "DIAG:SN").
+std::string CommandHeader(const std::string& line);
 // True for plain file names: not empty, no '/', '\\' or "..".
 bool IsPlainPageName(const std::string& name);
 

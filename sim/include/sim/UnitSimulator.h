@@ -103,6 +103,8 @@ class UnitSimulator {
   // Fault switches: settable at any time from any thread.
   void failOperation(Operation op, int errorCode);  // errorCode 0 clears
   void failFlashArea(int area, int errorCode);      // TRANSFER_END to that target; 0 clears
+  // Device writes of a command with this header ("DIAG:SN", any case) are refused; 0 clears.
+  void failCommand(const std::string& header, int errorCode);
   void setRebootReturn(RebootReturn how, int lateExtraMs = 0);
   void setReplyDelayMs(int ms);                    // every RPC reply (portmapper too) is late
   void setMalformedReplies(bool on);               // core and service replies that cannot decode
