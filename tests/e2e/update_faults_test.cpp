@@ -139,8 +139,9 @@ TEST_P(UpdateFaults, EndsAsTheUnitLeftIt) {
 
   const QStringList shown = lines(progress());
   if (row.succeeds) {
-    EXPECT_EQ(shown, kSuccessLines) << errorLine().toStdString();
-    EXPECT_FALSE(errorVisible()) << errorLine().toStdString();
+    EXPECT_EQ(shown.join(" | ").toStdString(), kSuccessLines.join(" | ").toStdString());
+    // No error was shown at any time, not even one that a later step hid again.
+    EXPECT_EQ(errorLine().toStdString(), "");
   } else {
     EXPECT_FALSE(progress().contains(kSuccessLines[0])) << progress().toStdString();
     EXPECT_FALSE(progress().contains(kSuccessLines[1])) << progress().toStdString();
