@@ -10,6 +10,7 @@ packages=(
   fonts-liberation xvfb xauth x11-utils imagemagick
   lxi-tools liblxi-dev python3-pyvisa-py
   iproute2 util-linux
+  fp-utils libchm-bin xchm python3 dpkg-dev desktop-file-utils xdotool
 )
 
 as_root() {

@@ -24,9 +24,14 @@ void ExitClick(Updater& u) {
 
 void HelpClick(Updater& u) {
   // A bare name: the desktop's viewer opens it from the working directory.
-  u.ui.showHelp(QStringLiteral("VXI-11_VOruduv_Help.chm"));
+  u.ui.showHelp(ProgramHelpFileName());
 }
 
 void DoubleClickHelp(Updater& u, const QString& helpFolder) {
-  u.ui.showHelp(QDir(helpFolder).filePath(QStringLiteral("VXI-11update_help.chm")));
+  u.ui.showHelp(QDir(helpFolder).filePath(UpdateHelpFileName()));
+}
+
+QString HelpFolderFromSetting(const QString& setting, const QString& programFolder) {
+  if (QDir::isAbsolutePath(setting)) return setting;
+  return QDir::cleanPath(QDir(programFolder).filePath(setting));
 }

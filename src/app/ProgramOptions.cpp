@@ -13,6 +13,8 @@ bool ParseProgramOptions(const QCoreApplication& app, ProgramOptions& options) {
   const QCommandLineOption simulate(
       "simulate", "Update a simulated 6210 running inside the program on loopback.");
   const QCommandLineOption files("files", "Folder of the firmware images and web pages.", "folder");
+  const QCommandLineOption checkFiles(
+      "check-files", "List the files the program opens, found or missing, and exit (1: missing).");
   const QCommandLineOption locked("sim-locked", "Simulated unit: calibration lock set.");
   const QCommandLineOption userIdn("sim-user-idn", "Simulated unit: user identification text.",
                                    "text");
@@ -21,11 +23,12 @@ bool ParseProgramOptions(const QCoreApplication& app, ProgramOptions& options) {
   const QCommandLineOption serial("sim-serial", "Simulated unit: serial number.", "serial");
   const QCommandLineOption rebootMs(
       "sim-reboot-ms", "Simulated unit: how long a reboot keeps it silent (default 3000).", "ms");
-  parser.addOptions({simulate, files, locked, userIdn, date, serial, rebootMs});
+  parser.addOptions({simulate, files, checkFiles, locked, userIdn, date, serial, rebootMs});
   parser.process(app);
 
   options.simulate = parser.isSet(simulate);
   options.filesFolder = parser.value(files);
+  options.checkFiles = parser.isSet(checkFiles);
   SimulationSettings& sim = options.simulation;
   sim.locked = parser.isSet(locked);
   if (parser.isSet(userIdn)) sim.userIdn = parser.value(userIdn).toStdString();

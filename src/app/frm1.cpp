@@ -1,6 +1,7 @@
 #include "app/frm1.h"
 
 #include "app/CaptionButton.h"
+#include "app/HelpViewer.h"
 #include "app/RecordDefaults.h"
 #include "app/Reporting.h"
 #include "app/SystemConstants.h"
@@ -265,16 +266,7 @@ Reporter::Answer frm1::showMessage(const QString& text, const QString& title,
 }
 
 void frm1::showHelp(const QString& path) {
-  const QString shown = QDir::toNativeSeparators(path);
-  if (!QFileInfo::exists(path)) {
-    showMessage(QStringLiteral("The help file %1 does not exist.").arg(shown), windowTitle(),
-                MessageButtons::Ok);
-    return;
-  }
-  if (!QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()))) {
-    showMessage(QStringLiteral("No viewer could open the help file %1.").arg(shown), windowTitle(),
-                MessageButtons::Ok);
-  }
+  OpenHelpFile(path, *this, windowTitle());
 }
 
 void frm1::endProgram() {

@@ -1,4 +1,6 @@
+#include "app/ExitAndHelp.h"
 #include "app/ProcedureEvents.h"
+#include "app/ProgramFiles.h"
 #include "app/ProgramOptions.h"
 #include "app/SimulatedUnit.h"
 #include "app/frm1.h"
@@ -16,6 +18,11 @@ int main(int argc, char* argv[]) {
 
   ProgramOptions options;
   if (!ParseProgramOptions(app, options)) return 2;
+  const QString helpFolder = HelpFolderFromSetting(QStringLiteral(UPDATER_HELP_FOLDER),
+                                                   QCoreApplication::applicationDirPath());
+  if (options.checkFiles) {
+    return ReportProgramFiles(ProgramFiles(options.filesFolder, helpFolder), stdout) ? 0 : 1;
+  }
 
   vxi11::Config config;
   config.fileFolder = options.filesFolder.toStdString();
@@ -35,7 +42,7 @@ int main(int argc, char* argv[]) {
 
   NetworkLibrary library(config);
   SystemClock clock;
-  frm1 window(library, clock, QStringLiteral(UPDATER_HELP_FOLDER));
+  frm1 window(library, clock, helpFolder);
   ProcedureEvents events(window.updater(), window.helpFolder());
   window.setEvents(&events);
   window.show();

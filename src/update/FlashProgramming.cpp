@@ -34,6 +34,12 @@ std::array<FlashImage, 3> FlashImages() {
 }
 }  // namespace
 
+QStringList FlashImageFileNames() {
+  QStringList names;
+  for (const FlashImage& image : FlashImages()) names << image.fileName;
+  return names;
+}
+
 void PrgmFlash(Updater& u) {
   UpdateRecord& rec = u.rec;
   for (const FlashImage& image : FlashImages()) {

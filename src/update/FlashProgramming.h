@@ -2,5 +2,9 @@
 
 #include "link/Updater.h"
 
+#include <QStringList>
+
 // Writes the three firmware images; UpdateState becomes 2 when all were written.
 void PrgmFlash(Updater& u);
+// The image files PrgmFlash writes, in its order; the library finds them in its file folder.
+QStringList FlashImageFileNames();

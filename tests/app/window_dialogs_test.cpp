@@ -4,7 +4,6 @@
 #include <QDesktopServices>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QTemporaryFile>
 #include <QTest>
 #include <QUrl>
 
@@ -73,15 +72,6 @@ class FileOpenings : public QObject {
   void open(const QUrl& url) { opened << url; }
 };
 
-TEST_F(DialogsTest, HelpOpensAnExistingFileWithTheDesktopViewer) {
-  FileOpenings desktop;
-  QTemporaryFile help;
-  ASSERT_TRUE(help.open());
-  window->showHelp(help.fileName());
-  ASSERT_EQ(desktop.opened.size(), 1);
-  EXPECT_EQ(desktop.opened[0], QUrl::fromLocalFile(help.fileName()));
-}
-
 TEST_F(DialogsTest, AMissingHelpFileIsReportedByName) {
   FileOpenings desktop;
   QString shownText;
@@ -92,7 +82,7 @@ TEST_F(DialogsTest, AMissingHelpFileIsReportedByName) {
     box->close();
   });
   window->showHelp("/no/such/folder/VXI-11update_help.chm");
-  EXPECT_TRUE(shownText.contains("/no/such/folder/VXI-11update_help.chm"));
+  EXPECT_EQ(shownText, "The help file /no/such/folder/VXI-11update_help.chm does not exist.");
   EXPECT_TRUE(desktop.opened.isEmpty());
 }
 

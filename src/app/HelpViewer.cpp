@@ -1,0 +1,58 @@
+#include "app/HelpViewer.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QStringList>
+#include <QUrl>
+
+namespace {
+
+// Viewers of compiled HTML help, in the order they are tried.
+const QStringList kChmViewers{QStringLiteral("xchm"), QStringLiteral("kchmviewer")};
+const QString kChmMimeType = QStringLiteral("application/vnd.ms-htmlhelp");
+// The desktop's answer comes from a small script; the window waits no longer than this.
+constexpr int kDesktopQueryTimeoutMs = 2000;
+
+bool StartChmViewer(const QString& file) {
+  for (const QString& name : kChmViewers) {
+    const QString program = QStandardPaths::findExecutable(name);
+    if (!program.isEmpty() && QProcess::startDetached(program, {file})) return true;
+  }
+  return false;
+}
+
+// Only a desktop that names an application for compiled help is asked to open the file: its
+// opener starts detached and reports no failure, so asking blindly could show nothing at all.
+bool DesktopHasChmViewer() {
+  const QString query = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
+  if (query.isEmpty()) return false;
+  QProcess process;
+  process.start(query, {QStringLiteral("query"), QStringLiteral("default"), kChmMimeType});
+  if (!process.waitForFinished(kDesktopQueryTimeoutMs)) {
+    process.kill();
+    process.waitForFinished();
+    return false;
+  }
+  return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0 &&
+         !process.readAllStandardOutput().trimmed().isEmpty();
+}
+
+}  // namespace
+
+void OpenHelpFile(const QString& path, Reporter& ui, const QString& title) {
+  // A bare file name is looked up in the working folder; the message names where that was.
+  const QString file = QFileInfo(path).absoluteFilePath();
+  const QString shown = QDir::toNativeSeparators(file);
+  if (!QFileInfo::exists(file)) {
+    ui.showMessage(QStringLiteral("The help file %1 does not exist.").arg(shown), title,
+                   Reporter::MessageButtons::Ok);
+    return;
+  }
+  if (StartChmViewer(file)) return;
+  if (DesktopHasChmViewer() && QDesktopServices::openUrl(QUrl::fromLocalFile(file))) return;
+  ui.showMessage(QStringLiteral("No viewer could open the help file %1.").arg(shown), title,
+                 Reporter::MessageButtons::Ok);
+}

@@ -1,0 +1,30 @@
+#include "app/ProgramFiles.h"
+
+#include "app/ExitAndHelp.h"
+#include "app/RecordDefaults.h"
+#include "update/FlashProgramming.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+QStringList ProgramFiles(const QString& filesFolder, const QString& helpFolder) {
+  const QDir files(filesFolder.isEmpty() ? QDir::currentPath() : filesFolder);
+  QStringList paths;
+  for (const QString& name : FlashImageFileNames() + StandardWebPages()) {
+    paths << QFileInfo(files.filePath(name)).absoluteFilePath();
+  }
+  paths << QFileInfo(ProgramHelpFileName()).absoluteFilePath();
+  paths << QFileInfo(QDir(helpFolder).filePath(UpdateHelpFileName())).absoluteFilePath();
+  return paths;
+}
+
+bool ReportProgramFiles(const QStringList& files, std::FILE* out) {
+  bool all = true;
+  for (const QString& path : files) {
+    const bool found = QFileInfo(path).isFile();
+    all = all && found;
+    std::fprintf(out, "%-8s%s\n", found ? "found" : "missing",
+                 QDir::toNativeSeparators(path).toLocal8Bit().constData());
+  }
+  return all;
+}
