@@ -2,8 +2,8 @@
 
 #include "app/SimulatedUnit.h"
 
-#include <QCoreApplication>
 #include <QString>
+#include <QStringList>
 
 struct ProgramOptions {
   bool simulate = false;
@@ -12,5 +12,11 @@ struct ProgramOptions {
   bool checkFiles = false;  // list the files the program opens and whether each is there
 };
 
-// Reads the command line. On a usage error prints it and returns false.
-bool ParseProgramOptions(const QCoreApplication& app, ProgramOptions& options);
+// When the command line asks for help, prints the help text and returns true. Runs before the
+// window system starts, so the help needs no display; options meant for the window system are
+// no reason to withhold it.
+bool PrintHelpIfAsked(int& argc, char** argv);
+
+// Reads the command line (the program's name first, the window system's options already taken
+// out). On a usage error prints it and returns false.
+bool ParseProgramOptions(const QStringList& arguments, ProgramOptions& options);

@@ -18,10 +18,13 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QSignalBlocker>
 #include <QTimer>
 #include <QUrl>
+#include <QWindow>
 
+#include <optional>
 #include <utility>
 
 namespace {
@@ -34,13 +37,67 @@ QString withNL(QString text, const QString& nl) {
   return text.replace(QLatin1Char('\n'), nl);
 }
 
+// A carriage return that closes no line (a unit's reply may end in one) would show as a line
+// break of its own in a multi-line box.
+QString withoutLoneCarriageReturns(QString text) {
+  static const QRegularExpression loneCr(QStringLiteral("\r(?!\n)"));
+  return text.remove(loneCr);
+}
+
+// Input by which the operator acts on the window. Repaints, focus and hover changes, and the
+// window manager's own requests are not among them; a close request is handled by closeEvent.
+bool isOperatorInput(QEvent::Type type) {
+  switch (type) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::Shortcut:
+    case QEvent::ContextMenu:
+    case QEvent::InputMethod:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TouchCancel:
+    case QEvent::TabletPress:
+    case QEvent::TabletRelease:
+    case QEvent::TabletMove:
+    case QEvent::NativeGesture:
+    case QEvent::Gesture:
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Keeps the override cursor pushed for as long as it lives.
+class CursorShown {
+ public:
+  explicit CursorShown(Qt::CursorShape shape) { QApplication::setOverrideCursor(shape); }
+  ~CursorShown() { QApplication::restoreOverrideCursor(); }
+  CursorShown(const CursorShown&) = delete;
+  CursorShown& operator=(const CursorShown&) = delete;
+};
+
 }  // namespace
+
+const QString frm1::kUpdateRunningText = QStringLiteral(
+    "The update is running and must not be interrupted.  Wait until the program tells you "
+    "that you may exit.");
 
 frm1::frm1(InterfaceLibrary& library, Clock& clock, QString helpFolder, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                           Qt::WindowCloseButtonHint),
-      updater_{rec_, *this, library, clock},
+      aliveLibrary_(library, aliveCall_),
+      aliveClock_(clock, aliveCall_),
+      updater_{rec_, *this, aliveLibrary_, aliveClock_},
       helpFolder_(std::move(helpFolder)) {
   setObjectName(QStringLiteral("frm1"));
   setWindowTitle(QStringLiteral("6210  Auto Update Program"));
@@ -49,6 +106,9 @@ frm1::frm1(InterfaceLibrary& library, Clock& clock, QString helpFolder, QWidget*
   createControls();
   connectEvents();
   load();
+  // Sees operator input before any control does, so that input made during a handler's
+  // waits can be discarded.
+  qApp->installEventFilter(this);
 }
 
 frm1::~frm1() = default;
@@ -88,31 +148,106 @@ void frm1::load() {
 
 void frm1::route(void (WindowEvents::*handler)()) {
   if (ended_ || events_ == nullptr) return;
+  // An event handled during a handler's waits acts on nothing. Operator input does not get
+  // here (eventFilter); a tick is held back and runs once the handler has ended, as a timer
+  // that came due during a long step does.
+  if (handlerBusy()) {
+    if (handler == &WindowEvents::onTimerTick) tickHeldBack_ = true;
+    return;
+  }
+  runHandler(handler);
+  if (runningHandlers_ == 0 && tickHeldBack_) {
+    tickHeldBack_ = false;
+    route(&WindowEvents::onTimerTick);
+  }
+}
+
+void frm1::runHandler(void (WindowEvents::*handler)()) {
+  const bool outermost = runningHandlers_ == 0;
+  std::optional<CursorShown> busy;
+  if (outermost) {
+    busy.emplace(Qt::WaitCursor);
+    updateRunning_ = handler == &WindowEvents::onLdFlash;
+  }
   ++runningHandlers_;
   (events_->*handler)();
+  if (outermost) {
+    // Input that reached the application after the handler's last wait is discarded too:
+    // nothing the operator did while the handler ran acts after it.
+    QCoreApplication::processEvents();
+    updateRunning_ = false;
+    if (updateRunningBox_ != nullptr) updateRunningBox_->hide();
+  }
   --runningHandlers_;
+}
+
+bool frm1::handlerBusy() const {
+  // A modal box of the handler is waiting for the operator: Qt keeps the window's controls
+  // from taking input, and the box itself must take it.
+  return runningHandlers_ > 0 && QApplication::activeModalWidget() == nullptr;
+}
+
+bool frm1::isPartOfWindow(const QObject* object) const {
+  if (object == static_cast<const QObject*>(windowHandle())) return true;
+  const auto* widget = qobject_cast<const QWidget*>(object);
+  return widget != nullptr && widget->window() == this;
+}
+
+bool frm1::eventFilter(QObject* watched, QEvent* event) {
+  if (handlerBusy() && isOperatorInput(event->type()) && isPartOfWindow(watched)) {
+    event->accept();
+    return true;
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 void frm1::closeEvent(QCloseEvent* event) {
   // Closing is Exit, so a unit unlocked at identification is locked again. A close asked for
-  // while a handler waits in a message box would cut into that handler, so it is refused.
-  // Without handlers (a bare preview) there is no Exit to run and the window just closes.
+  // while a handler runs would cut into it, so it is refused; during the update the operator
+  // is told why. Without handlers (a bare preview) there is no Exit and the window just closes.
   if (ended_ || events_ == nullptr) {
     event->accept();
     return;
   }
   event->ignore();
-  if (runningHandlers_ == 0) route(&WindowEvents::onExit);
+  if (runningHandlers_ == 0) {
+    route(&WindowEvents::onExit);
+  } else if (updateRunning_ && handlerBusy()) {
+    refuseCloseDuringUpdate();
+  }
+}
+
+void frm1::refuseCloseDuringUpdate() {
+  // Not modal: the update goes on while the box is shown, and the box goes when it ends.
+  if (updateRunningBox_ == nullptr) {
+    updateRunningBox_ = new QMessageBox(this);
+    updateRunningBox_->setObjectName(QStringLiteral("updateRunningBox"));
+    updateRunningBox_->setIcon(QMessageBox::NoIcon);
+    updateRunningBox_->setWindowTitle(windowTitle());
+    updateRunningBox_->setTextFormat(Qt::PlainText);
+    updateRunningBox_->setText(kUpdateRunningText);
+    updateRunningBox_->setStandardButtons(QMessageBox::Ok);
+    updateRunningBox_->setWindowModality(Qt::NonModal);
+  }
+  updateRunningBox_->show();
+  updateRunningBox_->raise();
+  updateRunningBox_->activateWindow();
 }
 
 void frm1::mouseDoubleClickEvent(QMouseEvent* event) {
-  // Only the window's own free area counts, not a control that passed the click on.
-  if (childAt(event->position().toPoint()) == nullptr) {
+  if (isFreeArea(event->position().toPoint())) {
     route(&WindowEvents::onDoubleClick);
     event->accept();
     return;
   }
   QWidget::mouseDoubleClickEvent(event);
+}
+
+bool frm1::isFreeArea(const QPoint& at) const {
+  // Only the window's own area counts, not a control that passed the click on. A disabled
+  // control directly on the window (the error box) takes no clicks: its area is the window's.
+  const QWidget* hit = childAt(at);
+  return hit == nullptr || (hit->parentWidget() == this && !hit->isEnabled());
 }
 
 QString frm1::progressText() const {
@@ -142,11 +277,15 @@ void frm1::setErrorVisible(bool visible) {
 }
 
 QString frm1::serverResponseText() const {
-  return withNL(txtSvrResp->toPlainText(), rec_.NL);
+  const QString shown = txtSvrResp->toPlainText();
+  if (shown == serverResponseShown_) return serverResponseSet_;
+  return withNL(shown, rec_.NL);
 }
 
 void frm1::setServerResponseText(const QString& text) {
-  txtSvrResp->setPlainText(text);
+  txtSvrResp->setPlainText(withoutLoneCarriageReturns(text));
+  serverResponseSet_ = text;
+  serverResponseShown_ = txtSvrResp->toPlainText();
 }
 
 QString frm1::serverBoxText() const {
@@ -250,7 +389,11 @@ Reporter::Answer frm1::showMessage(const QString& text, const QString& title,
       message.setEscapeButton(QMessageBox::No);
       break;
   }
+  // The handler waits for the operator here, not for the unit.
+  std::optional<CursorShown> arrow;
+  if (runningHandlers_ > 0) arrow.emplace(Qt::ArrowCursor);
   message.exec();
+  arrow.reset();
   switch (message.standardButton(message.clickedButton())) {
     case QMessageBox::Ok:
       return Answer::Ok;

@@ -11,6 +11,7 @@
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QTimer>
+#include <QToolTip>
 
 #include <limits>
 
@@ -21,6 +22,24 @@ namespace {
 constexpr int kDefaultFontPixels = 11;
 // 9.75 point at 96 dots per inch.
 constexpr int kModelFontPixels = 13;
+// Disabled text in a dark grey that stays readable: the error box is disabled for the whole
+// run and shows every error line (over 5:1 against the disabled box's light grey).
+const QColor kDisabledTextColour(0x60, 0x60, 0x60);
+
+// Keeps a control from showing the tool tip of the frame it sits in, which Qt would show for
+// a control without a tool tip of its own.
+class NoFrameToolTip : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::ToolTip) return QObject::eventFilter(watched, event);
+    QToolTip::hideText();
+    event->accept();
+    return true;
+  }
+};
 
 template <typename W>
 W* place(W* widget, const char* name, int left, int top, int width, int height) {
@@ -82,6 +101,9 @@ void frm1::createControls() {
       place(new FrameBox(QStringLiteral("Server Response"), this), "frm6211", 16, 136, 361, 105);
   frm6211->setToolTip(QStringLiteral("Displays "));
   txtSvrResp = place(multiLineTextBox(frm6211), "txtSvrResp", 16, 16, 329, 67);
+  auto* noFrameToolTip = new NoFrameToolTip(txtSvrResp);
+  txtSvrResp->installEventFilter(noFrameToolTip);
+  txtSvrResp->viewport()->installEventFilter(noFrameToolTip);
 
   Timer2 = new QTimer(this);
   Timer2->setObjectName(QStringLiteral("Timer2"));
@@ -115,6 +137,9 @@ void frm1::createControls() {
   blendIn(txtRev, palette().color(QPalette::Inactive, QPalette::Window));
 
   txtError = place(textBox(this), "txtError", 16, 24, 537, 25);
+  QPalette errorPalette = txtError->palette();
+  errorPalette.setColor(QPalette::Disabled, QPalette::Text, kDisabledTextColour);
+  txtError->setPalette(errorPalette);
   txtError->hide();
 
   frmResults =

@@ -13,11 +13,14 @@
 #include <memory>
 
 int main(int argc, char* argv[]) {
+  // Before the window system starts: the help needs no display.
+  if (PrintHelpIfAsked(argc, argv)) return 0;
+
   QApplication app(argc, argv);
   QApplication::setApplicationName("update6210");
 
   ProgramOptions options;
-  if (!ParseProgramOptions(app, options)) return 2;
+  if (!ParseProgramOptions(QCoreApplication::arguments(), options)) return 2;
   const QString helpFolder = HelpFolderFromSetting(QStringLiteral(UPDATER_HELP_FOLDER),
                                                    QCoreApplication::applicationDirPath());
   if (options.checkFiles) {

@@ -42,6 +42,13 @@ TEST_F(EventsTest, EachEventReachesItsHandler) {
          doubleClickAt(&w, {8, 420});
        },
        {"DoubleClick"}},
+      {"double-click on the disabled error box",
+       [](auto&, frm1& w) {
+         w.setErrorVisible(true);
+         doubleClickAt(w.findChild<QWidget*>("txtError"), {200, 12});
+         w.setErrorVisible(false);
+       },
+       {"DoubleClick"}},
       {"double-click inside a frame",
        [](auto&, frm1& w) {
          doubleClickAt(w.findChild<QWidget*>("frmResults"), {4, 112});

@@ -1,10 +1,14 @@
 #include "WindowFixture.h"
 
+#include <QApplication>
 #include <QFontMetrics>
+#include <QHelpEvent>
 #include <QImage>
 #include <QPushButton>
+#include <QToolTip>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 
 namespace {
@@ -151,6 +155,55 @@ TEST_F(LayoutTest, LongButtonCaptionsWrapOntoTwoLines) {
   QWidget* exit = control("cmdExit");
   EXPECT_GT(inkRows(exit), 0);
   EXPECT_LE(inkRows(exit), exit->fontMetrics().height());
+}
+
+// The tool tip that hovering the given point of the widget brings up, if any.
+QString toolTipAt(QWidget* widget, QPoint at) {
+  QToolTip::hideText();
+  QHelpEvent hover(QEvent::ToolTip, at, widget->mapToGlobal(at));
+  QApplication::sendEvent(widget, &hover);
+  return QToolTip::isVisible() ? QToolTip::text() : QString();
+}
+
+TEST_F(LayoutTest, TheServerResponseBoxShowsNoToolTipAndItsFrameShowsItsOwn) {
+  window->show();
+  auto* box = control<QPlainTextEdit>("txtSvrResp");
+  EXPECT_EQ(toolTipAt(box->viewport(), {20, 20}), "");
+  EXPECT_EQ(toolTipAt(box, {1, 1}), "");
+  EXPECT_EQ(toolTipAt(control("frm6211"), {4, 100}), "Displays ");
+  QToolTip::hideText();
+}
+
+// Relative luminance and contrast ratio of two colours, as used for text legibility.
+double luminance(QColor colour) {
+  const auto channel = [](double c) {
+    return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) +
+         0.0722 * channel(colour.blueF());
+}
+
+double contrast(QColor a, QColor b) {
+  const double la = luminance(a);
+  const double lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+TEST_F(LayoutTest, TheDisabledErrorBoxShowsItsTextAtReadableContrast) {
+  window->show();
+  window->setErrorText("Create interface link error -1");
+  window->setErrorVisible(true);
+  auto* error = control<QLineEdit>("txtError");
+  ASSERT_FALSE(error->isEnabled());
+  // As drawn: the background beside the text, and the darkest ink inside the border.
+  const QImage drawn = error->grab().toImage();
+  const QColor background = drawn.pixelColor(drawn.width() - 6, drawn.height() / 2);
+  QColor ink = background;
+  for (int y = 3; y < drawn.height() - 3; ++y)
+    for (int x = 3; x < drawn.width() / 2; ++x)
+      if (qGray(drawn.pixel(x, y)) < qGray(ink.rgb())) ink = drawn.pixelColor(x, y);
+  EXPECT_GE(contrast(ink, background), 4.5)
+      << ink.name().toStdString() << " on " << background.name().toStdString();
 }
 
 }  // namespace

@@ -37,6 +37,38 @@ TEST_F(ReportingTest, ServerResponseLinesAreJoinedWithNL) {
   EXPECT_EQ(window->serverResponseText(), "6210 unit\r\n<b>SN 12</b>");
 }
 
+struct ResponseText {
+  const char* what;
+  QString set;
+  QString shown;  // lines as the box holds them
+};
+
+TEST_F(ReportingTest, ServerResponseShowsNoLineForALoneCarriageReturnAndReadsBackAsSet) {
+  const ResponseText cases[] = {
+      {"reply ending in a carriage return", "Vantrel,6210,1234567,00.06\r",
+       "Vantrel,6210,1234567,00.06"},
+      {"such a reply with a line appended", "Bench 4\r\r\nMac Address = 00:0A:35:00:12:34",
+       "Bench 4\nMac Address = 00:0A:35:00:12:34"},
+      {"lines joined with NL", "first\r\nsecond", "first\nsecond"},
+  };
+  for (const ResponseText& c : cases) {
+    SCOPED_TRACE(c.what);
+    window->setServerResponseText(c.set);
+    EXPECT_EQ(control<QPlainTextEdit>("txtSvrResp")->toPlainText(), c.shown);
+    EXPECT_EQ(window->serverResponseText(), c.set);
+  }
+}
+
+TEST_F(ReportingTest, ServerResponseReadsBackWhatTheOperatorTyped) {
+  window->setServerResponseText("reply\r");
+  auto* box = control<QPlainTextEdit>("txtSvrResp");
+  box->moveCursor(QTextCursor::End);
+  QTest::keyClicks(box, " typed");
+  QTest::keyClick(box, Qt::Key_Return);
+  QTest::keyClicks(box, "own line");
+  EXPECT_EQ(window->serverResponseText(), "reply typed\r\nown line");
+}
+
 TEST_F(ReportingTest, ShowErrorMakesTheDisabledErrorBoxVisible) {
   window->show();
   ShowError(*window, "Create interface link error 5");

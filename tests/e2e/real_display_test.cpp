@@ -1,9 +1,12 @@
 // One whole update in a real X server with the real clock: what a person sees, at the pace the
-// sequence keeps.
+// sequence keeps, with the window handling its events all the way through.
+#include "PostedEventDelays.h"
 #include "UpdateOnSimulatedUnit.h"
 #include "link/SystemClock.h"
 
 #include <QGuiApplication>
+
+#include <cstdio>
 
 namespace {
 
@@ -18,8 +21,14 @@ TEST_F(UpdateOnRealDisplay, WholeUpdateRunsToTheSuccessLines) {
   before.calLocked = true;
   startUp(before, clock);
   findAndLink();
+  PostedEventDelays delays(std::chrono::milliseconds(50));
 
   programFlash(QMessageBox::Yes);
+
+  delays.stop();
+  std::printf("%d events posted every 50 ms during the update, longest wait %lld ms\n",
+              delays.posted(), static_cast<long long>(delays.longest().count()));
+  EXPECT_LE(delays.longest(), std::chrono::milliseconds(250));
 
   EXPECT_EQ(lines(progress()).last(), "You may now exit this program.")
       << progress().toStdString() << errorLine().toStdString();
