@@ -28,6 +28,7 @@ INTERNAL = {
     "inst",                          # marker looked for in the interface name
     "Ver",                           # marker before the firmware date in the identification
     "frm1",                          # the window's object name
+    "updateRunningBox",              # object name of the notice shown while an update runs
     ":/app/Vantrel.ico",             # resource path of the window's icon
     "xchm", "kchmviewer",            # help viewers tried
     "xdg-mime", "query", "default",  # the desktop's query for a help viewer
@@ -221,6 +222,7 @@ def page_text(path):
 
 
 class HelpTextsTest(unittest.TestCase):
+    maxDiff = None
     sources = None
     pages = None
 
