@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <ifaddrs.h>
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -40,6 +41,24 @@ WaitResult WaitFor(int fd, short events, Deadline deadline) {
 }
 
 }  // namespace
+
+WaitResult WaitAnyReadable(const std::vector<int>& fds, Deadline deadline, std::size_t& ready) {
+  std::vector<pollfd> polled;
+  for (const int fd : fds) polled.push_back(pollfd{fd, POLLIN, 0});
+  for (;;) {
+    const int rc = ::poll(polled.data(), polled.size(), MillisecondsLeft(deadline));
+    if (rc > 0) {
+      ready = 0;
+      while (ready + 1 < polled.size() && polled[ready].revents == 0) ++ready;
+      return WaitResult::Ready;
+    }
+    if (rc == 0) {
+      if (Clock::now() >= deadline) return WaitResult::Timeout;
+      continue;
+    }
+    if (errno != EINTR) return WaitResult::Error;
+  }
+}
 
 WaitResult WaitReadable(int fd, Deadline deadline) {
   return WaitFor(fd, POLLIN, deadline);
@@ -88,6 +107,29 @@ sockaddr_in MakeAddress(in_addr host, std::uint16_t port) {
   address.sin_addr = host;
   address.sin_port = htons(port);
   return address;
+}
+
+std::optional<in_addr> NetworkBroadcastOf(in_addr host) {
+  ifaddrs* list = nullptr;
+  if (::getifaddrs(&list) != 0) return std::nullopt;
+  std::optional<in_addr> found;
+  for (ifaddrs* it = list; it != nullptr && !found; it = it->ifa_next) {
+    if (it->ifa_addr == nullptr || it->ifa_addr->sa_family != AF_INET ||
+        it->ifa_netmask == nullptr) {
+      continue;
+    }
+    const std::uint32_t address =
+        reinterpret_cast<const sockaddr_in*>(it->ifa_addr)->sin_addr.s_addr;
+    const std::uint32_t mask =
+        reinterpret_cast<const sockaddr_in*>(it->ifa_netmask)->sin_addr.s_addr;
+    // Point-to-point networks (/31, /32) have no broadcast address.
+    if ((address & mask) != (host.s_addr & mask) || ntohl(mask) >= 0xfffffffeu) continue;
+    in_addr broadcast{};
+    broadcast.s_addr = (address & mask) | ~mask;
+    found = broadcast;
+  }
+  ::freeifaddrs(list);
+  return found;
 }
 
 }  // namespace vxi11::net
