@@ -34,6 +34,8 @@ constexpr std::uint32_t kDrainRequestBytes = 4096;
 // TRANSFER_DATA calls sent before their replies are read: the replies are small, so the unit
 // never waits on us while we send.
 constexpr std::size_t kMaxPiecesInFlight = 16;
+// A file is read and its CRC taken in pieces of this size.
+constexpr std::size_t kFileReadPieceBytes = 128u * 1024;
 
 bool IsDeviceName(const std::string& text) {
   std::size_t i = 0;
@@ -301,12 +303,20 @@ class Library::Impl {
       }
       const std::size_t piece = std::min(pieceBytes, data.size() - offset);
       const bool last = offset + piece == data.size();
-      Device_WriteParms parms{link->lid, static_cast<std::uint32_t>(ioLeft), 0,
-                              last ? flags : (flags & ~core::kFlagEnd), data.substr(offset, piece)};
+      // The piece goes out from the caller's bytes, not copied into the message.
+      static const std::uint8_t kPadding[3] = {};
+      writeHead_.clear();
+      EncodeDeviceWriteHead(writeHead_, link->lid, static_cast<std::uint32_t>(ioLeft), 0,
+                            last ? flags : (flags & ~core::kFlagEnd),
+                            static_cast<std::uint32_t>(piece));
+      const rm::Part parts[] = {
+          {writeHead_.bytes().data(), writeHead_.bytes().size()},
+          {reinterpret_cast<const std::uint8_t*>(data.data()) + offset, piece},
+          {kPadding, XdrPadded(piece) - piece}};
       Device_WriteResp resp;
-      result =
-          afterCoreCall(core_.callDecoded(core::kProgram, core::kVersion, core::kProcDeviceWrite,
-                                          parms, ioLeft + config_.callMarginMs, resp));
+      result = afterCoreCall(
+          core_.callPartsAndDecode(core::kProgram, core::kVersion, core::kProcDeviceWrite, parts,
+                                   std::size(parts), ioLeft + config_.callMarginMs, resp));
       if (result != kSuccess) return result;
       if (resp.error != 0) return resp.error;
       if (resp.size > piece) {
@@ -327,7 +337,8 @@ class Library::Impl {
     if (result != kSuccess) return result;
     const std::size_t capacity = buffer.size();
     const net::Deadline deadline = net::DeadlineIn(config_.ioTimeoutMs);
-    std::string kept;
+    std::string& kept = readKept_;  // kept between reads, so that its room is reused
+    kept.clear();
     bool first = true;
     for (;;) {
       const int ioLeft = std::max(net::MillisecondsLeft(deadline), 1);
@@ -341,14 +352,14 @@ class Library::Impl {
       first = false;
       Device_ReadParms parms{link->lid, request, static_cast<std::uint32_t>(ioLeft),
                              0,         flags,   termChar};
-      Device_ReadResp resp;
+      Device_ReadRespView resp;
       result =
           afterCoreCall(core_.callDecoded(core::kProgram, core::kVersion, core::kProcDeviceRead,
                                           parms, ioLeft + config_.callMarginMs, resp));
       if (result != kSuccess) return result;
       if (resp.error != 0) return resp.error;
       const std::size_t room = capacity - std::min<std::size_t>(kept.size(), capacity);
-      kept.append(resp.data, 0, std::min(room, resp.data.size()));
+      kept.append(reinterpret_cast<const char*>(resp.data), std::min(room, resp.size));
       if (resp.reason & (core::kReasonEnd | core::kReasonChr)) break;
       if (net::Clock::now() >= deadline) {
         // The server keeps sending without an end: the stream is not clean any more.
@@ -454,7 +465,9 @@ class Library::Impl {
     return config_.fileFolder + "/" + name;
   }
 
-  std::int32_t readFile(const std::string& name, Bytes& out) const {
+  // Reads a whole file into `out` and gives the CRC-32 of its bytes, taken piece by piece as
+  // they are read, while each piece is still in the cache.
+  std::int32_t readFile(const std::string& name, Bytes& out, std::uint32_t& crc) const {
     const std::string path = pathOf(name);
     std::ifstream file(path, std::ios::binary | std::ios::ate);
     if (!file) return ::access(path.c_str(), F_OK) == 0 ? kFileUnreadable : kFileMissing;
@@ -463,8 +476,15 @@ class Library::Impl {
     if (static_cast<std::uint64_t>(length) > service::kMaxTransferBytes) return kFileTooLarge;
     out.resize(static_cast<std::size_t>(length));
     file.seekg(0);
-    if (length > 0 && !file.read(reinterpret_cast<char*>(out.data()), length)) {
-      return kFileUnreadable;
+    crc = image::Crc32(nullptr, 0);
+    for (std::size_t done = 0; done < out.size();) {
+      const std::size_t piece = std::min(kFileReadPieceBytes, out.size() - done);
+      std::uint8_t* at = out.data() + done;
+      if (!file.read(reinterpret_cast<char*>(at), static_cast<std::streamsize>(piece))) {
+        return kFileUnreadable;
+      }
+      crc = image::Crc32Update(crc, at, piece);
+      done += piece;
     }
     return kSuccess;
   }
@@ -525,16 +545,18 @@ class Library::Impl {
 
   std::int32_t flashFile(std::int32_t area, const std::string& fileName) {
     if (!image::IsFlashArea(area) || fileName.empty()) return kInvalidArgument;
-    Bytes bytes;
-    std::int32_t result = readFile(fileName, bytes);
+    // The file's room is kept from image to image (16 MiB at most).
+    Bytes& bytes = fileRoom_;
+    std::uint32_t crc = 0;
+    std::int32_t result = readFile(fileName, bytes, crc);
     if (result != kSuccess) return result;
     image::Header header;
-    const image::Check check = image::CheckForArea(bytes, area, header);
+    const image::Check check = image::CheckForArea(bytes, area, header, crc);
     if (check == image::Check::WrongArea) return kImageWrongArea;
     if (check != image::Check::Ok) return kImageDamaged;
     if (!connectionAlive_) return kNotConnected;
     const std::string baseName = fileName.substr(fileName.find_last_of('/') + 1);
-    return transfer(area, baseName, bytes, image::FileCrc32(bytes, header));
+    return transfer(area, baseName, bytes, crc);
   }
 
   std::int32_t flashPages(const std::string& pageList) {
@@ -548,15 +570,15 @@ class Library::Impl {
     }
     if (names.empty()) return kInvalidArgument;
     std::vector<Bytes> pages(names.size());
+    std::vector<std::uint32_t> crcs(names.size());
     for (std::size_t i = 0; i < names.size(); ++i) {
-      std::int32_t result = readFile(names[i], pages[i]);
+      std::int32_t result = readFile(names[i], pages[i], crcs[i]);
       if (result != kSuccess) return result;
     }
     if (!connectionAlive_) return kNotConnected;
     for (std::size_t i = 0; i < names.size(); ++i) {
       const std::string baseName = names[i].substr(names[i].find_last_of('/') + 1);
-      std::int32_t result =
-          transfer(service::kTargetWebPage, baseName, pages[i], image::Crc32(pages[i]));
+      std::int32_t result = transfer(service::kTargetWebPage, baseName, pages[i], crcs[i]);
       if (result != kSuccess) return result;
     }
     return kSuccess;
@@ -573,6 +595,9 @@ class Library::Impl {
   RpcChannel service_;
   sockaddr_in portmapper_{};
   sockaddr_in coreAddress_{};
+  XdrWriter writeHead_;   // kept between writes, so that a write allocates no encoder
+  std::string readKept_;  // likewise the reply gathered by a read
+  Bytes fileRoom_;        // and an image file
   bool connectionAlive_ = false;
   std::uint64_t connection_ = 0;  // counts connections; links remember theirs
   std::map<std::int32_t, Link> links_;
