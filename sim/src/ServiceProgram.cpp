@@ -1,7 +1,5 @@
 #include "ServiceProgram.h"
 
-#include <algorithm>
-
 #include "vxi11/firmware_image.h"
 #include "vxi11/messages.h"
 #include "vxi11/protocol.h"
@@ -17,7 +15,6 @@ using vxi11::rpc::Call;
 namespace service = vxi11::service;
 
 constexpr const char* kInterfaceName = "inst0";
-constexpr std::size_t kCopySliceBytes = 64u * 1024;
 
 CallOutcome Result(const Call& call, std::int32_t error) {
   return {vxi11::rpc::EncodeSuccess(call.xid, EncodeToBytes(vxi11::ServiceResult{error}))};
@@ -142,15 +139,9 @@ CallOutcome ServiceProgram::transferData(const Call& call, XdrReader& args) {
     outcome.stopReading = true;
     return outcome;
   }
-  // Copied and its CRC taken a cache-sized slice at a time, so the CRC reads what the copy
-  // just touched; END then needs no walk of its own.
-  for (std::size_t done = 0; done < parms.size;) {
-    const std::size_t slice = std::min(kCopySliceBytes, parms.size - done);
-    const std::uint8_t* from = parms.data + done;
-    transfer_->bytes.insert(transfer_->bytes.end(), from, from + slice);
-    transfer_->crc = vxi11::image::Crc32Update(transfer_->crc, from, slice);
-    done += slice;
-  }
+  transfer_->bytes.insert(transfer_->bytes.end(), parms.data, parms.data + parms.size);
+  // While the piece is still in the cache; END then needs no walk of its own.
+  transfer_->crc = vxi11::image::Crc32Update(transfer_->crc, parms.data, parms.size);
   return Result(call, service::kErrNone);
 }
 

@@ -34,8 +34,6 @@ constexpr std::uint32_t kDrainRequestBytes = 4096;
 // TRANSFER_DATA calls sent before their replies are read: the replies are small, so the unit
 // never waits on us while we send.
 constexpr std::size_t kMaxPiecesInFlight = 16;
-// A file is read and its CRC taken in pieces of this size.
-constexpr std::size_t kFileReadPieceBytes = 128u * 1024;
 
 bool IsDeviceName(const std::string& text) {
   std::size_t i = 0;
@@ -465,9 +463,7 @@ class Library::Impl {
     return config_.fileFolder + "/" + name;
   }
 
-  // Reads a whole file into `out` and gives the CRC-32 of its bytes, taken piece by piece as
-  // they are read, while each piece is still in the cache.
-  std::int32_t readFile(const std::string& name, Bytes& out, std::uint32_t& crc) const {
+  std::int32_t readFile(const std::string& name, Bytes& out) const {
     const std::string path = pathOf(name);
     std::ifstream file(path, std::ios::binary | std::ios::ate);
     if (!file) return ::access(path.c_str(), F_OK) == 0 ? kFileUnreadable : kFileMissing;
@@ -476,15 +472,8 @@ class Library::Impl {
     if (static_cast<std::uint64_t>(length) > service::kMaxTransferBytes) return kFileTooLarge;
     out.resize(static_cast<std::size_t>(length));
     file.seekg(0);
-    crc = image::Crc32(nullptr, 0);
-    for (std::size_t done = 0; done < out.size();) {
-      const std::size_t piece = std::min(kFileReadPieceBytes, out.size() - done);
-      std::uint8_t* at = out.data() + done;
-      if (!file.read(reinterpret_cast<char*>(at), static_cast<std::streamsize>(piece))) {
-        return kFileUnreadable;
-      }
-      crc = image::Crc32Update(crc, at, piece);
-      done += piece;
+    if (length > 0 && !file.read(reinterpret_cast<char*>(out.data()), length)) {
+      return kFileUnreadable;
     }
     return kSuccess;
   }
@@ -545,18 +534,16 @@ class Library::Impl {
 
   std::int32_t flashFile(std::int32_t area, const std::string& fileName) {
     if (!image::IsFlashArea(area) || fileName.empty()) return kInvalidArgument;
-    // The file's room is kept from image to image (16 MiB at most).
-    Bytes& bytes = fileRoom_;
-    std::uint32_t crc = 0;
-    std::int32_t result = readFile(fileName, bytes, crc);
+    Bytes bytes;
+    std::int32_t result = readFile(fileName, bytes);
     if (result != kSuccess) return result;
     image::Header header;
-    const image::Check check = image::CheckForArea(bytes, area, header, crc);
+    const image::Check check = image::CheckForArea(bytes, area, header);
     if (check == image::Check::WrongArea) return kImageWrongArea;
     if (check != image::Check::Ok) return kImageDamaged;
     if (!connectionAlive_) return kNotConnected;
     const std::string baseName = fileName.substr(fileName.find_last_of('/') + 1);
-    return transfer(area, baseName, bytes, crc);
+    return transfer(area, baseName, bytes, image::FileCrc32(bytes, header));
   }
 
   std::int32_t flashPages(const std::string& pageList) {
@@ -570,15 +557,15 @@ class Library::Impl {
     }
     if (names.empty()) return kInvalidArgument;
     std::vector<Bytes> pages(names.size());
-    std::vector<std::uint32_t> crcs(names.size());
     for (std::size_t i = 0; i < names.size(); ++i) {
-      std::int32_t result = readFile(names[i], pages[i], crcs[i]);
+      std::int32_t result = readFile(names[i], pages[i]);
       if (result != kSuccess) return result;
     }
     if (!connectionAlive_) return kNotConnected;
     for (std::size_t i = 0; i < names.size(); ++i) {
       const std::string baseName = names[i].substr(names[i].find_last_of('/') + 1);
-      std::int32_t result = transfer(service::kTargetWebPage, baseName, pages[i], crcs[i]);
+      std::int32_t result =
+          transfer(service::kTargetWebPage, baseName, pages[i], image::Crc32(pages[i]));
       if (result != kSuccess) return result;
     }
     return kSuccess;
@@ -597,7 +584,6 @@ class Library::Impl {
   sockaddr_in coreAddress_{};
   XdrWriter writeHead_;   // kept between writes, so that a write allocates no encoder
   std::string readKept_;  // likewise the reply gathered by a read
-  Bytes fileRoom_;        // and an image file
   bool connectionAlive_ = false;
   std::uint64_t connection_ = 0;  // counts connections; links remember theirs
   std::map<std::int32_t, Link> links_;
