@@ -189,6 +189,36 @@ IoStatus RecordReader::readInto(int fd, Bytes& room, std::size_t& length, std::s
       [&](std::uint8_t* data, std::size_t size) { return take(fd, data, size, deadline); });
 }
 
+IoStatus RecordReader::await(int fd, net::Deadline deadline) {
+  if (buffered()) return IoStatus::Ok;
+  begin_ = end_ = 0;
+  for (;;) {
+    const int ms = net::MillisecondsLeft(deadline);
+    if (ms == 0) return IoStatus::Timeout;
+    // The time left is the same whole number of milliseconds call after call: set it once.
+    if (ms != receiveTimeoutMs_) {
+      if (!net::SetReceiveTimeout(fd, ms)) return IoStatus::Error;
+      receiveTimeoutMs_ = ms;
+    }
+    const ssize_t n = ::recv(fd, buffer_.data(), buffer_.size(), 0);
+    if (n > 0) {
+      end_ = static_cast<std::size_t>(n);
+      return IoStatus::Ok;
+    }
+    if (n == 0) return IoStatus::Closed;
+    if (errno == EINTR) continue;
+    if (errno == EAGAIN || errno == EWOULDBLOCK) {
+      // The receive time-out ran out, or the socket does not block: wait as the reads do.
+      const net::WaitResult waited = net::WaitReadable(fd, deadline);
+      if (waited == net::WaitResult::Timeout) return IoStatus::Timeout;
+      if (waited == net::WaitResult::Error) return IoStatus::Error;
+      continue;
+    }
+    if (errno == ECONNRESET) return IoStatus::Closed;
+    return IoStatus::Error;
+  }
+}
+
 IoStatus RecordReader::take(int fd, std::uint8_t* out, std::size_t size, net::Deadline deadline) {
   for (;;) {
     const std::size_t now = std::min(size, end_ - begin_);

@@ -96,7 +96,14 @@ std::uint32_t RandomXid() {
 std::int32_t RpcChannel::open(const sockaddr_in& address, int connectTimeoutMs) {
   close();  // also forgets bytes read ahead on the previous connection
   xid_ = RandomXid();
-  return ResultOf(net::ConnectTcp(address, connectTimeoutMs, fd_));
+  const std::int32_t result = ResultOf(net::ConnectTcp(address, connectTimeoutMs, fd_));
+  // Every send and every other receive says MSG_DONTWAIT; only the wait for a reply blocks,
+  // bound by the socket's receive time-out.
+  if (result == kSuccess && !net::SetBlocking(fd_.get(), true)) {
+    close();
+    return kSocketError;
+  }
+  return result;
 }
 
 bool RpcChannel::droppedWhileIdle() {
@@ -141,13 +148,8 @@ std::int32_t RpcChannel::send(std::uint32_t prog, std::uint32_t vers, std::uint3
 std::int32_t RpcChannel::receive(std::uint32_t xid, net::Deadline deadline, Bytes& reply,
                                  std::size_t& resultsOffset) {
   if (!isOpen()) return kNotConnected;
-  rm::IoStatus io = rm::IoStatus::Ok;
-  // The reply is most likely not there yet: wait first rather than try a receive that fails.
-  if (!reader_.buffered()) {
-    const net::WaitResult waited = net::WaitReadable(fd_.get(), deadline);
-    if (waited == net::WaitResult::Timeout) io = rm::IoStatus::Timeout;
-    if (waited == net::WaitResult::Error) io = rm::IoStatus::Error;
-  }
+  // The reply is most likely not there yet: one blocking receive waits for it.
+  rm::IoStatus io = reader_.await(fd_.get(), deadline);
   if (io == rm::IoStatus::Ok) io = reader_.read(fd_.get(), reply, kMaxReplyRecordBytes, deadline);
   if (io != rm::IoStatus::Ok) {
     close();

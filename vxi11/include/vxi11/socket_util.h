@@ -62,6 +62,11 @@ enum class ConnectResult { Connected, Refused, Timeout, Error };
 // with TCP_NODELAY set.
 ConnectResult ConnectTcp(const sockaddr_in& address, int timeoutMs, Fd& out);
 
+// A blocking socket's receives wait at most `ms` (0: without end). False on failure.
+bool SetReceiveTimeout(int fd, int ms);
+// Blocking or not for calls that do not say (MSG_DONTWAIT). False on failure.
+bool SetBlocking(int fd, bool blocking);
+
 // Dotted IPv4 text ("127.0.0.2") to an address; false for anything else.
 bool ParseIPv4(const std::string& text, in_addr& out);
 std::string FormatIPv4(in_addr address);
