@@ -170,15 +170,22 @@ TEST_F(RobustnessTest, PortmapperAndAbortChannelsTakeOnlyCallsOfTheirSize) {
 
 TEST_F(RobustnessTest, MemoryGrowsWithTheBytesThatArriveNotWithAnnouncedLengths) {
   constexpr int kConnections = 40;
-  const std::size_t before = ResidentBytes();
-  std::vector<WireClient> clients;
-  for (int i = 0; i < kConnections; ++i) {
-    clients.push_back(core());
-    SendRaw(clients.back(), Marked(Bytes(16, 0), 0x80000000u | (1u << 20)));  // 1 MiB announced
-  }
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  // 40 MiB if the announced lengths were taken at their word.
-  EXPECT_LT(ResidentBytes() - std::min(before, ResidentBytes()), 8u << 20);
+  // The same number of connections and bytes each time; only the announced length differs, so
+  // what the connections themselves cost (threads, buffers) is counted alike.
+  const auto growth = [&](std::uint32_t announced) {
+    const std::size_t before = ResidentBytes();
+    std::vector<WireClient> clients;
+    for (int i = 0; i < kConnections; ++i) {
+      clients.push_back(core());
+      SendRaw(clients.back(), Marked(Bytes(16, 0), 0x80000000u | announced));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const std::size_t after = ResidentBytes();
+    return after > before ? after - before : 0;
+  };
+  const std::size_t small = growth(64);
+  const std::size_t large = growth(1u << 20);  // 40 MiB if announced lengths were believed
+  EXPECT_LT(large, small + (8u << 20));
   expectUnitServes();
 }
 
