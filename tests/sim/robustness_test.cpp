@@ -169,7 +169,8 @@ TEST_F(RobustnessTest, PortmapperAndAbortChannelsTakeOnlyCallsOfTheirSize) {
 }
 
 TEST_F(RobustnessTest, MemoryGrowsWithTheBytesThatArriveNotWithAnnouncedLengths) {
-  constexpr int kConnections = 40;
+  // Both rounds together stay below the unit's connection limit, so none is refused.
+  constexpr int kConnections = 30;
   // The same number of connections and bytes each time; only the announced length differs, so
   // what the connections themselves cost (threads, buffers) is counted alike.
   const auto growth = [&](std::uint32_t announced) {
@@ -184,7 +185,7 @@ TEST_F(RobustnessTest, MemoryGrowsWithTheBytesThatArriveNotWithAnnouncedLengths)
     return after > before ? after - before : 0;
   };
   const std::size_t small = growth(64);
-  const std::size_t large = growth(1u << 20);  // 40 MiB if announced lengths were believed
+  const std::size_t large = growth(1u << 20);  // 30 MiB if announced lengths were believed
   EXPECT_LT(large, small + (8u << 20));
   expectUnitServes();
 }
