@@ -1,6 +1,8 @@
 // One identification query round trip to an in-process simulated unit, through our library and
-// through liblxi, in the same run. liblxi always asks the portmapper on port 111, so the unit's
-// portmapper must sit there: run inside a private network namespace (bench/run.sh does).
+// through liblxi, in the same run and taking turns (ours, liblxi, ours, liblxi, ...), so that a
+// burst of other work on the machine falls on both alike. liblxi always asks the portmapper on
+// port 111, so the unit's portmapper must sit there: run inside a private network namespace
+// (bench/run.sh does).
 #include "sim/UnitSimulator.h"
 #include "vxi11/Library.h"
 
@@ -11,6 +13,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -61,17 +64,22 @@ void LiblxiQuery(benchmark::State& state) {
   lxi_disconnect(device);
 }
 
-// A fixed count keeps each run bounded.
-BENCHMARK(OursQuery)
-    ->Unit(benchmark::kMicrosecond)
-    ->UseRealTime()
-    ->Iterations(5000)
-    ->Repetitions(5);
-BENCHMARK(LiblxiQuery)
-    ->Unit(benchmark::kMicrosecond)
-    ->UseRealTime()
-    ->Iterations(5000)
-    ->Repetitions(5);
+// Rounds of the two in turn; a fixed count keeps each run bounded.
+constexpr int kRounds = 8;
+constexpr int kQueriesPerRound = 5000;
+
+void RegisterRounds() {
+  for (int round = 1; round <= kRounds; ++round) {
+    const std::string suffix = "/round:" + std::to_string(round);
+    for (auto [name, function] :
+         {std::pair{"OursQuery", &OursQuery}, std::pair{"LiblxiQuery", &LiblxiQuery}}) {
+      benchmark::RegisterBenchmark((name + suffix).c_str(), function)
+          ->Unit(benchmark::kMicrosecond)
+          ->UseRealTime()
+          ->Iterations(kQueriesPerRound);
+    }
+  }
+}
 
 }  // namespace
 
@@ -87,6 +95,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   lxi_init();
+  RegisterRounds();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -31,7 +31,7 @@ python3 - "$out" <<'PY'
 import json, sys
 out = sys.argv[1]
 
-# Median and best of the repetitions: the best shows the code without the interference of
+# Median and best of the rounds or repetitions: the best shows the code without the interference of
 # other work on the machine.
 def runs(name):
     result = {}
@@ -45,6 +45,10 @@ def median(values):
     return values[len(values) // 2]
 
 q = runs("query")
+# The rounds ran in turn, ours then liblxi: each pair shared the machine's state of the moment.
+pairs = [o["real_time"] / l["real_time"] for o, l in zip(q["OursQuery"], q["LiblxiQuery"])]
+print(f"query round trip (rounds)   ours/liblxi per round: median {median(pairs):.3f}, "
+      f"ours ahead in {sum(p <= 1 for p in pairs)} of {len(pairs)}")
 for stat, pick in (("median", median), ("best", min)):
     ours = pick(r["real_time"] for r in q["OursQuery"])
     lxi = pick(r["real_time"] for r in q["LiblxiQuery"])

@@ -69,3 +69,21 @@ write("identification", "idn", b"Vantrel Electronics, 6210, 1234567,Rev 00.06 Ve
 write("identification", "user_idn", b"Bench 4 gateway, 6210, 7654321,Rev 00.07 Ver 18.08.31\n")
 write("identification", "lock", b" +1.50E0")
 write("identification", "date", b"18.8.31")
+
+# Record reader: the max-size byte, the way-of-reading byte, then the stream.
+write("record_reader", "two_records", bytes([8, 0]) + record(u32(1, 2, 3)) + record(b"abcd"))
+write("record_reader", "fragments",
+      bytes([6, 1]) + u32(4) + b"abcd" + u32(0) + u32(0x80000003) + b"xyz")
+
+
+# Image files: header (magic, version, area, length, CRC, revision, date, reserved) and payload.
+def image(area, payload, revision=b"00.07", date=b"180831"):
+    import zlib
+    header = (b"6FWI" + u32(1, area, len(payload), zlib.crc32(payload)) +
+              revision.ljust(16, b"\0") + date.ljust(8, b"\0") + b"\0" * 20)
+    return header + payload
+
+
+write("image", "factory", image(100, bytes(range(200))))
+write("image", "boot", image(-1, b"\x01\x02\x03"))
+write("image", "user_empty", image(101, b""))

@@ -9,7 +9,7 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
 status=0
-for target in client_decode server_call identification; do
+for target in client_decode server_call record_reader image identification; do
   binary="$build/fuzz/fuzz_$target"
   if [ ! -x "$binary" ]; then
     echo "missing fuzz target $binary" >&2

@@ -25,6 +25,6 @@ if [ -f "$root/fuzz/CMakeLists.txt" ]; then
   CC=clang CXX=clang++ cmake -S "$root" -B "$root/build-fuzz" -G Ninja \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DUPDATER_FUZZ=ON -DUPDATER_BENCH=OFF -DBUILD_TESTING=OFF
   cmake --build "$root/build-fuzz" --parallel "$jobs" \
-    --target fuzz_client_decode fuzz_server_call fuzz_identification
+    --target fuzz_client_decode fuzz_server_call fuzz_record_reader fuzz_image fuzz_identification
   bash "$root/fuzz/smoke.sh" "$root/build-fuzz" 20
 fi

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "vxi11/big_endian.h"
 #include "vxi11/messages.h"
 #include "vxi11/protocol.h"
 
@@ -104,6 +105,9 @@ Bytes CoreChannel::createLink(const Call& call, XdrReader& args) {
   if (!vxi11::Decode(args, parms)) return Garbage(call);
   vxi11::Create_LinkResp resp;
   resp.maxRecvSize = unit_.config.maxRecvSize;
+  if (const std::int64_t announced = unit_.faults.announcedMaxRecvSize(); announced >= 0) {
+    resp.maxRecvSize = static_cast<std::uint32_t>(announced);
+  }
   if (const int code = unit_.faults.operationFailure(Operation::CreateLink)) {
     resp.error = code;
     return Success(call, EncodeToBytes(resp));
@@ -112,7 +116,7 @@ Bytes CoreChannel::createLink(const Call& call, XdrReader& args) {
   resp.abortPort = unit_.abortPort;
   if (parms.device != kDeviceName) {
     resp.error = core::kErrDeviceNotAccessible;
-  } else if (unit_.links.size() >= kMaxDeviceLinks) {
+  } else if (unit_.links.size() >= kMaxDeviceLinks || lids_.size() >= kMaxLinksPerConnection) {
     resp.error = core::kErrOutOfResources;
   } else {
     // Lids stay positive and never repeat among live links.
@@ -143,9 +147,15 @@ Bytes CoreChannel::deviceWrite(const Call& call, XdrReader& args) {
              link->input.size() + parms.data.size() > kMaxPendingMessageBytes) {
     resp.error = core::kErrParameter;  // nothing taken
   } else {
-    link->input += parms.data;
-    resp.size = static_cast<std::uint32_t>(parms.data.size());
-    if ((parms.flags & core::kFlagEnd) != 0) {
+    // A unit may take only part of the data; END belongs to the last byte, so it counts only
+    // when every byte was taken.
+    std::size_t taken = parms.data.size();
+    if (const std::int64_t limit = unit_.faults.writeAcceptBytes(); limit >= 0) {
+      taken = std::min(taken, static_cast<std::size_t>(limit));
+    }
+    link->input.append(parms.data, 0, taken);
+    resp.size = static_cast<std::uint32_t>(taken);
+    if ((parms.flags & core::kFlagEnd) != 0 && taken == parms.data.size()) {
       const std::string message = std::move(link->input);
       link->input.clear();
       const std::vector<std::string> lines = CommandLines(message);
@@ -174,6 +184,12 @@ Bytes CoreChannel::deviceRead(const Call& call, XdrReader& args) {
   DeviceLink* link = ownLink(parms.lid);
   if (link == nullptr) {
     resp.error = core::kErrInvalidLinkId;
+  } else if (unit_.faults.readWithoutEnd()) {
+    // A reply that goes on for ever: data, and never END or CHR.
+    resp.data =
+        link->output.empty()
+            ? std::string(" ")
+            : link->output.substr(0, std::min<std::size_t>(parms.requestSize, link->output.size()));
   } else if (link->output.empty()) {
     // Nothing was asked: no answer would come within any time-out.
     resp.error = core::kErrIoTimeout;
@@ -210,14 +226,14 @@ Bytes CoreChannel::deviceDocmd(const Call& call, XdrReader& args) {
   } else if (parms.data_in.size() != 2) {
     resp.error = core::kErrParameter;
   } else {
-    const auto selector =
-        static_cast<std::size_t>((static_cast<std::uint8_t>(parms.data_in[0]) << 8) |
-                                 static_cast<std::uint8_t>(parms.data_in[1]));
+    const std::size_t selector =
+        vxi11::be::Get16(reinterpret_cast<const std::uint8_t*>(parms.data_in.data()));
     if (selector == 0 || selector >= std::size(kBusStatus)) {
       resp.error = core::kErrParameter;
     } else {
-      const std::uint16_t value = kBusStatus[selector];
-      resp.data_out = {static_cast<char>(value >> 8), static_cast<char>(value & 0xff)};
+      std::uint8_t word[2];
+      vxi11::be::Put16(word, kBusStatus[selector]);
+      resp.data_out.assign(reinterpret_cast<const char*>(word), sizeof word);
     }
   }
   return Success(call, EncodeToBytes(resp));

@@ -10,8 +10,10 @@
 
 namespace sim {
 
-// Most links the unit holds at once over all its connections.
+// Most links the unit holds at once over all its connections, and on one connection, so that
+// one client cannot take them all.
 constexpr std::size_t kMaxDeviceLinks = 16;
+constexpr std::size_t kMaxLinksPerConnection = 4;
 // Most bytes of one message waiting for its END.
 constexpr std::size_t kMaxPendingMessageBytes = 1024 * 1024;
 
@@ -23,6 +25,8 @@ class CoreChannel {
   CoreChannel& operator=(const CoreChannel&) = delete;
 
   CallOutcome handle(const vxi11::rpc::Call& call, const std::uint8_t* message, std::size_t size);
+  // A connection with a link stays open however long it is idle.
+  bool holdsLinks() const { return !lids_.empty(); }
 
  private:
   vxi11::Bytes createLink(const vxi11::rpc::Call& call, vxi11::XdrReader& args);

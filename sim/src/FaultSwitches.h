@@ -47,8 +47,21 @@ class FaultSwitches {
   void setPortmapperSilent(bool on) { store(portmapperSilent_, on); }
   bool portmapperSilent() const { return load(portmapperSilent_); }
 
+  // Peers that bend the protocol.
+  void setAnnouncedMaxRecvSize(std::int64_t n) { store(peer_.announcedMaxRecvSize, n); }
+  std::int64_t announcedMaxRecvSize() const { return load(peer_.announcedMaxRecvSize); }
+  void setWriteAcceptBytes(std::int64_t n) { store(peer_.writeAcceptBytes, n); }
+  std::int64_t writeAcceptBytes() const { return load(peer_.writeAcceptBytes); }
+  void setReadWithoutEnd(bool on) { store(peer_.readWithoutEnd, on); }
+  bool readWithoutEnd() const { return load(peer_.readWithoutEnd); }
+  void setStallTransferAfterBytes(std::int64_t n) { store(peer_.stallAfter, n); }
+  std::int64_t stallTransferAfterBytes() const { return load(peer_.stallAfter); }
+  void setNotAccepting(bool on) { store(peer_.notAccepting, on); }
+  bool notAccepting() const { return load(peer_.notAccepting); }
+
   void clear() {
     std::lock_guard<std::mutex> lock(mu_);
+    peer_ = PeerFaults{};
     operations_.clear();
     areas_.clear();
     commands_.clear();
@@ -89,7 +102,16 @@ class FaultSwitches {
     return field;
   }
 
+  struct PeerFaults {
+    std::int64_t announcedMaxRecvSize = -1;
+    std::int64_t writeAcceptBytes = -1;
+    bool readWithoutEnd = false;
+    std::int64_t stallAfter = -1;
+    bool notAccepting = false;
+  };
+
   mutable std::mutex mu_;
+  PeerFaults peer_;
   std::map<Operation, int> operations_;
   std::map<int, int> areas_;
   std::map<std::string, int> commands_;

@@ -14,6 +14,7 @@
 
 #include "CoreChannel.h"
 #include "ServiceProgram.h"
+#include "vxi11/big_endian.h"
 #include "vxi11/protocol.h"
 #include "vxi11/record_marking.h"
 #include "vxi11/rpc.h"
@@ -34,9 +35,15 @@ constexpr int kReplyTimeoutMs = 10000;
 // Largest call accepted: a transfer piece or a write far above maxRecvSize (refused with
 // error 5, not by a dropped connection), plus headers.
 constexpr std::size_t kMaxCallRecordBytes = vxi11::service::kMaxDataPieceBytes + 4096;
+// The portmapper's and the abort channel's calls have fixed-size arguments: a header with both
+// authenticators at their largest, and a mapping or a link id, fit.
+constexpr std::size_t kMaxSmallCallBytes = 1024;
 constexpr std::size_t kMaxDatagramBytes = 8192;
-constexpr std::size_t kMaxConnectionsPerListener = 64;
 constexpr int kListenBacklog = 16;
+// A refused connection has this long to send its first call, and this many are answered at
+// once; more are closed without an answer.
+constexpr int kRefusalReadMs = 1000;
+constexpr std::size_t kMaxRefusalsInFlight = 8;
 // Accepted replies carry a 24-byte header before their results.
 constexpr std::size_t kReplyHeaderBytes = 24;
 constexpr int kRebindAttempts = 20;
@@ -53,15 +60,18 @@ std::uint16_t BoundPort(int fd) {
   return ntohs(address.sin_port);
 }
 
-bool Bind(Fd& fd, int type, in_addr host, std::uint16_t port, std::string& error) {
+// `shared`: a UDP socket that other units' sockets may share (broadcast addresses only).
+bool Bind(Fd& fd, int type, in_addr host, std::uint16_t port, std::string& error,
+          bool shared = false) {
   fd.reset(::socket(AF_INET, type | SOCK_CLOEXEC, 0));
   if (!fd.valid()) {
     error = std::string("socket: ") + std::strerror(errno);
     return false;
   }
-  if (type == SOCK_STREAM) {
+  if (type == SOCK_STREAM || shared) {
     // The portmapper comes back on its port after a reboot despite connections in TIME_WAIT.
-    // Not for UDP: there it would let two sockets share the port.
+    // For UDP it lets sockets share the port: only for a broadcast address, which every unit
+    // on the network hears.
     const int on = 1;
     ::setsockopt(fd.get(), SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
   }
@@ -105,7 +115,8 @@ bool ServerSession::open(const SessionPorts& wanted, const ProgramPorts& avoid,
     mapped = Bind(portmapperUdp_, SOCK_DGRAM, host, ports_.portmapper, error);
     if (!mapped && wanted.portmapper != 0) return false;
   }
-  if (!mapped || !BindProgram(core_, host, wanted.programs.core, avoid.core, error) ||
+  if (!mapped || !bindBroadcastListeners(host, error) ||
+      !BindProgram(core_, host, wanted.programs.core, avoid.core, error) ||
       !BindProgram(abort_, host, 0, avoid.abort, error) ||
       !BindProgram(service_, host, wanted.programs.service, avoid.service, error)) {
     return false;
@@ -123,6 +134,21 @@ bool ServerSession::open(const SessionPorts& wanted, const ProgramPorts& avoid,
   return true;
 }
 
+bool ServerSession::bindBroadcastListeners(in_addr host, std::string& error) {
+  if (host.s_addr == htonl(INADDR_ANY)) return true;  // the wildcard hears every broadcast
+  std::vector<in_addr> addresses;
+  in_addr limited{};
+  limited.s_addr = htonl(INADDR_BROADCAST);
+  addresses.push_back(limited);
+  if (const auto network = net::NetworkBroadcastOf(host)) addresses.push_back(*network);
+  for (const in_addr& address : addresses) {
+    Fd fd;
+    if (!Bind(fd, SOCK_DGRAM, address, ports_.portmapper, error, true)) return false;
+    broadcastUdp_.push_back(std::move(fd));
+  }
+  return true;
+}
+
 void ServerSession::close() {
   closing_ = true;
   // Listeners stop taking connections before any connection ends, so that a client that sees
@@ -137,6 +163,7 @@ void ServerSession::close() {
   for (auto& loop : loops_) loop.join();
   loops_.clear();
   for (Fd* fd : {&portmapperTcp_, &portmapperUdp_, &core_, &abort_, &service_}) fd->reset();
+  broadcastUdp_.clear();
 }
 
 void ServerSession::pause(int ms) const {
@@ -149,17 +176,29 @@ void ServerSession::pause(int ms) const {
 
 void ServerSession::acceptLoop(int listenFd, Program program) {
   std::list<Connection> connections;
-  while (!closing_) {
-    connections.remove_if([](Connection& c) {
+  std::list<Connection> refusals;
+  const auto reap = [](std::list<Connection>& list) {
+    list.remove_if([](Connection& c) {
       if (!c.done->load()) return false;
       c.thread.join();
       return true;
     });
-    if (net::WaitReadable(listenFd, net::DeadlineIn(kPollSliceMs)) != net::WaitResult::Ready) {
+  };
+  while (!closing_) {
+    reap(connections);
+    reap(refusals);
+    if (unit_.faults.notAccepting()) {
+      pause(kPollSliceMs);  // connections wait in the kernel's queue, never served
+      continue;
+    }
+    if (net::WaitReadable(listenFd, net::DeadlineIn(kPollSliceMs)) != net::WaitResult::Ready ||
+        unit_.faults.notAccepting()) {
       continue;
     }
     Fd fd(::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
-    if (!fd.valid() || connections.size() >= kMaxConnectionsPerListener) continue;
+    if (!fd.valid()) continue;
+    const bool full = connections.size() >= unit_.config.maxConnections;
+    if (full && refusals.size() >= kMaxRefusalsInFlight) continue;  // closed unanswered
     const int on = 1;
     ::setsockopt(fd.get(), IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
     {
@@ -169,25 +208,56 @@ void ServerSession::acceptLoop(int listenFd, Program program) {
     }
     auto done = std::make_shared<std::atomic<bool>>(false);
     const int raw = fd.release();
-    connections.push_back({std::thread([this, raw, program, done] {
-                             serveConnection(raw, program);
-                             done->store(true);
-                           }),
-                           done});
+    std::thread thread([this, raw, program, full, done] {
+      if (full) {
+        refuseConnection(raw);
+      } else {
+        serveConnection(raw, program);
+      }
+      done->store(true);
+    });
+    (full ? refusals : connections).push_back({std::move(thread), done});
   }
   for (auto& c : connections) c.thread.join();
+  for (auto& c : refusals) c.thread.join();
+}
+
+void ServerSession::refuseConnection(int fd) {
+  // The whole call is read first, so that closing leaves nothing unread (which would reset the
+  // connection and could lose the answer).
+  Bytes record;
+  vxi11::rm::RecordReader reader;
+  rpc::Call call;
+  if (reader.read(fd, record, kMaxCallRecordBytes, net::DeadlineIn(kRefusalReadMs)) ==
+          vxi11::rm::IoStatus::Ok &&
+      record.size() >= 4) {
+    rpc::DecodeCall(record, call);  // the xid is read whatever else the call holds
+    const Bytes reply = rpc::EncodeAccepted(call.xid, rpc::AcceptStat::SystemErr);
+    vxi11::rm::WriteRecord(fd, reply, net::DeadlineIn(kReplyTimeoutMs));
+  }
+  forgetConnection(fd);
+}
+
+void ServerSession::forgetConnection(int fd) {
+  {
+    std::lock_guard<std::mutex> lock(connectionsMu_);
+    connectionFds_.erase(fd);
+  }
+  ::close(fd);
 }
 
 void ServerSession::portmapperUdpLoop() {
   Bytes datagram(kMaxDatagramBytes);
+  std::vector<int> fds = {portmapperUdp_.get()};
+  for (const Fd& fd : broadcastUdp_) fds.push_back(fd.get());
   while (!closing_) {
-    if (net::WaitReadable(portmapperUdp_.get(), net::DeadlineIn(kPollSliceMs)) !=
-        net::WaitResult::Ready) {
+    std::size_t ready = 0;
+    if (net::WaitAnyReadable(fds, net::DeadlineIn(kPollSliceMs), ready) != net::WaitResult::Ready) {
       continue;
     }
     sockaddr_in peer{};
     socklen_t peerSize = sizeof peer;
-    const ssize_t n = ::recvfrom(portmapperUdp_.get(), datagram.data(), datagram.size(), 0,
+    const ssize_t n = ::recvfrom(fds[ready], datagram.data(), datagram.size(), MSG_DONTWAIT,
                                  reinterpret_cast<sockaddr*>(&peer), &peerSize);
     if (n <= 0 || closing_ || unit_.faults.portmapperSilent()) continue;
     const Bytes reply =
@@ -209,8 +279,8 @@ bool ServerSession::sendReply(int fd, Program program, const Bytes& reply) {
   if (faultable && unit_.faults.cutReplies()) {
     // The mark announces the whole reply, half of it follows, then the connection ends.
     Bytes framed(4);
-    const std::uint32_t mark = vxi11::rm::kLastFragment | static_cast<std::uint32_t>(reply.size());
-    for (int i = 0; i < 4; ++i) framed[i] = static_cast<std::uint8_t>(mark >> (24 - 8 * i));
+    vxi11::be::Put32(framed.data(),
+                     vxi11::rm::kLastFragment | static_cast<std::uint32_t>(reply.size()));
     framed.insert(framed.end(), reply.begin(), reply.begin() + reply.size() / 2);
     ::send(fd, framed.data(), framed.size(), MSG_NOSIGNAL);
     return false;
@@ -243,19 +313,29 @@ void ServerSession::serveConnection(int fd, Program program) {
     vers = vxi11::service::kVersion;
   }
 
+  const std::size_t maxCall = program == Program::Portmapper || program == Program::Abort
+                                  ? kMaxSmallCallBytes
+                                  : kMaxCallRecordBytes;
   // The call is the first `length` bytes of `record`, whose room is kept from call to call.
   Bytes record;
   std::size_t length = 0;
   vxi11::rm::RecordReader reader;
+  net::Deadline idleUntil = net::DeadlineIn(unit_.config.idleCloseMs);
   while (!closing_) {
+    const bool holdsLink = core && core->holdsLinks();
     // A call already read ahead needs no wait.
     if (!reader.buffered()) {
       const auto waited = net::WaitReadable(fd, net::DeadlineIn(kPollSliceMs));
-      if (waited == net::WaitResult::Timeout) continue;
       if (waited == net::WaitResult::Error) break;
+      if (waited == net::WaitResult::Timeout) {
+        if (!holdsLink && net::Clock::now() >= idleUntil) break;
+        continue;
+      }
     }
-    if (reader.readInto(fd, record, length, kMaxCallRecordBytes,
-                        net::DeadlineIn(kRecordTimeoutMs)) != vxi11::rm::IoStatus::Ok) {
+    // A call that trickles in counts as idle time too, unless the connection holds a link.
+    net::Deadline recordDeadline = net::DeadlineIn(kRecordTimeoutMs);
+    if (!holdsLink) recordDeadline = std::min(recordDeadline, idleUntil);
+    if (reader.readInto(fd, record, length, maxCall, recordDeadline) != vxi11::rm::IoStatus::Ok) {
       break;
     }
     CallOutcome outcome;
@@ -282,17 +362,20 @@ void ServerSession::serveConnection(int fd, Program program) {
         outcome = HandleAbortCall(unit_, call, record.data(), length);
       }
     }
+    if (outcome.stopReading) {
+      // The unit hangs in the middle of the call: nothing more is read until the fault is
+      // cleared or the unit stops.
+      while (!closing_ && unit_.faults.stallTransferAfterBytes() >= 0) pause(kPollSliceMs);
+      break;
+    }
     const bool sent = outcome.reply.empty() || sendReply(fd, program, outcome.reply);
     if (outcome.reboot) requestReboot_();
     if (!sent || outcome.closeConnection) break;
-  }
-  {
-    std::lock_guard<std::mutex> lock(connectionsMu_);
-    connectionFds_.erase(fd);
+    idleUntil = net::DeadlineIn(unit_.config.idleCloseMs);
   }
   // Links made on this connection end with it.
   core.reset();
-  ::close(fd);
+  forgetConnection(fd);
 }
 
 }  // namespace sim

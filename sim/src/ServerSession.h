@@ -49,6 +49,11 @@ class ServerSession {
   void acceptLoop(int listenFd, Program program);
   void portmapperUdpLoop();
   void serveConnection(int fd, Program program);
+  // A connection beyond the limit: its first call is answered "busy", then it is closed.
+  void refuseConnection(int fd);
+  void forgetConnection(int fd);
+  // Binds the extra UDP sockets that hear the broadcasts of the bound address's network.
+  bool bindBroadcastListeners(in_addr host, std::string& error);
   // Sends the reply as the faults of the moment want it; false when the connection must close.
   bool sendReply(int fd, Program program, const vxi11::Bytes& reply);
   // Sleeps for ms unless the session closes first.
@@ -58,6 +63,8 @@ class ServerSession {
   std::function<void()> requestReboot_;
   SessionPorts ports_;
   vxi11::net::Fd portmapperTcp_, portmapperUdp_, core_, abort_, service_;
+  // Receive only: answers leave from portmapperUdp_, the unit's own address.
+  std::vector<vxi11::net::Fd> broadcastUdp_;
   std::vector<std::thread> loops_;
   std::atomic<bool> closing_{false};
   std::mutex connectionsMu_;

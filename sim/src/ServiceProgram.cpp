@@ -131,6 +131,14 @@ CallOutcome ServiceProgram::transferData(const Call& call, XdrReader& args) {
     outcome.closeConnection = true;
     return outcome;
   }
+  const std::int64_t stallAfter = unit_.faults.stallTransferAfterBytes();
+  if (stallAfter >= 0 &&
+      static_cast<std::int64_t>(transfer_->bytes.size() + parms.size) > stallAfter) {
+    transfer_.reset();
+    CallOutcome outcome;
+    outcome.stopReading = true;
+    return outcome;
+  }
   transfer_->bytes.insert(transfer_->bytes.end(), parms.data, parms.data + parms.size);
   // While the piece is still in the cache; END then needs no walk of its own.
   transfer_->crc = vxi11::image::Crc32Update(transfer_->crc, parms.data, parms.size);

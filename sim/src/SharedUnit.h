@@ -39,6 +39,7 @@ struct CallOutcome {
   vxi11::Bytes reply;            // empty: send nothing
   bool closeConnection = false;  // after the reply, if any
   bool reboot = false;           // after the reply is sent
+  bool stopReading = false;      // no reply; the connection reads nothing more (a fault)
 };
 
 }  // namespace sim

@@ -4,6 +4,8 @@
 #include <cctype>
 #include <utility>
 
+#include "vxi11/mac_text.h"
+
 namespace sim {
 namespace {
 
@@ -43,12 +45,7 @@ std::string DottedDate(const std::string& yymmdd) {
 }  // namespace
 
 bool IsValidMacText(const std::string& mac) {
-  if (mac.size() != 17) return false;
-  for (std::size_t i = 0; i < mac.size(); ++i) {
-    const unsigned char c = static_cast<unsigned char>(mac[i]);
-    if (i % 3 == 2 ? c != '-' : !std::isxdigit(c)) return false;
-  }
-  return true;
+  return vxi11::IsMacText(mac);
 }
 
 std::string CommandHeader(const std::string& line) {

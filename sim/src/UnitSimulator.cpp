@@ -143,6 +143,7 @@ UnitSnapshot UnitSimulator::Impl::snapshot() const {
     s.reboots = reboots_;
     s.online = online_;
     s.corePort = ports_.programs.core;
+    s.abortPort = ports_.programs.abort;
     s.servicePort = ports_.programs.service;
   }
   std::lock_guard<std::mutex> lock(unit_.mu);
@@ -235,6 +236,21 @@ void UnitSimulator::setDuplicateDiscoveryReplies(int copies) {
 }
 void UnitSimulator::setPortmapperSilent(bool on) {
   impl_->unit_.faults.setPortmapperSilent(on);
+}
+void UnitSimulator::setAnnouncedMaxRecvSize(std::int64_t n) {
+  impl_->unit_.faults.setAnnouncedMaxRecvSize(n);
+}
+void UnitSimulator::setWriteAcceptBytes(std::int64_t n) {
+  impl_->unit_.faults.setWriteAcceptBytes(n);
+}
+void UnitSimulator::setReadWithoutEnd(bool on) {
+  impl_->unit_.faults.setReadWithoutEnd(on);
+}
+void UnitSimulator::setStallTransferAfterBytes(std::int64_t n) {
+  impl_->unit_.faults.setStallTransferAfterBytes(n);
+}
+void UnitSimulator::setNotAccepting(bool on) {
+  impl_->unit_.faults.setNotAccepting(on);
 }
 void UnitSimulator::clearFaults() {
   impl_->unit_.faults.clear();

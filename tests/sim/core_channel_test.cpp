@@ -4,6 +4,7 @@
 #include <cstring>
 #include <thread>
 
+#include "CoreChannel.h"
 #include "SimulatorFixture.h"
 
 namespace sim::test {
@@ -48,13 +49,19 @@ TEST_F(CoreChannelTest, LinkErrors) {
   EXPECT_EQ(destroyed.error, core::kErrInvalidLinkId);
 }
 
-TEST_F(CoreChannelTest, RunsOutOfLinks) {
-  WireClient c = core();
-  int made = 0;
-  while (createLink(c).error == 0 && made < 100) ++made;
-  EXPECT_GE(made, 2);
-  EXPECT_LT(made, 100);
-  EXPECT_EQ(createLink(c).error, core::kErrOutOfResources);
+TEST_F(CoreChannelTest, OneConnectionCannotTakeEveryLink) {
+  std::vector<WireClient> clients;
+  std::size_t made = 0;
+  for (int connection = 0; connection < 10; ++connection) {
+    clients.push_back(core());
+    std::size_t here = 0;
+    while (here <= kMaxLinksPerConnection && createLink(clients.back()).error == 0) ++here;
+    // Every connection gets its share until the unit has none left.
+    EXPECT_EQ(here, std::min(kMaxLinksPerConnection, kMaxDeviceLinks - made)) << connection;
+    made += here;
+  }
+  EXPECT_EQ(made, kMaxDeviceLinks);
+  EXPECT_EQ(createLink(clients.front()).error, core::kErrOutOfResources);
 }
 
 TEST_F(CoreChannelTest, WriteAboveMaxRecvSizeTakesNothing) {

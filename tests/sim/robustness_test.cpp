@@ -2,7 +2,13 @@
 
 #include <sys/socket.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <chrono>
+#include <fstream>
+#include <thread>
+#include <vector>
 
 #include "SimulatorFixture.h"
 
@@ -88,6 +94,100 @@ TEST_F(RobustnessTest, MalformedCutAndSlowReplies) {
   const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(createLink(slow).error, 0);
   EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(200));
+}
+
+// Resident memory of this process, in bytes.
+std::size_t ResidentBytes() {
+  std::ifstream statm("/proc/self/statm");
+  std::size_t pages = 0;
+  std::size_t resident = 0;
+  statm >> pages >> resident;
+  return resident * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+}
+
+TEST_F(RobustnessTest, IdleConnectionsWithoutALinkAreClosedAndLinkedOnesStay) {
+  UnitConfig config;
+  config.idleCloseMs = 300;
+  startUnit(config);
+  WireClient linked = core();
+  const auto lid = createLink(linked).lid;
+  WireClient silent = core();
+  WireClient serviceClient = service();
+  WireClient portmapper("127.0.0.1", unit_->portmapperPort());
+  // One byte every 100 ms: a call that never completes keeps nothing open.
+  WireClient trickling = core();
+  const auto start = std::chrono::steady_clock::now();
+  const Bytes call = Marked(CallMessage(1, core::kProgram, core::kVersion, 0, {}), 0x80000028u);
+  std::size_t sent = 0;
+  bool trickleClosed = false;
+  while (!trickleClosed && sent < call.size()) {
+    trickleClosed = ::send(trickling.fd(), &call[sent++], 1, MSG_NOSIGNAL) != 1;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  EXPECT_TRUE(trickleClosed || trickling.closedByPeer());
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
+  for (WireClient* idle : {&silent, &serviceClient, &portmapper}) EXPECT_TRUE(idle->closedByPeer());
+  EXPECT_EQ(query(linked, lid, "CAL:LOCK?"), "0\n");
+}
+
+TEST_F(RobustnessTest, AFullUnitAnswersBusyAndCloses) {
+  UnitConfig config;
+  config.maxConnections = 2;
+  startUnit(config);
+  WireClient first = core();
+  WireClient second = core();
+  ASSERT_EQ(createLink(first).error, 0);
+  WireClient third = core();
+  const auto reply = third.call(core::kProgram, core::kVersion, 0, {});
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(vxi11::rpc::DecodeReply(*reply, third.lastXid()).status, ReplyStatus::SystemErr);
+  EXPECT_TRUE(third.closedByPeer());
+  // The connections it serves go on.
+  EXPECT_EQ(createLink(second).error, 0);
+}
+
+TEST_F(RobustnessTest, PortmapperAndAbortChannelsTakeOnlyCallsOfTheirSize) {
+  struct Case {
+    const char* channel;
+    std::uint16_t port;
+    std::uint32_t prog;
+    std::uint32_t vers;
+  };
+  const Case cases[] = {
+      {"portmapper", unit_->portmapperPort(), vxi11::pmap::kProgram, vxi11::pmap::kVersion},
+      {"abort", unit_->snapshot().abortPort, core::kAbortProgram, core::kVersion},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.channel);
+    WireClient normal("127.0.0.1", c.port);
+    EXPECT_TRUE(normal.call(c.prog, c.vers, 0, {}));
+    WireClient oversized("127.0.0.1", c.port);
+    const Bytes big = CallMessage(9, c.prog, c.vers, 0, Bytes(2000, 0));
+    SendRaw(oversized, Marked(big, 0x80000000u | static_cast<std::uint32_t>(big.size())));
+    EXPECT_TRUE(oversized.closedByPeer());
+  }
+}
+
+TEST_F(RobustnessTest, MemoryGrowsWithTheBytesThatArriveNotWithAnnouncedLengths) {
+  // Both rounds together stay below the unit's connection limit, so none is refused.
+  constexpr int kConnections = 30;
+  // The same number of connections and bytes each time; only the announced length differs, so
+  // what the connections themselves cost (threads, buffers) is counted alike.
+  const auto growth = [&](std::uint32_t announced) {
+    const std::size_t before = ResidentBytes();
+    std::vector<WireClient> clients;
+    for (int i = 0; i < kConnections; ++i) {
+      clients.push_back(core());
+      SendRaw(clients.back(), Marked(Bytes(16, 0), 0x80000000u | announced));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const std::size_t after = ResidentBytes();
+    return after > before ? after - before : 0;
+  };
+  const std::size_t small = growth(64);
+  const std::size_t large = growth(1u << 20);  // 30 MiB if announced lengths were believed
+  EXPECT_LT(large, small + (8u << 20));
+  expectUnitServes();
 }
 
 TEST_F(RobustnessTest, StopIsPromptWithClientsConnected) {

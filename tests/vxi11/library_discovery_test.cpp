@@ -66,6 +66,66 @@ class PortZeroResponder {
   std::thread thread_;
 };
 
+// A peer at a target address that never answers itself: every probe it gets is answered with
+// the right xid from other addresses (on the same port) instead.
+class ImpostorResponder {
+ public:
+  ImpostorResponder(const char* address, std::uint16_t port, std::vector<std::string> others) {
+    in_addr host{};
+    vxi11::net::ParseIPv4(address, host);
+    fd_.reset(::socket(AF_INET, SOCK_DGRAM, 0));
+    sockaddr_in bound = vxi11::net::MakeAddress(host, port);
+    ok_ = ::bind(fd_.get(), reinterpret_cast<sockaddr*>(&bound), sizeof bound) == 0;
+    for (const auto& other : others) {
+      in_addr otherHost{};
+      vxi11::net::ParseIPv4(other, otherHost);
+      vxi11::net::Fd fd(::socket(AF_INET, SOCK_DGRAM, 0));
+      sockaddr_in otherBound = vxi11::net::MakeAddress(otherHost, port);
+      ok_ =
+          ok_ && ::bind(fd.get(), reinterpret_cast<sockaddr*>(&otherBound), sizeof otherBound) == 0;
+      senders_.push_back(std::move(fd));
+    }
+    thread_ = std::thread([this] { serve(); });
+  }
+  ~ImpostorResponder() {
+    stop_ = true;
+    thread_.join();
+  }
+  bool ok() const { return ok_; }
+  int probes() const { return probes_; }
+
+ private:
+  void serve() {
+    while (!stop_) {
+      pollfd p{fd_.get(), POLLIN, 0};
+      if (::poll(&p, 1, 20) <= 0) continue;
+      std::uint8_t buffer[512];
+      sockaddr_in from{};
+      socklen_t length = sizeof from;
+      ssize_t n = ::recvfrom(fd_.get(), buffer, sizeof buffer, 0,
+                             reinterpret_cast<sockaddr*>(&from), &length);
+      vxi11::rpc::Call call;
+      if (n <= 0 || vxi11::rpc::DecodeCall(buffer, static_cast<std::size_t>(n), call) !=
+                        vxi11::rpc::CallDecode::Ok) {
+        continue;
+      }
+      ++probes_;
+      const vxi11::Bytes reply = vxi11::rpc::EncodeSuccess(call.xid, {0, 0, 0x12, 0x34});
+      for (const auto& sender : senders_) {
+        ::sendto(sender.get(), reply.data(), reply.size(), 0, reinterpret_cast<sockaddr*>(&from),
+                 length);
+      }
+    }
+  }
+
+  vxi11::net::Fd fd_;
+  std::vector<vxi11::net::Fd> senders_;
+  bool ok_ = false;
+  std::atomic<bool> stop_{false};
+  std::atomic<int> probes_{0};
+  std::thread thread_;
+};
+
 std::unique_ptr<sim::UnitSimulator> StartUnit(const char* address, std::uint16_t portmapperPort,
                                               int rebootSilentMs = 300) {
   sim::UnitConfig config;
@@ -141,6 +201,42 @@ TEST(LibraryDiscovery, StopsEarlyWhenEveryUnicastTargetAnswered) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
 }
 
+TEST(LibraryDiscovery, ASearchToGivenAddressesListsOnlyThoseAddresses) {
+  auto unit = StartUnit("127.0.0.2", 0);
+  const std::uint16_t port = unit->portmapperPort();
+  std::vector<std::string> others;
+  for (int i = 10; i < 30; ++i) others.push_back("127.0.0." + std::to_string(i));
+  ImpostorResponder impostor("127.0.0.5", port, others);
+  ASSERT_TRUE(impostor.ok());
+
+  vxi11::Config config = DiscoveryConfig({"127.0.0.2", "127.0.0.5"}, port);
+  vxi11::Library library(config);
+  std::string buffer(100, ' ');
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_EQ(library.findVXIserver(0, buffer), 1);
+  // The target that never answered keeps the search to its silence, not to its longest time.
+  EXPECT_LT(std::chrono::steady_clock::now() - start,
+            std::chrono::milliseconds(config.discoveryMaxMs));
+  EXPECT_EQ(buffer.substr(0, buffer.find('\0')), "127.0.0.2");
+  EXPECT_GE(impostor.probes(), 1);
+}
+
+TEST(LibraryDiscovery, AFailedSearchLeavesNoServersOfTheLastOne) {
+  auto first = StartUnit("127.0.0.2", 0);
+  auto second = StartUnit("127.0.0.3", first->portmapperPort());
+  vxi11::Config config = DiscoveryConfig({"127.0.0.2", "127.0.0.3"}, first->portmapperPort());
+  vxi11::Library library(config);
+  std::string buffer(100, ' ');
+  ASSERT_EQ(library.findVXIserver(0, buffer), 2);
+
+  config.discoveryTargets = {"not an address"};
+  library.setConfig(config);
+  buffer.assign(100, ' ');
+  EXPECT_EQ(library.findVXIserver(0, buffer), vxi11::kDiscoveryFailed);
+  EXPECT_EQ(library.findVXIserver(1, buffer), vxi11::kDiscoveryFailed);
+  EXPECT_EQ(buffer, std::string(100, ' '));
+}
+
 TEST(LibraryDiscovery, NoAnswerIsZeroServersAndTheBufferStays) {
   auto unit = StartUnit("127.0.0.1", 0);
   unit->setPortmapperSilent(true);
@@ -182,6 +278,25 @@ TEST(LibraryBroadcastDiscovery, LoopbackBroadcastFindsTheUnit) {
   std::string buffer(100, ' ');
   ASSERT_EQ(library.findVXIserver(0, buffer), 1);
   EXPECT_EQ(buffer.substr(0, buffer.find('\0')), "127.0.0.1");
+}
+
+// Units bound to one address each, all on port 111 as real units are, still hear the broadcast
+// of their network.
+TEST(LibraryBroadcastDiscovery, UnitsBoundToTheirOwnAddressesHearTheNetworkBroadcast) {
+  if (std::getenv("VXI11_PRIVATE_NETNS") == nullptr) GTEST_SKIP() << "needs a private netns";
+  auto first = StartUnit("127.0.0.2", 111);
+  auto second = StartUnit("127.0.0.3", 111);
+  auto third = StartUnit("127.0.0.4", 111);
+  vxi11::Library library(DiscoveryConfig({"127.255.255.255"}, 111));
+  std::string buffer(100, ' ');
+  ASSERT_EQ(library.findVXIserver(0, buffer), 3);
+  std::vector<std::string> found = {buffer.substr(0, buffer.find('\0'))};
+  for (int i = 1; i < 3; ++i) {
+    ASSERT_EQ(library.findVXIserver(i, buffer), 0);
+    found.push_back(buffer.substr(0, buffer.find('\0')));
+  }
+  std::sort(found.begin(), found.end());
+  EXPECT_EQ(found, (std::vector<std::string>{"127.0.0.2", "127.0.0.3", "127.0.0.4"}));
 }
 
 }  // namespace

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <ostream>
+#include <thread>
+
+#include "vxi11/socket_util.h"
 
 #include "SimulatedUnitFixture.h"
 
@@ -137,13 +141,40 @@ struct FaultCase {
   void (*arm)(sim::UnitSimulator&);
   std::int32_t (*act)(LibraryFault&);
   std::int32_t expected;
+  int withinMs;  // the act ends with its result within this long
 };
 
-void PrintTo(const FaultCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const FaultCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class LibraryFault : public SimulatedUnitFixture, public ::testing::WithParamInterface<FaultCase> {
  public:
   std::int32_t Write() { return library_->device_write(deviceLink_, 8, "DIAG:IDN?\n"); }
+  // A command longer than one piece of the unit's 1024 bytes.
+  std::int32_t LongWrite() {
+    return library_->device_write(deviceLink_, 8, "CAL:IDN " + std::string(3000, 'u') + "\n");
+  }
+  // A 120-byte command on a link made after the fault was armed; 0 when the unit got all of it.
+  std::int32_t WriteOnNewLink() {
+    std::int32_t link = 0;
+    std::int32_t result = library_->create_link("inst0", 0, 0, 0, link);
+    if (result != 0) return result;
+    const std::string idn(112, 'n');
+    result = library_->device_write(link, 8, "CAL:IDN " + idn);
+    if (result != 0) return result;
+    return unit_->snapshot().running.userIdn == idn ? 0 : -1000;
+  }
+  // 0 when the unit got the whole command although it took it in parts.
+  std::int32_t WriteInParts() {
+    const std::int32_t result = library_->device_write(deviceLink_, 8, "DIAG:SN 7654321\n");
+    if (result != 0) return result;
+    return unit_->snapshot().running.serial == "7654321" ? 0 : -1000;
+  }
+  std::int32_t Reconnect() {
+    std::int32_t id = 0;
+    return library_->create_link("127.0.0.1", 0, 0, 0, id);
+  }
   std::int32_t Read() {
     std::string reply;
     return Query("DIAG:IDN?", reply);
@@ -172,7 +203,9 @@ TEST_P(LibraryFault, GivesItsResultAndTheLibraryRecovers) {
   const FaultCase& c = GetParam();
   Link();
   c.arm(*unit_);
+  const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(c.act(*this), c.expected);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(c.withinMs));
   unit_->clearFaults();
   library_->disconnectEth488();
   Link();
@@ -188,39 +221,130 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FaultCase{"create_link_error",
                   [](sim::UnitSimulator& u) { u.failOperation(Operation::CreateLink, 9); },
-                  [](LF& f) { return f.DeviceLink(); }, 9},
+                  [](LF& f) { return f.DeviceLink(); }, 9, 1500},
         FaultCase{"write_error",
                   [](sim::UnitSimulator& u) { u.failOperation(Operation::DeviceWrite, 17); },
-                  [](LF& f) { return f.Write(); }, 17},
+                  [](LF& f) { return f.Write(); }, 17, 1500},
         FaultCase{"read_error",
                   [](sim::UnitSimulator& u) { u.failOperation(Operation::DeviceRead, 15); },
-                  [](LF& f) { return f.Read(); }, 15},
+                  [](LF& f) { return f.Read(); }, 15, 1500},
         FaultCase{"docmd_error",
                   [](sim::UnitSimulator& u) { u.failOperation(Operation::DeviceDocmd, 8); },
-                  [](LF& f) { return f.BusStatus(); }, 8},
+                  [](LF& f) { return f.BusStatus(); }, 8, 1500},
         FaultCase{"interface_name_error",
                   [](sim::UnitSimulator& u) { u.failOperation(Operation::GetInterfaceName, 17); },
-                  [](LF& f) { return f.Name(); }, 17},
+                  [](LF& f) { return f.Name(); }, 17, 1500},
         FaultCase{"transfer_end_error",
                   [](sim::UnitSimulator& u) { u.failOperation(Operation::TransferEnd, 31); },
-                  [](LF& f) { return f.Flash(); }, 31},
+                  [](LF& f) { return f.Flash(); }, 31, 3500},
         FaultCase{"flash_area_error", [](sim::UnitSimulator& u) { u.failFlashArea(100, 17); },
-                  [](LF& f) { return f.Flash(); }, 17},
+                  [](LF& f) { return f.Flash(); }, 17, 3500},
         FaultCase{"commit_error",
                   [](sim::UnitSimulator& u) { u.failOperation(Operation::Commit, 11); },
-                  [](LF& f) { return f.Commit(); }, 11},
+                  [](LF& f) { return f.Commit(); }, 11, 1500},
         FaultCase{"reboot_error",
                   [](sim::UnitSimulator& u) { u.failOperation(Operation::Reboot, 17); },
-                  [](LF& f) { return f.Reboot(); }, 17},
+                  [](LF& f) { return f.Reboot(); }, 17, 1500},
         FaultCase{"malformed_reply", [](sim::UnitSimulator& u) { u.setMalformedReplies(true); },
-                  [](LF& f) { return f.Write(); }, vxi11::kProtocolError},
+                  [](LF& f) { return f.Write(); }, vxi11::kProtocolError, 1500},
         FaultCase{"cut_reply", [](sim::UnitSimulator& u) { u.setCutReplies(true); },
-                  [](LF& f) { return f.Write(); }, vxi11::kConnectionLost},
+                  [](LF& f) { return f.Write(); }, vxi11::kConnectionLost, 1500},
         FaultCase{"dropped_mid_transfer",
                   [](sim::UnitSimulator& u) { u.setDropTransferAfterBytes(1000); },
-                  [](LF& f) { return f.Flash(); }, vxi11::kConnectionLost},
+                  [](LF& f) { return f.Flash(); }, vxi11::kConnectionLost, 3500},
         FaultCase{"portmapper_silent", [](sim::UnitSimulator& u) { u.setPortmapperSilent(true); },
-                  [](LF& f) { return f.Name(); }, vxi11::kTimeout}),
+                  [](LF& f) { return f.Name(); }, vxi11::kTimeout, 1500},
+        // Against a unit announcing maxRecvSize 0 and answering each call after 250 ms, a
+        // 120-byte command goes in one piece, not in 120.
+        FaultCase{"max_recv_size_0",
+                  [](sim::UnitSimulator& u) {
+                    u.setAnnouncedMaxRecvSize(0);
+                    u.setReplyDelayMs(250);
+                  },
+                  [](LF& f) { return f.WriteOnNewLink(); }, 0, 1000},
+        // Three pieces answered after 500 ms each: the whole write has one 800 ms io time-out.
+        FaultCase{"slow_pieces_share_one_deadline",
+                  [](sim::UnitSimulator& u) { u.setReplyDelayMs(500); },
+                  [](LF& f) { return f.LongWrite(); }, vxi11::kTimeout, 1300},
+        FaultCase{"write_accepted_in_part", [](sim::UnitSimulator& u) { u.setWriteAcceptBytes(5); },
+                  [](LF& f) { return f.WriteInParts(); }, 0, 1500},
+        FaultCase{"read_never_ends", [](sim::UnitSimulator& u) { u.setReadWithoutEnd(true); },
+                  [](LF& f) { return f.Read(); }, vxi11::kTimeout, 1500},
+        FaultCase{"stops_reading_mid_transfer",
+                  [](sim::UnitSimulator& u) { u.setStallTransferAfterBytes(20000); },
+                  [](LF& f) { return f.Flash(); }, vxi11::kTimeout, 3500},
+        FaultCase{"connection_never_accepted",
+                  [](sim::UnitSimulator& u) { u.setNotAccepting(true); },
+                  [](LF& f) { return f.Reconnect(); }, vxi11::kTimeout, 1500}),
     [](const ::testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// A unit whose core connections are all held by clients that connect and say nothing.
+TEST(LibraryBusyUnit, AFullUnitIsBusyUntilItsIdleConnectionsAreClosed) {
+  sim::UnitConfig unitConfig;
+  unitConfig.bindAddress = "127.0.0.1";
+  unitConfig.portmapperPort = 0;
+  unitConfig.maxConnections = 2;
+  unitConfig.idleCloseMs = 500;
+  sim::UnitSimulator unit(unitConfig);
+  ASSERT_TRUE(unit.start()) << unit.lastError();
+
+  in_addr host{};
+  vxi11::net::ParseIPv4("127.0.0.1", host);
+  vxi11::net::Fd idle[2];
+  for (auto& fd : idle) {
+    ASSERT_EQ(vxi11::net::ConnectTcp(vxi11::net::MakeAddress(host, unit.corePort()), 1000, fd),
+              vxi11::net::ConnectResult::Connected);
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));  // both taken by the unit
+
+  vxi11::Config config;
+  config.portmapperPort = unit.portmapperPort();
+  config.connectTimeoutMs = 1000;
+  config.ioTimeoutMs = 800;
+  config.callMarginMs = 300;
+  vxi11::Library library(config);
+  std::int32_t connection = 0;
+  std::int32_t link = 0;
+  ASSERT_EQ(library.create_link("127.0.0.1", 0, 0, 0, connection), 0);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(library.create_link("inst0", 0, 0, 0, link), vxi11::kUnitBusy);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
+
+  std::this_thread::sleep_for(std::chrono::milliseconds(700));  // the idle ones are closed
+  ASSERT_EQ(library.create_link("127.0.0.1", 0, 0, 0, connection), 0);
+  EXPECT_EQ(library.create_link("inst0", 0, 0, 0, link), 0);
+}
+
+// The updater may leave an interface link without a device link, and the service connection,
+// idle for longer than the unit keeps such connections: the next call still goes through.
+TEST(LibraryIdleConnections, ConnectionsTheUnitClosedWhileIdleAreReopened) {
+  sim::UnitConfig unitConfig;
+  unitConfig.bindAddress = "127.0.0.1";
+  unitConfig.portmapperPort = 0;
+  unitConfig.idleCloseMs = 200;
+  sim::UnitSimulator unit(unitConfig);
+  ASSERT_TRUE(unit.start()) << unit.lastError();
+  vxi11::Config config;
+  config.portmapperPort = unit.portmapperPort();
+  config.ioTimeoutMs = 800;
+  config.callMarginMs = 300;
+  vxi11::Library library(config);
+  std::int32_t connection = 0;
+  std::int32_t link = 0;
+  ASSERT_EQ(library.create_link("127.0.0.1", 0, 0, 0, connection), 0);
+  std::string name(10, ' ');
+  ASSERT_EQ(library.interface_name(0, name), 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  ASSERT_EQ(library.create_link("inst0", 0, 0, 0, link), 0);
+  EXPECT_EQ(library.interface_name(0, name), 0);
+
+  // The core connection now holds a link and stays open through any silence.
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  EXPECT_EQ(library.device_write(link, 8, "CAL:LOCK?\n"), 0);
+}
 
 }  // namespace

@@ -53,6 +53,8 @@ class ScriptedPeer {
       const vxi11::Bytes reply = answer_(header.xid);
       if (!reply.empty()) {
         vxi11::rm::WriteRecord(connection.get(), reply, vxi11::net::DeadlineIn(2000));
+        // Like a server that goes on serving: the connection stays until the client ends it.
+        vxi11::rm::ReadRecord(connection.get(), call, 4096, vxi11::net::DeadlineIn(2000));
       }
     }
   }

@@ -114,6 +114,26 @@ TEST_F(RecordMarking, OversizedRecordIsRefusedBeforeItsBytesArrive) {
   EXPECT_EQ(read(back, 1024), IoStatus::TooLarge);
 }
 
+TEST_F(RecordMarking, RoomGrowsWithTheBytesThatArriveNotWithTheAnnouncedLength) {
+  // 1 MiB announced, 10 bytes sent.
+  sendRaw({0x80, 0x10, 0x00, 0x00, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
+  RecordReader reader;
+  Bytes room;
+  std::size_t length = 0;
+  EXPECT_EQ(reader.readInto(b_.get(), room, length, 2u << 20, net::DeadlineIn(100)),
+            IoStatus::Timeout);
+  EXPECT_LE(room.capacity(), 8192u);
+
+  // A whole large record still arrives whole, in a room that grew with it.
+  Bytes record(300000);
+  for (std::size_t i = 0; i < record.size(); ++i) record[i] = static_cast<std::uint8_t>(i * 13);
+  std::thread writer([&] { WriteRecord(a_.get(), record, net::DeadlineIn(2000)); });
+  Bytes back;
+  EXPECT_EQ(ReadRecord(b_.get(), back, 1u << 20, net::DeadlineIn(2000)), IoStatus::Ok);
+  writer.join();
+  EXPECT_EQ(back, record);
+}
+
 TEST_F(RecordMarking, CutRecordTimeOutAndEndOfStreamAreDistinct) {
   Bytes back;
   EXPECT_EQ(read(back, 1024, 50), IoStatus::Timeout);

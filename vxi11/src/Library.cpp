@@ -13,7 +13,9 @@
 
 #include "discovery.h"
 #include "rpc_channel.h"
+#include "vxi11/big_endian.h"
 #include "vxi11/firmware_image.h"
+#include "vxi11/mac_text.h"
 #include "vxi11/messages.h"
 #include "vxi11/protocol.h"
 #include "vxi11/socket_util.h"
@@ -24,11 +26,11 @@ namespace {
 
 // Our own cap on a write piece, whatever the server announces.
 constexpr std::uint32_t kMaxWritePieceBytes = 1024u * 1024;
-// Read replies carry at most this much data per call.
-constexpr std::size_t kMaxReadReplyBytes = 1024u * 1024;
+// A read asks for at most this much per call (the reply must fit kMaxReplyRecordBytes); a larger
+// buffer is filled over several calls.
+constexpr std::uint32_t kMaxReadRequestBytes = 1024u * 1024;
 // What a drain asks for per call once the caller's buffer is full.
 constexpr std::uint32_t kDrainRequestBytes = 4096;
-constexpr std::size_t kMacTextLength = 17;
 // TRANSFER_DATA calls sent before their replies are read: the replies are small, so the unit
 // never waits on us while we send.
 constexpr std::size_t kMaxPiecesInFlight = 16;
@@ -59,20 +61,12 @@ void PutTextCut(std::string& buffer, const std::string& text) {
   PutText(buffer, text.substr(0, buffer.size() - 1));
 }
 
-bool IsHex(char c) {
-  return std::isxdigit(static_cast<unsigned char>(c)) != 0;
-}
-
-// "XX-XX-XX-XX-XX-XX" up to the first NUL, trailing spaces ignored; upper-cased.
+// A MAC text up to the first NUL, trailing spaces ignored; upper-cased.
 std::optional<std::string> NormalizeMac(const std::string& text) {
   std::string mac = text.substr(0, text.find('\0'));
   while (!mac.empty() && mac.back() == ' ') mac.pop_back();
-  if (mac.size() != kMacTextLength) return std::nullopt;
-  for (std::size_t i = 0; i < mac.size(); ++i) {
-    const bool separator = i % 3 == 2;
-    if (separator ? mac[i] != '-' : !IsHex(mac[i])) return std::nullopt;
-    mac[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(mac[i])));
-  }
+  if (!IsMacText(mac)) return std::nullopt;
+  for (char& c : mac) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return mac;
 }
 
@@ -103,15 +97,14 @@ class Library::Impl {
 
   std::int32_t find(std::int32_t index, std::string& server) {
     if (index == 0) {
+      // A new search forgets the last one's servers, also when it fails.
+      servers_.clear();
       std::vector<DiscoveryTarget> targets;
       if (discoveryTargets(targets) != kSuccess) return kDiscoveryFailed;
       DiscoveryTiming timing{config_.discoveryResendMs, config_.discoverySilenceMs,
                              config_.discoveryMaxMs};
       std::vector<std::string> found;
-      if (Discover(targets, timing, found) != kSuccess) {
-        servers_.clear();
-        return kDiscoveryFailed;
-      }
+      if (Discover(targets, timing, found) != kSuccess) return kDiscoveryFailed;
       servers_ = std::move(found);
       if (!servers_.empty()) PutTextCut(server, servers_[0]);
       return static_cast<std::int32_t>(servers_.size());
@@ -192,8 +185,8 @@ class Library::Impl {
                                        config_.connectTimeoutMs, callTimeoutMs(), corePort);
       if (result != kSuccess) return result;
     }
-    std::int32_t result =
-        core_.open(net::MakeAddress(portmapper.sin_addr, corePort), config_.connectTimeoutMs);
+    coreAddress_ = net::MakeAddress(portmapper.sin_addr, corePort);
+    std::int32_t result = core_.open(coreAddress_, config_.connectTimeoutMs);
     if (result != kSuccess) return result;
     portmapper_ = portmapper;
     connectionAlive_ = true;
@@ -212,8 +205,23 @@ class Library::Impl {
 
   std::int32_t newId() { return nextId_++; }
 
+  bool holdsDeviceLinks() const {
+    return std::any_of(links_.begin(), links_.end(), [this](const auto& entry) {
+      return entry.second.device && entry.second.connection == connection_;
+    });
+  }
+
   std::int32_t createDeviceLink(const std::string& device, std::int32_t& linkId) {
     if (!connected()) return kNotConnected;
+    // A unit closes a connection that holds no link after a while of silence; with no link
+    // on it, a new connection to the same server stands for it.
+    if (!holdsDeviceLinks() && core_.droppedWhileIdle()) {
+      const std::int32_t result = core_.open(coreAddress_, config_.connectTimeoutMs);
+      if (result != kSuccess) {
+        closeConnection();
+        return result;
+      }
+    }
     Create_LinkResp resp;
     std::int32_t result = afterCoreCall(
         core_.callDecoded(core::kProgram, core::kVersion, core::kProcCreateLink,
@@ -221,8 +229,11 @@ class Library::Impl {
     if (result != kSuccess) return result;
     if (resp.error != 0) return resp.error;
     linkId = newId();
-    links_[linkId] = Link{true, resp.lid, connection_,
-                          std::clamp<std::uint32_t>(resp.maxRecvSize, 1, kMaxWritePieceBytes)};
+    // A server that announces less than the least VXI-11 allows is taken at that least: one
+    // announcing 0 would otherwise get a call per byte.
+    links_[linkId] = Link{
+        true, resp.lid, connection_,
+        std::clamp<std::uint32_t>(resp.maxRecvSize, core::kMinMaxRecvSize, kMaxWritePieceBytes)};
     return kSuccess;
   }
 
@@ -277,19 +288,42 @@ class Library::Impl {
     std::int32_t result = liveDeviceLink(linkId, link);
     if (result != kSuccess) return result;
     const std::size_t pieceBytes = link->maxRecvSize;
+    // The whole write, however many pieces, is bound by one io time-out: each piece gives the
+    // server what is left of it.
+    const net::Deadline deadline = net::DeadlineIn(config_.ioTimeoutMs);
     std::size_t offset = 0;
     do {
+      const int ioLeft = net::MillisecondsLeft(deadline);
+      if (ioLeft == 0) {
+        // Part of the message is at the server without its end: only a new connection is clean.
+        closeConnection();
+        return kTimeout;
+      }
       const std::size_t piece = std::min(pieceBytes, data.size() - offset);
       const bool last = offset + piece == data.size();
-      Device_WriteParms parms{link->lid, static_cast<std::uint32_t>(config_.ioTimeoutMs), 0,
-                              last ? flags : (flags & ~core::kFlagEnd), data.substr(offset, piece)};
+      // The piece goes out from the caller's bytes, not copied into the message.
+      static const std::uint8_t kPadding[3] = {};
+      writeHead_.clear();
+      EncodeDeviceWriteHead(writeHead_, link->lid, static_cast<std::uint32_t>(ioLeft), 0,
+                            last ? flags : (flags & ~core::kFlagEnd),
+                            static_cast<std::uint32_t>(piece));
+      const rm::Part parts[] = {
+          {writeHead_.bytes().data(), writeHead_.bytes().size()},
+          {reinterpret_cast<const std::uint8_t*>(data.data()) + offset, piece},
+          {kPadding, XdrPadded(piece) - piece}};
       Device_WriteResp resp;
-      result = afterCoreCall(core_.callDecoded(
-          core::kProgram, core::kVersion, core::kProcDeviceWrite, parms, callTimeoutMs(), resp));
+      result = afterCoreCall(
+          core_.callPartsAndDecode(core::kProgram, core::kVersion, core::kProcDeviceWrite, parts,
+                                   std::size(parts), ioLeft + config_.callMarginMs, resp));
       if (result != kSuccess) return result;
       if (resp.error != 0) return resp.error;
-      if (resp.size != piece) return kShortWrite;
-      offset += piece;
+      if (resp.size > piece) {
+        closeConnection();
+        return kProtocolError;
+      }
+      // A server may take part of a piece; the rest goes in the next call.
+      if (resp.size == 0 && piece > 0) return kShortWrite;
+      offset += resp.size;
     } while (offset < data.size());
     return kSuccess;
   }
@@ -299,28 +333,31 @@ class Library::Impl {
     Link* link = nullptr;
     std::int32_t result = liveDeviceLink(linkId, link);
     if (result != kSuccess) return result;
-    const std::uint32_t capacity =
-        static_cast<std::uint32_t>(std::min<std::size_t>(buffer.size(), kMaxReadReplyBytes));
+    const std::size_t capacity = buffer.size();
     const net::Deadline deadline = net::DeadlineIn(config_.ioTimeoutMs);
-    std::string kept;
+    std::string& kept = readKept_;  // kept between reads, so that its room is reused
+    kept.clear();
     bool first = true;
     for (;;) {
       const int ioLeft = std::max(net::MillisecondsLeft(deadline), 1);
       // The buffer's length first (at least 1), then larger pieces to drain what is left.
       std::uint32_t request = kDrainRequestBytes;
-      if (kept.size() < capacity) request = capacity - static_cast<std::uint32_t>(kept.size());
+      if (kept.size() < capacity) {
+        request = static_cast<std::uint32_t>(
+            std::min<std::size_t>(capacity - kept.size(), kMaxReadRequestBytes));
+      }
       if (first && capacity == 0) request = 1;
       first = false;
       Device_ReadParms parms{link->lid, request, static_cast<std::uint32_t>(ioLeft),
                              0,         flags,   termChar};
-      Device_ReadResp resp;
+      Device_ReadRespView resp;
       result =
           afterCoreCall(core_.callDecoded(core::kProgram, core::kVersion, core::kProcDeviceRead,
                                           parms, ioLeft + config_.callMarginMs, resp));
       if (result != kSuccess) return result;
       if (resp.error != 0) return resp.error;
       const std::size_t room = capacity - std::min<std::size_t>(kept.size(), capacity);
-      kept.append(resp.data, 0, std::min(room, resp.data.size()));
+      kept.append(reinterpret_cast<const char*>(resp.data), std::min(room, resp.size));
       if (resp.reason & (core::kReasonEnd | core::kReasonChr)) break;
       if (net::Clock::now() >= deadline) {
         // The server keeps sending without an end: the stream is not clean any more.
@@ -338,7 +375,9 @@ class Library::Impl {
     std::int32_t result = liveDeviceLink(linkId, link);
     if (result != kSuccess) return result;
     if (selector < 0 || selector > 0xffff) return kInvalidArgument;
-    const std::string selectorBytes{static_cast<char>(selector >> 8), static_cast<char>(selector)};
+    std::uint8_t word[2];
+    be::Put16(word, static_cast<std::uint16_t>(selector));
+    const std::string selectorBytes(reinterpret_cast<const char*>(word), sizeof word);
     Device_DocmdParms parms{link->lid,
                             0,
                             static_cast<std::uint32_t>(config_.ioTimeoutMs),
@@ -353,8 +392,7 @@ class Library::Impl {
     if (result != kSuccess) return result;
     if (resp.error != 0) return resp.error;
     if (resp.data_out.size() != 2) return kProtocolError;
-    status = (static_cast<unsigned char>(resp.data_out[0]) << 8) |
-             static_cast<unsigned char>(resp.data_out[1]);
+    status = be::Get16(reinterpret_cast<const std::uint8_t*>(resp.data_out.data()));
     return kSuccess;
   }
 
@@ -362,6 +400,8 @@ class Library::Impl {
 
   std::int32_t openService() {
     if (!connectionAlive_) return kNotConnected;
+    // The service connection holds no link, so the unit may have closed it while it was idle.
+    service_.droppedWhileIdle();
     if (service_.isOpen()) return kSuccess;
     std::uint16_t port = 0;
     std::int32_t result = GetPortTcp(portmapper_, service::kProgram, service::kVersion,
@@ -541,6 +581,9 @@ class Library::Impl {
   RpcChannel core_;
   RpcChannel service_;
   sockaddr_in portmapper_{};
+  sockaddr_in coreAddress_{};
+  XdrWriter writeHead_;   // kept between writes, so that a write allocates no encoder
+  std::string readKept_;  // likewise the reply gathered by a read
   bool connectionAlive_ = false;
   std::uint64_t connection_ = 0;  // counts connections; links remember theirs
   std::map<std::int32_t, Link> links_;

@@ -51,11 +51,13 @@ const char* DescribeResult(std::int32_t result) {
     case kSocketError:
       return "socket error";
     case kShortWrite:
-      return "server accepted only part of the data";
+      return "server accepted none of the data";
     case kFileUnreadable:
       return "file unreadable";
     case kFileTooLarge:
       return "file too large";
+    case kUnitBusy:
+      return "unit busy";
     // Codes sent by the server.
     case 1:
       return "syntax error";

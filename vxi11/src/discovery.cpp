@@ -138,12 +138,17 @@ std::int32_t Discover(const std::vector<DiscoveryTarget>& targets, const Discove
     if (!in.u32(port) || port == 0 || port > 0xffff) continue;
 
     std::string name = net::FormatIPv4(source.sin_addr);
+    bool asked = false;
     for (auto& probe : probes) {
       if (SameEndpoint(probe.target->endpoint, source)) {
+        asked = true;
         probe.answered = true;
         if (!probe.target->reportAs.empty()) name = probe.target->reportAs;
       }
     }
+    // Without a broadcast only the addresses asked can answer; anyone else that sends a
+    // matching reply is not a server that was found.
+    if (allUnicast && !asked) continue;
     if (std::find(found.begin(), found.end(), name) == found.end()) found.push_back(name);
     silenceEnd = net::DeadlineIn(timing.silenceMs);
   }

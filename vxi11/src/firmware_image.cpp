@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "vxi11/big_endian.h"
 #include "vxi11/protocol.h"
 
 namespace vxi11::image {
@@ -19,18 +20,6 @@ constexpr char kMagic[4] = {'6', 'F', 'W', 'I'};
 constexpr std::size_t kRevisionOffset = 20;
 constexpr std::size_t kDateOffset = 36;
 constexpr std::size_t kReservedOffset = 44;
-
-void PutU32(std::uint8_t* p, std::uint32_t v) {
-  p[0] = static_cast<std::uint8_t>(v >> 24);
-  p[1] = static_cast<std::uint8_t>(v >> 16);
-  p[2] = static_cast<std::uint8_t>(v >> 8);
-  p[3] = static_cast<std::uint8_t>(v);
-}
-
-std::uint32_t GetU32(const std::uint8_t* p) {
-  return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) |
-         std::uint32_t{p[3]};
-}
 
 // A NUL-padded text field: text bytes, then only NULs.
 bool ReadPaddedText(const std::uint8_t* p, std::size_t size, std::string& out) {
@@ -147,10 +136,10 @@ std::optional<Bytes> Build(std::int32_t area, const std::string& revision, const
   }
   Bytes image(kHeaderBytes, 0);
   std::memcpy(image.data(), kMagic, sizeof kMagic);
-  PutU32(image.data() + 4, kFormatVersion);
-  PutU32(image.data() + 8, static_cast<std::uint32_t>(area));
-  PutU32(image.data() + 12, static_cast<std::uint32_t>(payload.size()));
-  PutU32(image.data() + 16, Crc32(payload));
+  be::Put32(image.data() + 4, kFormatVersion);
+  be::Put32(image.data() + 8, static_cast<std::uint32_t>(area));
+  be::Put32(image.data() + 12, static_cast<std::uint32_t>(payload.size()));
+  be::Put32(image.data() + 16, Crc32(payload));
   std::memcpy(image.data() + kRevisionOffset, revision.data(), revision.size());
   std::memcpy(image.data() + kDateOffset, date.data(), date.size());
   image.insert(image.end(), payload.begin(), payload.end());
@@ -165,10 +154,10 @@ Check ParseWith(const std::uint8_t* data, std::size_t size, Header& header,
                 const std::uint32_t* fileCrc) {
   if (size < kHeaderBytes) return Check::TooShort;
   if (std::memcmp(data, kMagic, sizeof kMagic) != 0) return Check::BadMagic;
-  if (GetU32(data + 4) != kFormatVersion) return Check::BadVersion;
-  header.area = static_cast<std::int32_t>(GetU32(data + 8));
-  header.payloadLength = GetU32(data + 12);
-  header.payloadCrc = GetU32(data + 16);
+  if (be::Get32(data + 4) != kFormatVersion) return Check::BadVersion;
+  header.area = static_cast<std::int32_t>(be::Get32(data + 8));
+  header.payloadLength = be::Get32(data + 12);
+  header.payloadCrc = be::Get32(data + 16);
   if (!ReadPaddedText(data + kRevisionOffset, kRevisionBytes, header.revision) ||
       !ReadPaddedText(data + kDateOffset, kDateBytes, header.date) ||
       std::any_of(data + kReservedOffset, data + kHeaderBytes,

@@ -50,11 +50,17 @@ bool Decode(XdrReader& in, Create_LinkResp& v) {
 }
 
 void Encode(XdrWriter& out, const Device_WriteParms& v) {
-  out.i32(v.lid);
-  out.u32(v.io_timeout);
-  out.u32(v.lock_timeout);
-  out.i32(v.flags);
-  out.opaque(v.data);
+  EncodeDeviceWriteHead(out, v.lid, v.io_timeout, v.lock_timeout, v.flags,
+                        static_cast<std::uint32_t>(v.data.size()));
+  out.fixed(v.data.data(), v.data.size());
+}
+void EncodeDeviceWriteHead(XdrWriter& out, std::int32_t lid, std::uint32_t ioTimeout,
+                           std::uint32_t lockTimeout, std::int32_t flags, std::uint32_t size) {
+  out.i32(lid);
+  out.u32(ioTimeout);
+  out.u32(lockTimeout);
+  out.i32(flags);
+  out.u32(size);
 }
 bool Decode(XdrReader& in, Device_WriteParms& v, std::size_t maxData) {
   return in.i32(v.lid) && in.u32(v.io_timeout) && in.u32(v.lock_timeout) && in.i32(v.flags) &&
@@ -89,6 +95,9 @@ void Encode(XdrWriter& out, const Device_ReadResp& v) {
 }
 bool Decode(XdrReader& in, Device_ReadResp& v, std::size_t maxData) {
   return in.i32(v.error) && in.i32(v.reason) && in.opaque(v.data, maxData);
+}
+bool Decode(XdrReader& in, Device_ReadRespView& v) {
+  return in.i32(v.error) && in.i32(v.reason) && in.opaqueView(v.data, v.size, kMaxDataBytes);
 }
 
 void Encode(XdrWriter& out, const Device_GenericParms& v) {

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "vxi11/big_endian.h"
+
 namespace vxi11::rm {
 
 namespace {
@@ -74,16 +76,31 @@ IoStatus RecvAll(int fd, std::uint8_t* data, std::size_t size, net::Deadline dea
   return IoStatus::Ok;
 }
 
-void PutMark(std::uint8_t* out, std::uint32_t mark) {
-  out[0] = static_cast<std::uint8_t>(mark >> 24);
-  out[1] = static_cast<std::uint8_t>(mark >> 16);
-  out[2] = static_cast<std::uint8_t>(mark >> 8);
-  out[3] = static_cast<std::uint8_t>(mark);
-}
+// Room for a fragment is made as its bytes arrive, not as its mark announces them: a peer that
+// announces a large record and sends little of it holds little memory. The room grows by at
+// most what has already arrived (and at least kFirstGrowthBytes).
+constexpr std::size_t kFirstGrowthBytes = 4096;
 
-std::uint32_t GetMark(const std::uint8_t* in) {
-  return (std::uint32_t{in[0]} << 24) | (std::uint32_t{in[1]} << 16) | (std::uint32_t{in[2]} << 8) |
-         std::uint32_t{in[3]};
+// Reads `fragment` bytes through `take` to `room` from `length` on, and advances `length`.
+template <typename Take>
+IoStatus TakeFragment(Bytes& room, std::size_t& length, std::size_t fragment, Take take) {
+  const std::size_t end = length + fragment;
+  while (length < end) {
+    std::size_t step = end - length;
+    if (room.size() < end) {
+      const std::size_t spare = room.size() > length ? room.size() - length : 0;
+      if (spare > 0) {
+        step = std::min(step, spare);
+      } else {
+        step = std::min(step, std::max(kFirstGrowthBytes, length));
+        room.resize(length + step);
+      }
+    }
+    const IoStatus status = take(room.data() + length, step);
+    if (status != IoStatus::Ok) return status;
+    length += step;
+  }
+  return IoStatus::Ok;
 }
 
 // Reads a record's fragments through `take`, which fills exactly the bytes asked for, into the
@@ -99,13 +116,11 @@ IoStatus ReadFragments(Bytes& room, std::size_t& length, std::size_t maxRecord,
     std::uint8_t header[4];
     IoStatus status = take(header, sizeof header);
     if (status != IoStatus::Ok) return status;
-    const std::uint32_t mark = GetMark(header);
+    const std::uint32_t mark = be::Get32(header);
     const std::size_t fragment = mark & ~kLastFragment;
     if (fragment > maxRecord - length) return IoStatus::TooLarge;
-    if (room.size() < length + fragment) room.resize(length + fragment);
-    status = take(room.data() + length, fragment);
+    status = TakeFragment(room, length, fragment, take);
     if (status != IoStatus::Ok) return status;
-    length += fragment;
     if (mark & kLastFragment) return IoStatus::Ok;
   }
 }
@@ -127,7 +142,7 @@ IoStatus WriteRecord(int fd, const std::uint8_t* data, std::size_t size, net::De
   do {
     std::size_t piece = std::min(size, maxFragment);
     std::uint8_t header[4];
-    PutMark(header, static_cast<std::uint32_t>(piece) | (piece == size ? kLastFragment : 0));
+    be::Put32(header, static_cast<std::uint32_t>(piece) | (piece == size ? kLastFragment : 0));
     // Mark and body in one send: with TCP_NODELAY two sends would make two segments.
     iovec iov[2] = {{header, sizeof header}, {const_cast<std::uint8_t*>(data), piece}};
     IoStatus status = SendAll(fd, iov, 2, deadline);
@@ -146,7 +161,7 @@ IoStatus WriteRecordParts(int fd, const Part* parts, std::size_t count, net::Dea
     total += parts[i].size;
   }
   std::uint8_t header[4];
-  PutMark(header, static_cast<std::uint32_t>(total) | kLastFragment);
+  be::Put32(header, static_cast<std::uint32_t>(total) | kLastFragment);
   iovec iov[kMaxParts + 1];
   iov[0] = {header, sizeof header};
   for (std::size_t i = 0; i < count; ++i) {
@@ -172,6 +187,36 @@ IoStatus RecordReader::readInto(int fd, Bytes& room, std::size_t& length, std::s
   return ReadFragments(
       room, length, maxRecord, deadline,
       [&](std::uint8_t* data, std::size_t size) { return take(fd, data, size, deadline); });
+}
+
+IoStatus RecordReader::await(int fd, net::Deadline deadline) {
+  if (buffered()) return IoStatus::Ok;
+  begin_ = end_ = 0;
+  for (;;) {
+    const int ms = net::MillisecondsLeft(deadline);
+    if (ms == 0) return IoStatus::Timeout;
+    // The time left is the same whole number of milliseconds call after call: set it once.
+    if (ms != receiveTimeoutMs_) {
+      if (!net::SetReceiveTimeout(fd, ms)) return IoStatus::Error;
+      receiveTimeoutMs_ = ms;
+    }
+    const ssize_t n = ::recv(fd, buffer_.data(), buffer_.size(), 0);
+    if (n > 0) {
+      end_ = static_cast<std::size_t>(n);
+      return IoStatus::Ok;
+    }
+    if (n == 0) return IoStatus::Closed;
+    if (errno == EINTR) continue;
+    if (errno == EAGAIN || errno == EWOULDBLOCK) {
+      // The receive time-out ran out, or the socket does not block: wait as the reads do.
+      const net::WaitResult waited = net::WaitReadable(fd, deadline);
+      if (waited == net::WaitResult::Timeout) return IoStatus::Timeout;
+      if (waited == net::WaitResult::Error) return IoStatus::Error;
+      continue;
+    }
+    if (errno == ECONNRESET) return IoStatus::Closed;
+    return IoStatus::Error;
+  }
 }
 
 IoStatus RecordReader::take(int fd, std::uint8_t* out, std::size_t size, net::Deadline deadline) {

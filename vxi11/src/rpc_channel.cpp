@@ -1,6 +1,9 @@
 #include "rpc_channel.h"
 
+#include <sys/socket.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <random>
 
 #include "vxi11/Result.h"
@@ -8,6 +11,27 @@
 #include "vxi11/protocol.h"
 
 namespace vxi11 {
+
+namespace {
+
+// A unit with every connection in use answers the first call with SYSTEM_ERR and closes the
+// connection at once; the close is looked for this long after such an answer.
+constexpr int kBusyCloseWaitMs = 200;
+
+// True when the peer has closed its side: the next bytes are the end of the stream.
+bool PeerClosed(int fd, net::Deadline deadline) {
+  if (net::WaitReadable(fd, deadline) != net::WaitResult::Ready) return false;
+  std::uint8_t byte = 0;
+  for (;;) {
+    const ssize_t n = ::recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+    if (n == 0) return true;
+    if (n > 0) return false;
+    if (errno == EINTR) continue;
+    return errno == ECONNRESET || errno == EPIPE;
+  }
+}
+
+}  // namespace
 
 std::int32_t ResultOf(rpc::ReplyStatus status) {
   switch (status) {
@@ -72,7 +96,24 @@ std::uint32_t RandomXid() {
 std::int32_t RpcChannel::open(const sockaddr_in& address, int connectTimeoutMs) {
   close();  // also forgets bytes read ahead on the previous connection
   xid_ = RandomXid();
-  return ResultOf(net::ConnectTcp(address, connectTimeoutMs, fd_));
+  const std::int32_t result = ResultOf(net::ConnectTcp(address, connectTimeoutMs, fd_));
+  // Every send and every other receive says MSG_DONTWAIT; only the wait for a reply blocks,
+  // bound by the socket's receive time-out.
+  if (result == kSuccess && !net::SetBlocking(fd_.get(), true)) {
+    close();
+    return kSocketError;
+  }
+  return result;
+}
+
+bool RpcChannel::droppedWhileIdle() {
+  if (!isOpen()) return false;
+  if (!reader_.buffered() &&
+      net::WaitReadable(fd_.get(), net::Clock::now()) != net::WaitResult::Ready) {
+    return false;
+  }
+  close();
+  return true;
 }
 
 std::int32_t RpcChannel::callParts(std::uint32_t prog, std::uint32_t vers, std::uint32_t proc,
@@ -107,13 +148,8 @@ std::int32_t RpcChannel::send(std::uint32_t prog, std::uint32_t vers, std::uint3
 std::int32_t RpcChannel::receive(std::uint32_t xid, net::Deadline deadline, Bytes& reply,
                                  std::size_t& resultsOffset) {
   if (!isOpen()) return kNotConnected;
-  rm::IoStatus io = rm::IoStatus::Ok;
-  // The reply is most likely not there yet: wait first rather than try a receive that fails.
-  if (!reader_.buffered()) {
-    const net::WaitResult waited = net::WaitReadable(fd_.get(), deadline);
-    if (waited == net::WaitResult::Timeout) io = rm::IoStatus::Timeout;
-    if (waited == net::WaitResult::Error) io = rm::IoStatus::Error;
-  }
+  // The reply is most likely not there yet: one blocking receive waits for it.
+  rm::IoStatus io = reader_.await(fd_.get(), deadline);
   if (io == rm::IoStatus::Ok) io = reader_.read(fd_.get(), reply, kMaxReplyRecordBytes, deadline);
   if (io != rm::IoStatus::Ok) {
     close();
@@ -124,6 +160,11 @@ std::int32_t RpcChannel::receive(std::uint32_t xid, net::Deadline deadline, Byte
       decoded.status == rpc::ReplyStatus::Malformed) {
     close();  // the stream no longer pairs calls with replies
     return kProtocolError;
+  }
+  if (decoded.status == rpc::ReplyStatus::SystemErr && !reader_.buffered() &&
+      PeerClosed(fd_.get(), std::min(deadline, net::DeadlineIn(kBusyCloseWaitMs)))) {
+    close();
+    return kUnitBusy;
   }
   if (decoded.status != rpc::ReplyStatus::Success) return ResultOf(decoded.status);
   resultsOffset = decoded.resultsOffset;

@@ -26,6 +26,9 @@ class RpcChannel {
  public:
   std::int32_t open(const sockaddr_in& address, int connectTimeoutMs);
   bool isOpen() const { return fd_.valid(); }
+  // Between calls: true when the server has closed the connection (or sent bytes no call asked
+  // for), so that the next call could only fail. Such a connection is closed here.
+  bool droppedWhileIdle();
   void close() {
     fd_.reset();
     reader_.clear();

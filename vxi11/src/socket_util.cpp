@@ -2,9 +2,11 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <ifaddrs.h>
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -41,6 +43,24 @@ WaitResult WaitFor(int fd, short events, Deadline deadline) {
 
 }  // namespace
 
+WaitResult WaitAnyReadable(const std::vector<int>& fds, Deadline deadline, std::size_t& ready) {
+  std::vector<pollfd> polled;
+  for (const int fd : fds) polled.push_back(pollfd{fd, POLLIN, 0});
+  for (;;) {
+    const int rc = ::poll(polled.data(), polled.size(), MillisecondsLeft(deadline));
+    if (rc > 0) {
+      ready = 0;
+      while (ready + 1 < polled.size() && polled[ready].revents == 0) ++ready;
+      return WaitResult::Ready;
+    }
+    if (rc == 0) {
+      if (Clock::now() >= deadline) return WaitResult::Timeout;
+      continue;
+    }
+    if (errno != EINTR) return WaitResult::Error;
+  }
+}
+
 WaitResult WaitReadable(int fd, Deadline deadline) {
   return WaitFor(fd, POLLIN, deadline);
 }
@@ -72,6 +92,19 @@ ConnectResult ConnectTcp(const sockaddr_in& address, int timeoutMs, Fd& out) {
   return ConnectResult::Connected;
 }
 
+bool SetReceiveTimeout(int fd, int ms) {
+  timeval value{};
+  value.tv_sec = ms / 1000;
+  value.tv_usec = (ms % 1000) * 1000;
+  return ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &value, sizeof value) == 0;
+}
+
+bool SetBlocking(int fd, bool blocking) {
+  const int flags = ::fcntl(fd, F_GETFL, 0);
+  if (flags < 0) return false;
+  return ::fcntl(fd, F_SETFL, blocking ? flags & ~O_NONBLOCK : flags | O_NONBLOCK) == 0;
+}
+
 bool ParseIPv4(const std::string& text, in_addr& out) {
   return ::inet_pton(AF_INET, text.c_str(), &out) == 1;
 }
@@ -88,6 +121,29 @@ sockaddr_in MakeAddress(in_addr host, std::uint16_t port) {
   address.sin_addr = host;
   address.sin_port = htons(port);
   return address;
+}
+
+std::optional<in_addr> NetworkBroadcastOf(in_addr host) {
+  ifaddrs* list = nullptr;
+  if (::getifaddrs(&list) != 0) return std::nullopt;
+  std::optional<in_addr> found;
+  for (ifaddrs* it = list; it != nullptr && !found; it = it->ifa_next) {
+    if (it->ifa_addr == nullptr || it->ifa_addr->sa_family != AF_INET ||
+        it->ifa_netmask == nullptr) {
+      continue;
+    }
+    const std::uint32_t address =
+        reinterpret_cast<const sockaddr_in*>(it->ifa_addr)->sin_addr.s_addr;
+    const std::uint32_t mask =
+        reinterpret_cast<const sockaddr_in*>(it->ifa_netmask)->sin_addr.s_addr;
+    // Point-to-point networks (/31, /32) have no broadcast address.
+    if ((address & mask) != (host.s_addr & mask) || ntohl(mask) >= 0xfffffffeu) continue;
+    in_addr broadcast{};
+    broadcast.s_addr = (address & mask) | ~mask;
+    found = broadcast;
+  }
+  ::freeifaddrs(list);
+  return found;
 }
 
 }  // namespace vxi11::net

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "vxi11/big_endian.h"
+
 namespace vxi11 {
 
 XdrWriter::XdrWriter() {
@@ -9,9 +11,8 @@ XdrWriter::XdrWriter() {
 }
 
 void XdrWriter::u32(std::uint32_t value) {
-  const std::uint8_t word[4] = {
-      static_cast<std::uint8_t>(value >> 24), static_cast<std::uint8_t>(value >> 16),
-      static_cast<std::uint8_t>(value >> 8), static_cast<std::uint8_t>(value)};
+  std::uint8_t word[4];
+  be::Put32(word, value);
   bytes_.insert(bytes_.end(), word, word + 4);
 }
 
@@ -28,9 +29,7 @@ void XdrWriter::fixed(const void* data, std::size_t size) {
 
 bool XdrReader::u32(std::uint32_t& value) {
   if (!ok_ || remaining() < 4) return ok_ = false;
-  const std::uint8_t* p = data_ + pos_;
-  value = (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) |
-          std::uint32_t{p[3]};
+  value = be::Get32(data_ + pos_);
   pos_ += 4;
   return true;
 }

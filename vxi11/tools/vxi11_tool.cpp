@@ -3,21 +3,35 @@
 //   vxi11-tool find [--target ADDR]... [--port P]
 //   vxi11-tool query ADDR COMMAND [--pmap-port P] [--timeout MS]
 
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "vxi11/Library.h"
 
 namespace {
 
-constexpr std::size_t kReplyBufferBytes = 65536;
+// The longest reply shown; a longer one is cut there, and the tool says so.
+constexpr std::size_t kMaxReplyBytes = 16u * 1024 * 1024;
+constexpr long kDefaultTimeoutMs = 10000;
 
 int Usage() {
   std::cerr << "usage: vxi11-tool find [--target ADDR]... [--port P]\n"
-               "       vxi11-tool query ADDR COMMAND [--pmap-port P] [--timeout MS]\n";
+               "       vxi11-tool query ADDR COMMAND [--pmap-port P] [--timeout MS]\n"
+               "\n"
+               "find lists the servers that answer and fails when none does.\n"
+               "query sends COMMAND to the server's inst0 and, when it holds a '?', prints\n"
+               "the whole reply (at most 16 MiB; a longer one is cut and the tool fails).\n"
+               "--timeout MS limits the whole query, connect and reply included\n"
+               "(default 10000).\n";
   return 2;
 }
 
@@ -54,6 +68,10 @@ int Find(const std::vector<std::string>& args) {
   std::string buffer(256, ' ');
   const std::int32_t count = library.findVXIserver(0, buffer);
   if (count < 0) return Fail("find", count);
+  if (count == 0) {
+    std::cerr << "vxi11-tool: find: no server answered\n";
+    return 1;
+  }
   for (std::int32_t i = 0; i < count; ++i) {
     if (i > 0) {
       const std::int32_t result = library.findVXIserver(i, buffer);
@@ -64,9 +82,48 @@ int Find(const std::vector<std::string>& args) {
   return 0;
 }
 
+// Links to the server, sends the command and reads the reply; the outcome as an exit status,
+// with the reply on `out` and any failure on `err`.
+int RunQuery(const std::string& address, const std::string& command, const vxi11::Config& config,
+             std::string& out, std::string& err) {
+  vxi11::Library library(config);
+  std::int32_t interfaceLink = 0;
+  std::int32_t deviceLink = 0;
+  auto fail = [&](const char* what, std::int32_t result) {
+    err = std::string("vxi11-tool: ") + what + ": " + vxi11::DescribeResult(result) + " (" +
+          std::to_string(result) + ")\n";
+    return 1;
+  };
+  std::int32_t result = library.create_link(address, 0, 0, 0, interfaceLink);
+  if (result != 0) return fail("connect", result);
+  result = library.create_link("inst0", 0, 0, 0, deviceLink);
+  if (result != 0) return fail("create_link inst0", result);
+  result = library.device_write(deviceLink, 8, command);
+  if (result != 0) return fail("write", result);
+  int status = 0;
+  if (command.find('?') != std::string::npos) {
+    // One byte more than is shown tells a reply that fits from one that was cut.
+    std::string buffer(kMaxReplyBytes + 1, '\0');
+    std::int32_t size = 0;
+    result = library.device_read(deviceLink, 0, buffer, size, '\n');
+    if (result != 0) return fail("read", result);
+    std::size_t kept = static_cast<std::size_t>(size);
+    if (kept > kMaxReplyBytes) {
+      kept = kMaxReplyBytes;
+      err = "vxi11-tool: read: reply cut at " + std::to_string(kMaxReplyBytes) + " bytes\n";
+      status = 1;
+    }
+    out = buffer.substr(0, kept);
+    if (out.empty() || out.back() != '\n') out += "\n";
+  }
+  library.disconnectEth488();
+  return status;
+}
+
 int Query(const std::vector<std::string>& args) {
   if (args.size() < 2) return Usage();
   vxi11::Config config;
+  long timeoutMs = kDefaultTimeoutMs;
   for (std::size_t i = 2; i < args.size(); ++i) {
     long value = 0;
     if (args[i] == "--pmap-port" && i + 1 < args.size() &&
@@ -74,30 +131,47 @@ int Query(const std::vector<std::string>& args) {
       config.portmapperPort = static_cast<std::uint16_t>(value);
     } else if (args[i] == "--timeout" && i + 1 < args.size() &&
                ParseNumber(args[++i].c_str(), 1, 3600000, value)) {
-      config.ioTimeoutMs = static_cast<int>(value);
+      timeoutMs = value;
     } else {
       return Usage();
     }
   }
-  vxi11::Library library(config);
-  std::int32_t interfaceLink = 0;
-  std::int32_t deviceLink = 0;
-  std::int32_t result = library.create_link(args[0], 0, 0, 0, interfaceLink);
-  if (result != 0) return Fail("connect", result);
-  result = library.create_link("inst0", 0, 0, 0, deviceLink);
-  if (result != 0) return Fail("create_link inst0", result);
-  result = library.device_write(deviceLink, 8, args[1]);
-  if (result != 0) return Fail("write", result);
-  if (args[1].find('?') != std::string::npos) {
-    std::string buffer(kReplyBufferBytes, '\0');
-    std::int32_t size = 0;
-    result = library.device_read(deviceLink, 0, buffer, size, '\n');
-    if (result != 0) return Fail("read", result);
-    std::cout << buffer.substr(0, static_cast<std::size_t>(size));
-    if (size == 0 || buffer[static_cast<std::size_t>(size) - 1] != '\n') std::cout << "\n";
+  // Every step gets the whole limit as its own; the watch below ends the query at the limit
+  // however the steps add up.
+  config.connectTimeoutMs = static_cast<int>(timeoutMs);
+  config.ioTimeoutMs = static_cast<int>(timeoutMs);
+  config.shutdownTimeoutMs = static_cast<int>(std::min(timeoutMs, 1000L));
+
+  struct Outcome {
+    std::mutex mu;
+    std::condition_variable done;
+    bool finished = false;
+    int status = 1;
+    std::string out, err;
+  };
+  auto outcome = std::make_shared<Outcome>();
+  std::thread([outcome, config, address = args[0], command = args[1]] {
+    std::string out, err;
+    const int status = RunQuery(address, command, config, out, err);
+    std::lock_guard<std::mutex> lock(outcome->mu);
+    outcome->status = status;
+    outcome->out = std::move(out);
+    outcome->err = std::move(err);
+    outcome->finished = true;
+    outcome->done.notify_all();
+  }).detach();
+
+  std::unique_lock<std::mutex> lock(outcome->mu);
+  if (!outcome->done.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                              [&] { return outcome->finished; })) {
+    std::cerr << "vxi11-tool: query: no complete answer within " << timeoutMs << " ms\n";
+    std::cerr.flush();
+    // The query still blocked in its call is abandoned with the process.
+    std::_Exit(1);
   }
-  library.disconnectEth488();
-  return 0;
+  std::cout << outcome->out;
+  std::cerr << outcome->err;
+  return outcome->status;
 }
 
 }  // namespace

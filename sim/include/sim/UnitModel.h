@@ -10,22 +10,23 @@
 #include <vector>
 
 #include "sim/UnitSimulator.h"
+#include "vxi11/protocol.h"
 
 namespace sim {
 
 // Codes of the service program (see docs/unit-service-protocol.md).
 enum ServiceError : int {
-  kServiceOk = 0,
-  kServiceParameterError = 5,
-  kServiceNotSupported = 8,
-  kServiceLocked = 11,
-  kServiceIoError = 17,
-  kServiceImageCheckFailed = 31,
+  kServiceOk = vxi11::service::kErrNone,
+  kServiceParameterError = vxi11::service::kErrParameter,
+  kServiceNotSupported = vxi11::service::kErrNotSupported,
+  kServiceLocked = vxi11::service::kErrCalibrationLocked,
+  kServiceIoError = vxi11::service::kErrIo,
+  kServiceImageCheckFailed = vxi11::service::kErrImageCheck,
 };
 
-constexpr int kFlashAreaBoot = -1;
-constexpr int kFlashAreaFactory = 100;
-constexpr int kFlashAreaUser = 101;
+constexpr int kFlashAreaBoot = vxi11::service::kAreaBootBlock;
+constexpr int kFlashAreaFactory = vxi11::service::kAreaFactoryCode;
+constexpr int kFlashAreaUser = vxi11::service::kAreaUserProgram;
 
 // True for MAC texts of the form XX-XX-XX-XX-XX-XX (hex digits, either case).
 bool IsValidMacText(const std::string& mac);

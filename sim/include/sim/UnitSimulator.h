@@ -26,6 +26,12 @@ struct UnitState {
   std::string rawIdn;
 };
 
+// A connection that holds no device link is closed after this long without a completed call,
+// so that idle or slow clients cannot hold the unit's connections. One that holds a link stays.
+constexpr int kIdleConnectionCloseMs = 10000;
+// Connections served at once on each listener; one more is refused as busy.
+constexpr std::size_t kMaxConnectionsPerListener = 64;
+
 struct UnitConfig {
   std::string bindAddress = "127.0.0.1";
   std::uint16_t portmapperPort = 111;  // 0: ephemeral, see UnitSimulator::portmapperPort()
@@ -34,6 +40,8 @@ struct UnitConfig {
   std::uint32_t maxRecvSize = 1024;
   int rebootSilentMs = 2000;
   std::string factoryMac = "00-0D-3F-00-00-01";
+  int idleCloseMs = kIdleConnectionCloseMs;
+  std::size_t maxConnections = kMaxConnectionsPerListener;
   UnitState state;  // running and saved settings at start
 };
 
@@ -73,6 +81,7 @@ struct UnitSnapshot {
   int reboots = 0;
   bool online = false;  // false while stopped or rebooting
   std::uint16_t corePort = 0;
+  std::uint16_t abortPort = 0;
   std::uint16_t servicePort = 0;
 };
 
@@ -112,6 +121,12 @@ class UnitSimulator {
   void setDropTransferAfterBytes(std::int64_t n);  // close mid-transfer past n bytes; -1 off
   void setDuplicateDiscoveryReplies(int copies);   // UDP GETPORT answered this many times
   void setPortmapperSilent(bool on);               // portmapper takes calls but never answers
+  // Peers that bend the protocol; each off with -1 or false.
+  void setAnnouncedMaxRecvSize(std::int64_t n);     // create_link announces n, not the real size
+  void setWriteAcceptBytes(std::int64_t n);         // device_write takes at most n bytes a call
+  void setReadWithoutEnd(bool on);                  // device_read replies never end the message
+  void setStallTransferAfterBytes(std::int64_t n);  // stop reading mid-transfer past n bytes
+  void setNotAccepting(bool on);                    // listeners take no new TCP connection
   void clearFaults();
 
  private:

@@ -39,9 +39,10 @@ enum Result : std::int32_t {
   kUnknownLink = -20,           // a link id never handed out, or already destroyed
   kHostNotFound = -21,          // a host name that does not resolve to an IPv4 address
   kSocketError = -22,           // a local socket operation failed
-  kShortWrite = -23,            // the server took fewer bytes than sent, without an error
+  kShortWrite = -23,            // the server took none of the bytes sent, without an error
   kFileUnreadable = -24,        // a file exists but cannot be read
   kFileTooLarge = -25,          // a file larger than a transfer may be (16 MiB)
+  kUnitBusy = -26,              // the server has no room for another connection; try later
 };
 
 // A short English description of any result, positive ones included.

@@ -63,6 +63,13 @@ struct Device_ReadResp {
   std::int32_t reason = 0;
   std::string data;
 };
+// Device_ReadResp whose data stays in the message it was decoded from.
+struct Device_ReadRespView {
+  std::int32_t error = 0;
+  std::int32_t reason = 0;
+  const std::uint8_t* data = nullptr;
+  std::size_t size = 0;
+};
 // Note the order: flags, lock_timeout, io_timeout (unlike read, write and docmd).
 struct Device_GenericParms {
   std::int32_t lid = 0;
@@ -104,6 +111,11 @@ void Encode(XdrWriter& out, const Device_ReadParms& v);
 bool Decode(XdrReader& in, Device_ReadParms& v);
 void Encode(XdrWriter& out, const Device_ReadResp& v);
 bool Decode(XdrReader& in, Device_ReadResp& v, std::size_t maxData = kMaxDataBytes);
+bool Decode(XdrReader& in, Device_ReadRespView& v);
+// The device_write arguments before the data, for data sent from where it lies: the data and
+// then XdrPadded(size) - size zero bytes follow.
+void EncodeDeviceWriteHead(XdrWriter& out, std::int32_t lid, std::uint32_t ioTimeout,
+                           std::uint32_t lockTimeout, std::int32_t flags, std::uint32_t size);
 void Encode(XdrWriter& out, const Device_GenericParms& v);
 bool Decode(XdrReader& in, Device_GenericParms& v);
 void Encode(XdrWriter& out, const Device_DocmdParms& v);

@@ -60,7 +60,14 @@ class RecordReader {
                     net::Deadline deadline);
   // Bytes of the stream already read and not yet handed out: wait for the socket only when none.
   bool buffered() const { return begin_ < end_; }
-  void clear() { begin_ = end_ = 0; }
+  // Waits until bytes of the stream are buffered. On a blocking socket this is one receive
+  // bound by a receive time-out, where a wait and a receive would take two system calls; on a
+  // non-blocking one it waits as the reads do.
+  IoStatus await(int fd, net::Deadline deadline);
+  void clear() {
+    begin_ = end_ = 0;
+    receiveTimeoutMs_ = -1;
+  }
 
  private:
   IoStatus take(int fd, std::uint8_t* out, std::size_t size, net::Deadline deadline);
@@ -68,6 +75,7 @@ class RecordReader {
   std::array<std::uint8_t, 4096> buffer_{};
   std::size_t begin_ = 0;
   std::size_t end_ = 0;
+  int receiveTimeoutMs_ = -1;  // the socket's receive time-out as last set, -1 unknown
 };
 
 }  // namespace vxi11::rm
