@@ -3,10 +3,10 @@
 // waits the sequence asks for, the wall time and the process CPU time, and whether the wall
 // time stays within 1 s of the waits and the CPU time under 2 % of the wall time.
 #include "app/ProcedureEvents.h"
-#include "app/SystemConstants.h"
 #include "app/frm1.h"
+#include "core/SystemClock.h"
+#include "core/SystemConstants.h"
 #include "link/NetworkLibrary.h"
-#include "link/SystemClock.h"
 #include "sim/UnitSimulator.h"
 
 #include <QAbstractButton>
@@ -112,7 +112,7 @@ int main(int argc, char** argv) {
 
   SummingClock clock;
   frm1 window(library, clock, QStringLiteral("/nonexistent"));
-  ProcedureEvents events(window.updater(), window.helpFolder());
+  ProcedureEvents events(window.procedureContext(), window.helpFolder());
   window.setEvents(&events);
   window.show();
   BoxAnswerer answerer;

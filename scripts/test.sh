@@ -12,6 +12,10 @@ echo "== build and test"
 bash "$root/scripts/build.sh" "$root/build"
 ctest --test-dir "$root/build" --output-on-failure --parallel "$jobs"
 
+echo "== the Qt-free parts alone"
+bash "$root/scripts/build.sh" "$root/build-nogui" -DUPDATER_BUILD_GUI=OFF
+ctest --test-dir "$root/build-nogui" --output-on-failure --parallel "$jobs"
+
 echo "== unit tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 BUILD_TYPE=Debug bash "$root/scripts/build.sh" "$root/build-sanitize" -DUPDATER_SANITIZE=ON \
   -DUPDATER_BENCH=OFF

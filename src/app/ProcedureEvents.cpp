@@ -1,15 +1,16 @@
 #include "app/ProcedureEvents.h"
 
-#include "app/ExitAndHelp.h"
+#include "app/HelpCommands.h"
 #include "link/KeepAlive.h"
 #include "link/ServerDiscovery.h"
 #include "update/SaveAndReboot.h"
 #include "update/UnitIdentification.h"
+#include "update/UnitRelease.h"
 #include "update/UpdateSequence.h"
 
 #include <utility>
 
-ProcedureEvents::ProcedureEvents(Updater& updater, QString helpFolder)
+ProcedureEvents::ProcedureEvents(ProcedureContext& updater, QString helpFolder)
     : u_(updater), helpFolder_(std::move(helpFolder)) {}
 
 void ProcedureEvents::onFindServer() {

@@ -1,7 +1,7 @@
 #include "app/ProgramFiles.h"
 
-#include "app/ExitAndHelp.h"
-#include "app/RecordDefaults.h"
+#include "app/HelpCommands.h"
+#include "core/RecordDefaults.h"
 #include "update/FlashProgramming.h"
 
 #include <QDir>

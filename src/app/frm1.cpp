@@ -2,10 +2,10 @@
 
 #include "app/CaptionButton.h"
 #include "app/HelpViewer.h"
-#include "app/RecordDefaults.h"
-#include "app/Reporting.h"
-#include "app/SystemConstants.h"
 #include "app/WindowEvents.h"
+#include "core/RecordDefaults.h"
+#include "core/Reporting.h"
+#include "core/SystemConstants.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -97,7 +97,7 @@ frm1::frm1(InterfaceLibrary& library, Clock& clock, QString helpFolder, QWidget*
                           Qt::WindowCloseButtonHint),
       aliveLibrary_(library, aliveCall_),
       aliveClock_(clock, aliveCall_),
-      updater_{rec_, *this, aliveLibrary_, aliveClock_},
+      context_{rec_, *this, aliveLibrary_, aliveClock_},
       helpFolder_(std::move(helpFolder)) {
   setObjectName(QStringLiteral("frm1"));
   setWindowTitle(QStringLiteral("6210  Auto Update Program"));

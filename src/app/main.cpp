@@ -1,11 +1,11 @@
-#include "app/ExitAndHelp.h"
+#include "app/HelpCommands.h"
 #include "app/ProcedureEvents.h"
 #include "app/ProgramFiles.h"
 #include "app/ProgramOptions.h"
-#include "app/SimulatedUnit.h"
 #include "app/frm1.h"
+#include "core/SystemClock.h"
 #include "link/NetworkLibrary.h"
-#include "link/SystemClock.h"
+#include "link/SimulatedUnit.h"
 
 #include <QApplication>
 
@@ -46,7 +46,7 @@ int main(int argc, char* argv[]) {
   NetworkLibrary library(config);
   SystemClock clock;
   frm1 window(library, clock, helpFolder);
-  ProcedureEvents events(window.updater(), window.helpFolder());
+  ProcedureEvents events(window.procedureContext(), window.helpFolder());
   window.setEvents(&events);
   window.show();
   return app.exec();

@@ -1,6 +1,7 @@
 #include "link/DevCmd.h"
 
-#include "app/Reporting.h"
+#include "core/Reporting.h"
+#include "link/InterfaceLibrary.h"
 #include "link/LibraryText.h"
 #include "link/StatusCode.h"
 
@@ -34,7 +35,7 @@ QString FailureLine(const char* message, std::int16_t er, const QString& command
 }
 }  // namespace
 
-void DevCmd(Updater& u, std::int32_t link, const QString& command) {
+void DevCmd(ProcedureContext& u, std::int32_t link, const QString& command) {
   UpdateRecord& rec = u.rec;
   HideError(u.ui);
 
@@ -64,7 +65,7 @@ void DevCmd(Updater& u, std::int32_t link, const QString& command) {
   rec.Instring = ReplyLine(rec.Instring);
 }
 
-void SendCommand(Updater& u, const QString& command) {
+void SendCommand(ProcedureContext& u, const QString& command) {
   u.rec.Cmdstring = command;
   DevCmd(u, u.rec.budlink, u.rec.Cmdstring);
 }

@@ -1,4 +1,5 @@
 #include "link/KeepAlive.h"
+#include "link/InterfaceLibrary.h"
 
 #include "link/StatusCode.h"
 
@@ -6,7 +7,7 @@ namespace {
 constexpr std::int32_t kBusStatusSelector = 1;
 }
 
-void KeepAliveTick(Updater& u) {
+void KeepAliveTick(ProcedureContext& u) {
   UpdateRecord& rec = u.rec;
   // Only a link that carried no traffic for a whole tick is probed; the status is kept
   // silently for the next step to overwrite.

@@ -1,7 +1,8 @@
 #include "link/LinkEstablishment.h"
+#include "link/InterfaceLibrary.h"
 
-#include "app/Reporting.h"
-#include "app/SystemConstants.h"
+#include "core/Reporting.h"
+#include "core/SystemConstants.h"
 #include "link/LibraryText.h"
 #include "link/Pause.h"
 #include "link/StatusCode.h"
@@ -33,7 +34,7 @@ const LinkStyle kClickStyle{0.0, QStringLiteral("No server selected - Select ser
                             true, true};
 const LinkStyle kRelinkStyle{0.5, QStringLiteral("No server IP in combSrvrs.text"), false, false};
 
-bool Failed(Updater& u, const char* message) {
+bool Failed(ProcedureContext& u, const char* message) {
   if (u.rec.Er == 0) return false;
   ShowError(u.ui, QLatin1String(message) + NumberText(u.rec.Er) + QStringLiteral(" - Retry"));
   return true;
@@ -41,7 +42,7 @@ bool Failed(Updater& u, const char* message) {
 
 // Drops the old command link and opens the interface link and the device link "inst0" on the
 // chosen server. True when budlink holds the new device link.
-bool EstablishLink(Updater& u, const LinkStyle& style) {
+bool EstablishLink(ProcedureContext& u, const LinkStyle& style) {
   UpdateRecord& rec = u.rec;
   Reporter& ui = u.ui;
 
@@ -99,10 +100,10 @@ bool EstablishLink(Updater& u, const LinkStyle& style) {
 
 }  // namespace
 
-bool CreateLinkClick(Updater& u) {
+bool CreateLinkClick(ProcedureContext& u) {
   return EstablishLink(u, kClickStyle);
 }
 
-void Relink(Updater& u) {
+void Relink(ProcedureContext& u) {
   EstablishLink(u, kRelinkStyle);
 }

@@ -1,5 +1,5 @@
 #include "link/Pause.h"
 
-void Pause(Updater& u, double seconds) {
+void Pause(ProcedureContext& u, double seconds) {
   u.clock.pause(seconds);
 }

@@ -1,6 +1,7 @@
 #include "link/ServerDiscovery.h"
+#include "link/InterfaceLibrary.h"
 
-#include "app/Reporting.h"
+#include "core/Reporting.h"
 #include "link/LibraryText.h"
 #include "link/StatusCode.h"
 
@@ -28,7 +29,7 @@ void PrepareBoxes(Reporter& ui) {
 
 // Asks the library for the servers and lists them in delivery order. Returns the count the
 // search reported; failures are already shown in the error box.
-std::int16_t DiscoverServers(Updater& u, ListClearing clearing) {
+std::int16_t DiscoverServers(ProcedureContext& u, ListClearing clearing) {
   UpdateRecord& rec = u.rec;
   std::string buffer = ToLibraryText(rec.Bufstring);
   const std::int16_t count = LowWord(u.lib.findVXIserver(0, buffer));
@@ -61,7 +62,7 @@ std::int16_t DiscoverServers(Updater& u, ListClearing clearing) {
 
 }  // namespace
 
-void FindServerClick(Updater& u) {
+void FindServerClick(ProcedureContext& u) {
   PrepareBoxes(u.ui);
   SetProgress(u.ui, kWaitLine);
   u.ui.refresh(Reporter::Box::Progress);
@@ -75,7 +76,7 @@ void FindServerClick(Updater& u) {
   u.ui.setButtonEnabled(Reporter::Button::Link, true);
 }
 
-void FindSrvrs(Updater& u) {
+void FindSrvrs(ProcedureContext& u) {
   PrepareBoxes(u.ui);
   u.ui.setServerBoxText(QString());
   u.ui.clearServerList();

@@ -1,7 +1,8 @@
 #include "update/FlashProgramming.h"
 
-#include "app/Reporting.h"
-#include "app/SystemConstants.h"
+#include "core/Reporting.h"
+#include "core/SystemConstants.h"
+#include "link/InterfaceLibrary.h"
 #include "link/LibraryText.h"
 #include "link/Pause.h"
 #include "link/StatusCode.h"
@@ -40,7 +41,7 @@ QStringList FlashImageFileNames() {
   return names;
 }
 
-void PrgmFlash(Updater& u) {
+void PrgmFlash(ProcedureContext& u) {
   UpdateRecord& rec = u.rec;
   for (const FlashImage& image : FlashImages()) {
     SetProgress(u.ui, image.progressLine);

@@ -1,6 +1,6 @@
 #include "update/IdentificationText.h"
 
-#include "app/Reporting.h"
+#include "core/Reporting.h"
 
 #include <cmath>
 #include <limits>

@@ -1,8 +1,9 @@
 #include "update/RevisionWriteBack.h"
 
-#include "app/Reporting.h"
-#include "app/SystemConstants.h"
+#include "core/Reporting.h"
+#include "core/SystemConstants.h"
 #include "link/DevCmd.h"
+#include "link/InterfaceLibrary.h"
 #include "link/LibraryText.h"
 #include "link/Pause.h"
 #include "link/StatusCode.h"
@@ -31,19 +32,19 @@ QString NotRestored(const char* what, const QString& value) {
   return QLatin1String(what) + QStringLiteral(" not restored - restore by hand: ") + value;
 }
 
-void SaveSettings(Updater& u) {
+void SaveSettings(ProcedureContext& u) {
   SendCommand(u, QStringLiteral("*SAV 0"));
 }
 
 // Sends a command that puts something of the unit's back; a refusal is noted with the line
 // that tells the operator what to restore by hand.
-void Restore(Updater& u, const QString& command, WriteBackFailures& failures,
+void Restore(ProcedureContext& u, const QString& command, WriteBackFailures& failures,
              const QString& byHandLine) {
   SendCommand(u, command);
   if (u.rec.Er != 0) failures.add(u.ui.errorText(), byHandLine);
 }
 
-void WriteMacAddress(Updater& u, WriteBackFailures& failures) {
+void WriteMacAddress(ProcedureContext& u, WriteBackFailures& failures) {
   UpdateRecord& rec = u.rec;
   const QString asRead = rec.macaddr;
   std::string mac = ToLibraryText(rec.macaddr);
@@ -55,7 +56,7 @@ void WriteMacAddress(Updater& u, WriteBackFailures& failures) {
 }
 
 // The identification string after the write-back, kept for the final check.
-void ReadNewIdentification(Updater& u, WriteBackFailures& failures) {
+void ReadNewIdentification(ProcedureContext& u, WriteBackFailures& failures) {
   UpdateRecord& rec = u.rec;
   SendCommand(u, QStringLiteral("DIAG:IDN?"));
   if (rec.Er != 0) {
@@ -70,14 +71,14 @@ void ReadNewIdentification(Updater& u, WriteBackFailures& failures) {
 }
 
 // The first failure's line goes back into the error box, where later commands had hidden it.
-void ReportFailures(Updater& u, const WriteBackFailures& failures) {
+void ReportFailures(ProcedureContext& u, const WriteBackFailures& failures) {
   for (const QString& line : failures.byHand) AddProgress(u.ui, u.rec, line);
   u.ui.refresh(Reporter::Box::Progress);
   ShowError(u.ui, failures.firstErrorLine);
 }
 }  // namespace
 
-void WrtRev(Updater& u) {
+void WrtRev(ProcedureContext& u) {
   UpdateRecord& rec = u.rec;
   const bool locked = rec.Lockstate == 1;
   const QString revision = QLatin1String(kCarriedRevision);

@@ -1,9 +1,10 @@
 #include "update/SaveAndReboot.h"
 
-#include "app/Reporting.h"
+#include "core/Reporting.h"
+#include "link/InterfaceLibrary.h"
 #include "link/StatusCode.h"
 
-void RebootClick(Updater& u) {
+void RebootClick(ProcedureContext& u) {
   UpdateRecord& rec = u.rec;
   HideError(u.ui);
 

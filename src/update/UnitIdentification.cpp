@@ -1,8 +1,9 @@
 #include "update/UnitIdentification.h"
 
-#include "app/Reporting.h"
-#include "app/SystemConstants.h"
+#include "core/Reporting.h"
+#include "core/SystemConstants.h"
 #include "link/DevCmd.h"
+#include "link/InterfaceLibrary.h"
 #include "link/LibraryText.h"
 #include "link/LinkEstablishment.h"
 #include "link/StatusCode.h"
@@ -15,13 +16,13 @@ const QLatin1String kVendorShortName("Vantrel");
 const QLatin1String kFactoryIdentificationMarker("Manufacturer");
 constexpr std::int32_t kMacRead = 0;
 
-void ReportNotOurVendor(Updater& u) {
+void ReportNotOurVendor(ProcedureContext& u) {
   AddProgress(u.ui, u.rec, QStringLiteral("ALERT-Unit is not an Vantrel product"));
   AddProgress(u.ui, u.rec, QStringLiteral("IDN =") + u.rec.OldIDN);
 }
 
 // Opens a closed calibration lock for the update; Lockstate remembers to close it again.
-void OpenCalibrationLock(Updater& u) {
+void OpenCalibrationLock(ProcedureContext& u) {
   SendCommand(u, QStringLiteral("CAL:LOCK?"));
   u.rec.Lockstate = LockStateValue(u.rec.Instring);
   if (u.rec.Lockstate == 1) SendCommand(u, QStringLiteral("CAL:LOCK 0"));
@@ -29,7 +30,7 @@ void OpenCalibrationLock(Updater& u) {
 
 // False when the unit did not answer: without its user identification the update would write
 // whatever the failed exchange left over it.
-bool ReadUserIdentification(Updater& u) {
+bool ReadUserIdentification(ProcedureContext& u) {
   UpdateRecord& rec = u.rec;
   SendCommand(u, QStringLiteral("CAL:IDN?"));
   if (rec.Er != 0) return false;
@@ -46,7 +47,7 @@ bool ReadUserIdentification(Updater& u) {
 
 // An identification that stops leaves the lock as it was found, so that identifying the unit
 // again on a new link reads the same state. The line already in the error box stays shown.
-void CloseCalibrationLockAgain(Updater& u) {
+void CloseCalibrationLockAgain(ProcedureContext& u) {
   if (u.rec.Lockstate != 1) return;
   const QString shownError = u.ui.errorText();
   const bool errorShown = u.ui.errorVisible();
@@ -56,17 +57,17 @@ void CloseCalibrationLockAgain(Updater& u) {
   u.ui.setErrorVisible(true);
 }
 
-void ReportUnknownUserIdentification(Updater& u) {
+void ReportUnknownUserIdentification(ProcedureContext& u) {
   SetProgress(u.ui, QStringLiteral("Unable to update unit without its user identification"));
 }
 
-void ReportMissingSerialField(Updater& u) {
+void ReportMissingSerialField(ProcedureContext& u) {
   ShowError(u.ui, QStringLiteral("No serial number field in the IDN string"));
   SetProgress(u.ui, QStringLiteral("Unable to update unit without a serial number"));
   AddProgress(u.ui, u.rec, QStringLiteral("IDN =") + u.rec.OldIDN);
 }
 
-void ReportWrongModel(Updater& u) {
+void ReportWrongModel(ProcedureContext& u) {
   u.ui.beep();
   SetProgress(u.ui, QStringLiteral("Alert!  Linked server is not an") +
                         NumberText(QString::fromLatin1(kModelNumber).toLongLong()));
@@ -75,7 +76,7 @@ void ReportWrongModel(Updater& u) {
 }
 
 // The update writes the MAC address back after reprogramming, so without it nothing may start.
-bool ReadMacAddress(Updater& u) {
+bool ReadMacAddress(ProcedureContext& u) {
   UpdateRecord& rec = u.rec;
   std::string buffer = BlankLibraryBuffer(kMacTextLength);
   rec.Er = LowWord(u.lib.mac_address(kMacRead, buffer));
@@ -86,12 +87,12 @@ bool ReadMacAddress(Updater& u) {
   return true;
 }
 
-void ReportMacReadFailure(Updater& u, std::int16_t er) {
+void ReportMacReadFailure(ProcedureContext& u, std::int16_t er) {
   ShowError(u.ui, QStringLiteral("Device MAC address read Error") + NumberText(er));
   SetProgress(u.ui, QStringLiteral("Unable to update unit without a MAC Address"));
 }
 
-void ReportFirmwareVerdict(Updater& u, double unitDate) {
+void ReportFirmwareVerdict(ProcedureContext& u, double unitDate) {
   const QString carriedDate = QString::fromLatin1(kCarriedFirmwareDate);
   const double carried = NumericValue(carriedDate);
   if (carried > unitDate) {
@@ -117,7 +118,7 @@ void ReportFirmwareVerdict(Updater& u, double unitDate) {
 
 // Everything identification must know before the update may start: the unit is ours, its
 // user identification, MAC address and serial number are known. Each failure is reported.
-bool ExamineUnit(Updater& u) {
+bool ExamineUnit(ProcedureContext& u) {
   UpdateRecord& rec = u.rec;
   if (!rec.OldIDN.startsWith(kVendorShortName)) {
     ReportNotOurVendor(u);
@@ -155,7 +156,7 @@ bool ExamineUnit(Updater& u) {
 }
 }  // namespace
 
-void IdentifyUnit(Updater& u) {
+void IdentifyUnit(ProcedureContext& u) {
   UpdateRecord& rec = u.rec;
   SendCommand(u, QStringLiteral("DIAG:IDN?"));
   if (rec.Er != 0) return;
@@ -175,6 +176,6 @@ void IdentifyUnit(Updater& u) {
   rec.OldIDN.clear();
 }
 
-void LinkClick(Updater& u) {
+void LinkClick(ProcedureContext& u) {
   if (CreateLinkClick(u)) IdentifyUnit(u);
 }

@@ -1,7 +1,7 @@
 #include "update/UnitRecovery.h"
 
-#include "app/Reporting.h"
-#include "app/SystemConstants.h"
+#include "core/Reporting.h"
+#include "core/SystemConstants.h"
 #include "link/LinkEstablishment.h"
 #include "link/Pause.h"
 #include "link/ServerDiscovery.h"
@@ -11,7 +11,7 @@ constexpr double kAfterSearchSeconds = 2.0;
 constexpr double kAfterFailedRelinkSeconds = 0.5;
 }  // namespace
 
-bool RediscoverUnit(Updater& u, int attempts) {
+bool RediscoverUnit(ProcedureContext& u, int attempts) {
   int attempt = 1;
   for (; attempt <= attempts; ++attempt) {
     FindSrvrs(u);
@@ -31,7 +31,7 @@ bool RediscoverUnit(Updater& u, int attempts) {
   return found;
 }
 
-int RelinkUnit(Updater& u, int attempts) {
+int RelinkUnit(ProcedureContext& u, int attempts) {
   int attempt = 1;
   for (; attempt <= attempts; ++attempt) {
     Relink(u);

@@ -1,8 +1,9 @@
 #include "update/UpdateSequence.h"
 
-#include "app/Reporting.h"
-#include "app/SystemConstants.h"
+#include "core/Reporting.h"
+#include "core/SystemConstants.h"
 #include "link/DevCmd.h"
+#include "link/InterfaceLibrary.h"
 #include "link/LibraryText.h"
 #include "link/Pause.h"
 #include "link/StatusCode.h"
@@ -23,7 +24,7 @@ constexpr double kRebootSeconds = 10.0;
 constexpr double kAfterRelinkSeconds = 1.0;
 constexpr std::int32_t kMacRead = 0;
 
-bool ConfirmUpdate(Updater& u) {
+bool ConfirmUpdate(ProcedureContext& u) {
   const QString text = QStringLiteral("This process will replace all ") +
                        QLatin1String(kModelNumber) +
                        QStringLiteral(
@@ -33,14 +34,14 @@ bool ConfirmUpdate(Updater& u) {
          Reporter::Answer::Ok;
 }
 
-bool WantsWebPages(Updater& u) {
+bool WantsWebPages(ProcedureContext& u) {
   return u.ui.showMessage(QStringLiteral("Reload standard HTML pages required for Raw Socket. This "
                                          "will overwrite any custom HTML pages.  Reload now?"),
                           QStringLiteral("Load HTML Pages"),
                           Reporter::MessageButtons::YesNo) == Reporter::Answer::Yes;
 }
 
-void AnnounceReboot(Updater& u, const QString& firstLine) {
+void AnnounceReboot(ProcedureContext& u, const QString& firstLine) {
   SetProgress(u.ui, firstLine);
   AddProgress(u.ui, u.rec, QStringLiteral("Waiting for unit to reboot"));
   u.ui.refresh(Reporter::Box::Progress);
@@ -49,14 +50,14 @@ void AnnounceReboot(Updater& u, const QString& firstLine) {
 // Saves and reboots the unit. A failed save or reboot command (already shown in the error box)
 // ends the update: the unit is not running the new firmware, so going on could only end in a
 // verification that passes on the old one.
-bool SaveAndReboot(Updater& u) {
+bool SaveAndReboot(ProcedureContext& u) {
   RebootClick(u);
   return u.rec.Er == 0;
 }
 
 // Waits for the rebooting unit, finds it and relinks. Returns the relink attempt that
 // succeeded, 0 when the unit could not be relinked (already reported).
-int RecoverAfterReboot(Updater& u, int searches) {
+int RecoverAfterReboot(ProcedureContext& u, int searches) {
   Pause(u, kRebootSeconds);
   RediscoverUnit(u, searches);
   return RelinkUnit(u, kRelinkAttempts);
@@ -82,7 +83,7 @@ QStringList MissingFromIdentification(const UpdateRecord& rec) {
   return missing;
 }
 
-bool VerifyIdentification(Updater& u) {
+bool VerifyIdentification(ProcedureContext& u) {
   UpdateRecord& rec = u.rec;
   SendCommand(u, QStringLiteral("DIAG:IDN?"));
   if (rec.Er != 0) return false;
@@ -99,7 +100,7 @@ bool VerifyIdentification(Updater& u) {
 }
 
 // A failed read counts as a wrong address, whatever the library left in the buffer.
-bool VerifyMacAddress(Updater& u) {
+bool VerifyMacAddress(ProcedureContext& u) {
   UpdateRecord& rec = u.rec;
   std::string buffer = BlankLibraryBuffer(kMacTextLength);
   rec.Er = LowWord(u.lib.mac_address(kMacRead, buffer));
@@ -113,7 +114,7 @@ bool VerifyMacAddress(Updater& u) {
   return true;
 }
 
-bool VerifyUserIdentification(Updater& u) {
+bool VerifyUserIdentification(ProcedureContext& u) {
   UpdateRecord& rec = u.rec;
   if (rec.userIDNFlg != 1) return true;
   SendCommand(u, QStringLiteral("CAL:IDN?"));
@@ -130,7 +131,7 @@ bool VerifyUserIdentification(Updater& u) {
 // The reprogrammed unit must answer with the identification string read after the write-back,
 // carrying the new revision and the serial number, with the MAC address and the user
 // identification read before the update.
-bool VerifyUnit(Updater& u) {
+bool VerifyUnit(ProcedureContext& u) {
   UpdateRecord& rec = u.rec;
   if (!VerifyIdentification(u)) return false;
   u.ui.setServerResponseText(rec.userIDNFlg == 1 ? rec.userIDN : rec.Instring);
@@ -142,7 +143,7 @@ bool VerifyUnit(Updater& u) {
 
 // From the flash images to the final check. True when the unit was verified. A failed web
 // page load does not stop the update; its error line is handed back in `pageError`.
-bool RunUpdate(Updater& u, QString& pageError) {
+bool RunUpdate(ProcedureContext& u, QString& pageError) {
   UpdateRecord& rec = u.rec;
   rec.UpdateState = 0;
   PrgmFlash(u);
@@ -174,7 +175,7 @@ bool RunUpdate(Updater& u, QString& pageError) {
 
 // The pages' error line comes back into the error box. After a verified update the operator
 // may leave; after another failure its own error line stays and the pages are only mentioned.
-void ReportPagesNotLoaded(Updater& u, const QString& pageError, bool verified) {
+void ReportPagesNotLoaded(ProcedureContext& u, const QString& pageError, bool verified) {
   const QString line = QStringLiteral("The standard HTML pages were not loaded into flash.");
   if (!verified) {
     AddProgress(u.ui, u.rec, line);
@@ -186,7 +187,7 @@ void ReportPagesNotLoaded(Updater& u, const QString& pageError, bool verified) {
 }
 }  // namespace
 
-void LdFlashClick(Updater& u) {
+void LdFlashClick(ProcedureContext& u) {
   UpdateRecord& rec = u.rec;
   if (!ConfirmUpdate(u)) return;
   SetProgress(u.ui, QStringLiteral("Warning - Do not Exit this program until told to do so"));

@@ -1,6 +1,7 @@
 #include "update/WebPageReload.h"
 
-#include "app/Reporting.h"
+#include "core/Reporting.h"
+#include "link/InterfaceLibrary.h"
 #include "link/LibraryText.h"
 #include "link/Pause.h"
 #include "link/StatusCode.h"
@@ -10,7 +11,7 @@ namespace {
 constexpr double kSettleSeconds = 1.0;
 }  // namespace
 
-void LdHTML(Updater& u) {
+void LdHTML(ProcedureContext& u) {
   UpdateRecord& rec = u.rec;
   SetProgress(u.ui,
               QStringLiteral("UUT Firmware sucessfully programmed - starting HTML file load."));

@@ -93,7 +93,7 @@ class AliveWindowTest : public ::testing::Test {
       waited = true;
       actor.start();
       waiting = true;
-      window->updater().clock.pause(kWaitSeconds);
+      window->procedureContext().clock.pause(kWaitSeconds);
       waiting = false;
     };
     auto* button = control<QAbstractButton>(handlerButton);

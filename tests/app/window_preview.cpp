@@ -2,8 +2,8 @@
 // and the link warning are shown and every button is enabled.
 #include "FakeClock.h"
 #include "FakeLibrary.h"
-#include "app/Reporting.h"
 #include "app/frm1.h"
+#include "core/Reporting.h"
 
 #include <QApplication>
 

@@ -1,6 +1,6 @@
 #include "WindowFixture.h"
 
-#include "app/Reporting.h"
+#include "core/Reporting.h"
 
 #include <QTest>
 #include <QTextBlock>

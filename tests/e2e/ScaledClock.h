@@ -1,6 +1,6 @@
 #pragma once
 
-#include "link/SystemClock.h"
+#include "core/SystemClock.h"
 
 #include <vector>
 

@@ -2,8 +2,8 @@
 
 #include "MessageBoxAnswerer.h"
 #include "app/ProcedureEvents.h"
-#include "app/SystemConstants.h"
 #include "app/frm1.h"
+#include "core/SystemConstants.h"
 #include "link/NetworkLibrary.h"
 #include "sim/UnitSimulator.h"
 
@@ -32,7 +32,7 @@ class UpdateOnSimulatedUnit : public ::testing::Test {
     library =
         std::make_unique<NetworkLibrary>(libraryConfig({{kFactoryDefaultAddress, unit.get()}}));
     window = std::make_unique<frm1>(*library, clock, QStringLiteral("/nonexistent"));
-    events = std::make_unique<ProcedureEvents>(window->updater(), window->helpFolder());
+    events = std::make_unique<ProcedureEvents>(window->procedureContext(), window->helpFolder());
     window->setEvents(events.get());
     window->show();
   }

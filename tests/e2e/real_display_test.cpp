@@ -2,7 +2,7 @@
 // sequence keeps, with the window handling its events all the way through.
 #include "PostedEventDelays.h"
 #include "UpdateOnSimulatedUnit.h"
-#include "link/SystemClock.h"
+#include "core/SystemClock.h"
 
 #include <QGuiApplication>
 

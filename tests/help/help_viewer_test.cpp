@@ -1,6 +1,6 @@
 #include "FakeReporter.h"
 #include "QtTestApplication.h"
-#include "app/ExitAndHelp.h"
+#include "app/HelpCommands.h"
 #include "app/HelpViewer.h"
 
 #include <QDesktopServices>

@@ -34,7 +34,7 @@ class LinkTest : public UpdaterFixture {
   }
 
   InterleavedClock timedClock{lib};
-  Updater timed{rec, ui, lib, timedClock};
+  ProcedureContext timed{rec, ui, lib, timedClock};
 };
 
 TEST_F(LinkTest, ClickDropsTheOldLinkThenOpensInterfaceAndDeviceLinks) {

@@ -1,4 +1,4 @@
-#include "app/Reporting.h"
+#include "core/Reporting.h"
 #include "link/LibraryText.h"
 #include "link/StatusCode.h"
 

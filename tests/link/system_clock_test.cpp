@@ -1,4 +1,4 @@
-#include "link/SystemClock.h"
+#include "core/SystemClock.h"
 
 #include <QDate>
 

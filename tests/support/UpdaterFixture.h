@@ -3,9 +3,9 @@
 #include "FakeClock.h"
 #include "FakeLibrary.h"
 #include "FakeReporter.h"
-#include "app/RecordDefaults.h"
-#include "app/UpdateRecord.h"
-#include "link/Updater.h"
+#include "core/ProcedureContext.h"
+#include "core/RecordDefaults.h"
+#include "core/UpdateRecord.h"
 
 #include <gtest/gtest.h>
 
@@ -18,5 +18,5 @@ class UpdaterFixture : public ::testing::Test {
   FakeReporter ui;
   FakeLibrary lib;
   FakeClock clock;
-  Updater u{rec, ui, lib, clock};
+  ProcedureContext u{rec, ui, lib, clock};
 };

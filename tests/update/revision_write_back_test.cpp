@@ -55,7 +55,7 @@ class RevisionWriteBackTest : public UpdaterFixture {
   }
 
   TracingClock traced{lib};
-  Updater tu{rec, ui, lib, traced};
+  ProcedureContext tu{rec, ui, lib, traced};
 };
 
 TEST_F(RevisionWriteBackTest, LockedUnitWithUserIdentification) {

@@ -1,7 +1,7 @@
 #include "FakeClock.h"
 #include "FakeLibrary.h"
 #include "FakeReporter.h"
-#include "app/RecordDefaults.h"
+#include "core/RecordDefaults.h"
 #include "update/UpdateSequence.h"
 
 #include <gtest/gtest.h>
@@ -89,7 +89,7 @@ class UpdateSequenceTest : public ::testing::Test {
   ProgressHistoryReporter ui;
   FakeLibrary lib;
   FakeClock clock;
-  Updater u{rec, ui, lib, clock};
+  ProcedureContext u{rec, ui, lib, clock};
 };
 
 TEST_F(UpdateSequenceTest, FullUpdateEndsVerified) {

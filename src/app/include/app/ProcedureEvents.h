@@ -1,0 +1,25 @@
+#pragma once
+
+#include "app/WindowEvents.h"
+#include "core/ProcedureContext.h"
+
+#include <QString>
+
+// The window's events as the procedures handle them.
+class ProcedureEvents : public WindowEvents {
+ public:
+  ProcedureEvents(ProcedureContext& updater, QString helpFolder);
+
+  void onFindServer() override;
+  void onLink() override;
+  void onLdFlash() override;
+  void onReboot() override;
+  void onHelp() override;
+  void onExit() override;
+  void onDoubleClick() override;
+  void onTimerTick() override;
+
+ private:
+  ProcedureContext& u_;
+  QString helpFolder_;
+};

@@ -1,0 +1,35 @@
+#include "link/SimulatedUnit.h"
+
+#include "core/SystemConstants.h"
+
+namespace {
+constexpr char kLoopbackHost[] = "127.0.0.1";
+}
+
+SimulatedUnit::SimulatedUnit(const SimulationSettings& settings) {
+  sim::UnitConfig config;
+  config.bindAddress = kLoopbackHost;
+  config.portmapperPort = 0;  // any free port: no privileges needed, no clash with rpcbind
+  config.rebootSilentMs = settings.rebootSilentMs;
+  config.state.calLocked = settings.locked;
+  config.state.userIdn = settings.userIdn;
+  config.state.firmwareDate = settings.firmwareDate;
+  config.state.serial = settings.serial;
+  unit_ = std::make_unique<sim::UnitSimulator>(config);
+}
+
+bool SimulatedUnit::start(std::string& error) {
+  if (unit_->start()) return true;
+  error = unit_->lastError();
+  return false;
+}
+
+vxi11::Config SimulatedUnit::libraryConfig(vxi11::Config base) const {
+  vxi11::Route route;
+  route.addressText = kFactoryDefaultAddress;
+  route.host = kLoopbackHost;
+  route.portmapperPort = unit_->portmapperPort();
+  base.routes = {route};
+  base.discoveryTargets.clear();  // with a route and no targets, only the route is probed
+  return base;
+}

@@ -1,0 +1,11 @@
+#pragma once
+
+#include "core/ProcedureContext.h"
+
+// What the unit needs before the operator leaves it: a unit found locked is locked again and
+// saved, the command link is destroyed and the library disconnected. The library's answers
+// change nothing, since the program ends either way.
+void ReleaseUnit(ProcedureContext& u);
+
+// Click on "Exit": the error box hidden, the unit released, the program ended.
+void ExitClick(ProcedureContext& u);
