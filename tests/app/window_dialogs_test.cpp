@@ -1,3 +1,4 @@
+#include "FileOpenings.h"
 #include "WindowFixture.h"
 
 #include <QApplication>
@@ -59,19 +60,6 @@ TEST_F(DialogsTest, MessageBoxesAnswerAsPressedAndClosingCountsAsCancelOrNo) {
   }
 }
 
-// Takes the desktop's file openings while it lives.
-class FileOpenings : public QObject {
-  Q_OBJECT
-
- public:
-  FileOpenings() { QDesktopServices::setUrlHandler("file", this, "open"); }
-  ~FileOpenings() override { QDesktopServices::unsetUrlHandler("file"); }
-  QList<QUrl> opened;
-
- public slots:
-  void open(const QUrl& url) { opened << url; }
-};
-
 TEST_F(DialogsTest, AMissingHelpFileIsReportedByName) {
   FileOpenings desktop;
   QString shownText;
@@ -87,5 +75,3 @@ TEST_F(DialogsTest, AMissingHelpFileIsReportedByName) {
 }
 
 }  // namespace
-
-#include "window_dialogs_test.moc"

@@ -1,4 +1,5 @@
 #include "FakeReporter.h"
+#include "FileOpenings.h"
 #include "QtTestApplication.h"
 #include "app/HelpCommands.h"
 #include "app/HelpViewer.h"
@@ -14,19 +15,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// Takes the desktop's file openings while it lives.
-class FileOpenings : public QObject {
-  Q_OBJECT
-
- public:
-  FileOpenings() { QDesktopServices::setUrlHandler("file", this, "open"); }
-  ~FileOpenings() override { QDesktopServices::unsetUrlHandler("file"); }
-  QList<QUrl> opened;
-
- public slots:
-  void open(const QUrl& url) { opened << url; }
-};
 
 // A PATH of one folder holding only the programs a case gives, restored afterwards.
 class ScopedPath {
@@ -150,5 +138,3 @@ TEST(HelpFolderTest, ARelativeFolderIsTakenFromTheProgramsFolder) {
 }
 
 }  // namespace
-
-#include "help_viewer_test.moc"
