@@ -7,7 +7,9 @@
 
 namespace {
 QString TimeText(const QDateTime& time) {
-  return time.isValid() ? time.toString(Qt::ISODateWithMs) : QString();
+  // With the offset from UTC, so that records from benches in other zones compare.
+  if (!time.isValid()) return QString();
+  return time.toOffsetFromUtc(time.offsetFromUtc()).toString(Qt::ISODateWithMs);
 }
 
 QJsonValue FactsJson(const UnitFacts& facts) {
