@@ -1,8 +1,9 @@
 #include "app/ProgramOptions.h"
 
+#include "link/SimulationOptions.h"
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QRegularExpression>
 
 #include <cstdio>
 
@@ -17,18 +18,13 @@ struct OptionParser {
   QCommandLineOption files{"files", "Folder of the firmware images and web pages.", "folder"};
   QCommandLineOption checkFiles{
       "check-files", "List the files the program opens, found or missing, and exit (1: missing)."};
-  QCommandLineOption locked{"sim-locked", "Simulated unit: calibration lock set."};
-  QCommandLineOption userIdn{"sim-user-idn", "Simulated unit: user identification text.", "text"};
-  QCommandLineOption date{"sim-firmware-date",
-                          "Simulated unit: firmware date yymmdd (default 180315).", "yymmdd"};
-  QCommandLineOption serial{"sim-serial", "Simulated unit: serial number.", "serial"};
-  QCommandLineOption rebootMs{
-      "sim-reboot-ms", "Simulated unit: how long a reboot keeps it silent (default 3000).", "ms"};
+  SimulationOptions simulation;
 
   OptionParser() {
     parser.setApplicationDescription(
         "Brings the firmware of a model 6210 interface unit up to revision 00.07 over VXI-11.");
-    parser.addOptions({simulate, files, checkFiles, locked, userIdn, date, serial, rebootMs});
+    parser.addOptions({simulate, files, checkFiles});
+    simulation.addTo(parser);
   }
 };
 
@@ -58,26 +54,10 @@ bool ParseProgramOptions(const QStringList& arguments, ProgramOptions& result) {
   result.simulate = parser.isSet(options.simulate);
   result.filesFolder = parser.value(options.files);
   result.checkFiles = parser.isSet(options.checkFiles);
-  SimulationSettings& sim = result.simulation;
-  sim.locked = parser.isSet(options.locked);
-  if (parser.isSet(options.userIdn)) sim.userIdn = parser.value(options.userIdn).toStdString();
-  if (parser.isSet(options.serial)) sim.serial = parser.value(options.serial).toStdString();
-  if (parser.isSet(options.date)) {
-    const QString text = parser.value(options.date);
-    if (!QRegularExpression("^\\d{6}$").match(text).hasMatch()) {
-      std::fprintf(stderr, "--sim-firmware-date takes six digits, yymmdd\n");
-      return false;
-    }
-    sim.firmwareDate = text.toStdString();
-  }
-  if (parser.isSet(options.rebootMs)) {
-    bool ok = false;
-    const int ms = parser.value(options.rebootMs).toInt(&ok);
-    if (!ok || ms < 0 || ms > 600000) {
-      std::fprintf(stderr, "--sim-reboot-ms takes a number of milliseconds up to 600000\n");
-      return false;
-    }
-    sim.rebootSilentMs = ms;
+  QString error;
+  if (!options.simulation.read(parser, result.simulation, error)) {
+    std::fprintf(stderr, "%s\n", qPrintable(error));
+    return false;
   }
   return true;
 }

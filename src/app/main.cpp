@@ -40,7 +40,7 @@ int main(int argc, char* argv[]) {
     }
     config = simulated->libraryConfig(config);
     std::fprintf(stderr, "Simulated 6210 at 192.168.0.254 (127.0.0.1, portmapper port %u)\n",
-                 static_cast<unsigned>(simulated->unit().portmapperPort()));
+                 static_cast<unsigned>(simulated->portmapperPort()));
   }
 
   NetworkLibrary library(config);

@@ -16,19 +16,26 @@ SimulatedUnit::SimulatedUnit(const SimulationSettings& settings) {
   config.state.firmwareDate = settings.firmwareDate;
   config.state.serial = settings.serial;
   unit_ = std::make_unique<sim::UnitSimulator>(config);
+  for (const auto& [header, code] : settings.refusedCommands) unit_->failCommand(header, code);
+  poweredOff_ = settings.poweredOff;
 }
 
 bool SimulatedUnit::start(std::string& error) {
-  if (unit_->start()) return true;
-  error = unit_->lastError();
-  return false;
+  if (!unit_->start()) {
+    error = unit_->lastError();
+    return false;
+  }
+  portmapperPort_ = unit_->portmapperPort();
+  // A switched-off unit keeps its address on the route, but the port it held is closed again.
+  if (poweredOff_) unit_->stop();
+  return true;
 }
 
 vxi11::Config SimulatedUnit::libraryConfig(vxi11::Config base) const {
   vxi11::Route route;
   route.addressText = kFactoryDefaultAddress;
   route.host = kLoopbackHost;
-  route.portmapperPort = unit_->portmapperPort();
+  route.portmapperPort = portmapperPort_;
   base.routes = {route};
   base.discoveryTargets.clear();  // with a route and no targets, only the route is probed
   return base;

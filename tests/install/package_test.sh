@@ -37,7 +37,7 @@ if command -v desktop-file-validate >/dev/null; then desktop-file-validate "$ent
 for size in 16 32 48; do
   [ -f "$root/usr/share/icons/hicolor/${size}x${size}/apps/$icon.png" ] || fail "icon $size"
 done
-for tool in update6210 vxi11-tool unit6210-sim unit6210-mkimage; do
+for tool in update6210 update6210-cli vxi11-tool unit6210-sim unit6210-mkimage; do
   [ -x "$root/usr/bin/$tool" ] || fail "$tool not installed"
 done
 

@@ -1,0 +1,109 @@
+#include "cli/CliOptions.h"
+
+#include "link/SimulationOptions.h"
+
+#include <QCommandLineParser>
+
+namespace {
+
+const char kCommandsAndExitCodes[] =
+    "\nCommands:\n"
+    "  find              List the VXI-11 servers found on the network.\n"
+    "  identify ADDRESS  Link to the unit, identify it and give the verdict on its firmware.\n"
+    "  update ADDRESS    Run the whole update (ADDRESS must be 192.168.0.254).\n"
+    "\nExit codes:\n"
+    "  0  updated and verified (identify: the unit needs the update; find: servers found)\n"
+    "  1  the update failed or was not confirmed; the unit may need attention, the error\n"
+    "     line says what\n"
+    "  2  wrong use: the command line, no terminal and no --yes or --web-pages, an address\n"
+    "     other than the factory default address\n"
+    "  3  nothing to do: the unit's firmware is current or newer; the unit was not changed\n"
+    "  4  no unit found, or no link to the unit\n";
+
+struct OptionParser {
+  QCommandLineParser parser;
+  QCommandLineOption help = parser.addHelpOption();
+  QCommandLineOption yes{"yes", "Confirm the update without asking (needed without a terminal)."};
+  QCommandLineOption webPages{"web-pages",
+                              "Reload the unit's standard web pages during the update: yes or no "
+                              "(asked on a terminal when not given).",
+                              "yes|no"};
+  QCommandLineOption json{"json", "Write a report of the run into this file (JSON).", "file"};
+  QCommandLineOption history{"history", "Append one line per update to this file (JSON lines).",
+                             "file"};
+  QCommandLineOption files{"files", "Folder of the firmware images and web pages.", "folder"};
+  QCommandLineOption simulate{"simulate",
+                              "Work on a simulated 6210 running inside the program on loopback."};
+  SimulationOptions simulation;
+
+  OptionParser() {
+    parser.setApplicationDescription(
+        "Brings the firmware of a model 6210 interface unit up to revision 00.07 over VXI-11, "
+        "from a terminal or a script.");
+    parser.addPositionalArgument("command", "find, identify ADDRESS or update ADDRESS.",
+                                 "command [ADDRESS]");
+    parser.addOptions({yes, webPages, json, history, files, simulate});
+    simulation.addTo(parser);
+  }
+};
+
+bool ReadCommand(const QStringList& words, CliOptions& options, QString& error) {
+  if (words.isEmpty()) {
+    error = QStringLiteral("no command given: find, identify ADDRESS or update ADDRESS");
+    return false;
+  }
+  const QString& command = words.first();
+  const bool takesAddress =
+      command == QLatin1String("identify") || command == QLatin1String("update");
+  if (command == QLatin1String("find")) {
+    options.command = CliOptions::Command::Find;
+  } else if (command == QLatin1String("identify")) {
+    options.command = CliOptions::Command::Identify;
+  } else if (command == QLatin1String("update")) {
+    options.command = CliOptions::Command::Update;
+  } else {
+    error = QStringLiteral("unknown command: ") + command;
+    return false;
+  }
+  const int expected = takesAddress ? 2 : 1;
+  if (words.size() != expected) {
+    error = takesAddress ? command + QStringLiteral(" takes one ADDRESS")
+                         : command + QStringLiteral(" takes no ADDRESS");
+    return false;
+  }
+  if (takesAddress) options.address = words.at(1);
+  return true;
+}
+
+}  // namespace
+
+CliParse ParseCliOptions(const QStringList& arguments, CliOptions& options, QString& error,
+                         QString& helpText) {
+  OptionParser o;
+  QCommandLineParser& parser = o.parser;
+  if (!parser.parse(arguments)) {
+    error = parser.errorText();
+    return CliParse::WrongUse;
+  }
+  if (parser.isSet(o.help)) {
+    helpText = parser.helpText() + QLatin1String(kCommandsAndExitCodes);
+    return CliParse::Help;
+  }
+  if (!ReadCommand(parser.positionalArguments(), options, error)) return CliParse::WrongUse;
+
+  options.yes = parser.isSet(o.yes);
+  if (parser.isSet(o.webPages)) {
+    const QString answer = parser.value(o.webPages);
+    if (answer != QLatin1String("yes") && answer != QLatin1String("no")) {
+      error = QStringLiteral("--web-pages takes yes or no");
+      return CliParse::WrongUse;
+    }
+    options.webPages = answer == QLatin1String("yes");
+  }
+  options.jsonFile = parser.value(o.json);
+  options.historyFile = parser.value(o.history);
+  options.filesFolder = parser.value(o.files);
+  options.simulate = parser.isSet(o.simulate);
+  if (!o.simulation.read(parser, options.simulation, error)) return CliParse::WrongUse;
+  return CliParse::Run;
+}

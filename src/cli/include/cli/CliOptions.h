@@ -1,0 +1,28 @@
+#pragma once
+
+#include "link/SimulatedUnit.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+struct CliOptions {
+  enum class Command { Find, Identify, Update };
+  Command command = Command::Find;
+  QString address;               // identify and update: the unit's address
+  bool yes = false;              // the update's confirmation is given
+  std::optional<bool> webPages;  // the answer to the web page question, when given
+  QString jsonFile;              // report of the run; empty: none
+  QString historyFile;           // one line appended per update; empty: none
+  QString filesFolder;           // images and web pages; empty: the working directory
+  bool simulate = false;
+  SimulationSettings simulation;
+};
+
+enum class CliParse { Run, Help, WrongUse };
+
+// Reads the command line (the program's name first). On WrongUse `error` says why; on Help
+// `helpText` holds the text to print.
+CliParse ParseCliOptions(const QStringList& arguments, CliOptions& options, QString& error,
+                         QString& helpText);
