@@ -25,8 +25,10 @@ bool SimulationOptions::read(const QCommandLineParser& parser, SimulationSetting
                              QString& error) const {
   sim.locked = parser.isSet(locked_);
   sim.poweredOff = parser.isSet(poweredOff_);
-  if (parser.isSet(userIdn_)) sim.userIdn = parser.value(userIdn_).toStdString();
-  if (parser.isSet(serial_)) sim.serial = parser.value(serial_).toStdString();
+  // The unit holds its texts in a Western single-byte code page, one byte a character, as the
+  // library carries them; "ü" typed here is byte 0xFC there.
+  if (parser.isSet(userIdn_)) sim.userIdn = parser.value(userIdn_).toLatin1().toStdString();
+  if (parser.isSet(serial_)) sim.serial = parser.value(serial_).toLatin1().toStdString();
   if (parser.isSet(date_)) {
     const QString text = parser.value(date_);
     if (!QRegularExpression(QStringLiteral("^\\d{6}$")).match(text).hasMatch()) {

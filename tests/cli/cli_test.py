@@ -97,8 +97,11 @@ class CliTest(unittest.TestCase):
         self.assertEqual(report["after"]["serial_number"], "")
 
     def case_identify_current(self):
-        run = self.run_cli("identify", ADDRESS, "--simulate", "--sim-firmware-date", "180831")
+        # The unit holds "ü" as the single byte 0xFC; it reads back as the same character.
+        run = self.run_cli("identify", ADDRESS, "--simulate", "--sim-firmware-date", "180831",
+                           "--sim-user-idn", "Prüfplatz 3")
         self.assertEqual(run.returncode, 3, run.stdout + run.stderr)
+        self.assertIn("User identification: Prüfplatz 3", run.stdout)
         self.assertIn("Current firmware dated  180831 is the same as the new revision date.",
                       run.stdout)
         self.assertIn("Firmware: current", run.stdout)
