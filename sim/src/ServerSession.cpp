@@ -52,8 +52,8 @@ bool Bind(Socket& socket, SocketType type, in_addr host, std::uint16_t port, std
   if (!net::Bind(socket.get(), type, net::MakeAddress(host, port), use) ||
       (type == SocketType::Stream && !net::Listen(socket.get(), kListenBacklog)) ||
       !net::SetBlocking(socket.get(), false)) {
-    error = "cannot bind " + net::FormatIPv4(host) + ":" + std::to_string(port) + ": " +
-            net::LastSocketErrorText();
+    error = std::string("cannot bind ") + (type == SocketType::Stream ? "TCP " : "UDP ") +
+            net::FormatIPv4(host) + ":" + std::to_string(port) + ": " + net::LastSocketErrorText();
     socket.reset();
     return false;
   }
@@ -101,10 +101,11 @@ bool ServerSession::open(const SessionPorts& wanted, const ProgramPorts& avoid,
     unit_.abortPort = ports_.programs.abort;
   }
   loops_.emplace_back(&ServerSession::portmapperUdpLoop, this);
-  loops_.emplace_back(&ServerSession::acceptLoop, this, portmapperTcp_.get(), Program::Portmapper);
-  loops_.emplace_back(&ServerSession::acceptLoop, this, core_.get(), Program::Core);
-  loops_.emplace_back(&ServerSession::acceptLoop, this, abort_.get(), Program::Abort);
-  loops_.emplace_back(&ServerSession::acceptLoop, this, service_.get(), Program::Service);
+  listenersOpen_ = 4;
+  loops_.emplace_back(&ServerSession::acceptLoop, this, &portmapperTcp_, Program::Portmapper);
+  loops_.emplace_back(&ServerSession::acceptLoop, this, &core_, Program::Core);
+  loops_.emplace_back(&ServerSession::acceptLoop, this, &abort_, Program::Abort);
+  loops_.emplace_back(&ServerSession::acceptLoop, this, &service_, Program::Service);
   return true;
 }
 
@@ -121,12 +122,18 @@ bool ServerSession::bindBroadcastListeners(in_addr host, std::string& error) {
 }
 
 void ServerSession::close() {
-  closing_ = true;
-  // Listeners stop taking connections before any connection ends, so that a client that sees
-  // its connection close finds the unit gone.
+  // Listeners are closed before any connection ends, so that a client that sees its connection
+  // close finds the unit gone. Where the system can shut a listener down, it refuses new
+  // connections from here on; each accept loop closes its own within one poll slice.
   for (Socket* socket : {&portmapperTcp_, &core_, &abort_, &service_}) {
     if (socket->valid()) net::Shutdown(socket->get());
   }
+  stopListening_ = true;
+  {
+    std::unique_lock<std::mutex> lock(listenersMu_);
+    listenersClosed_.wait(lock, [this] { return listenersOpen_ == 0; });
+  }
+  closing_ = true;
   {
     std::lock_guard<std::mutex> lock(connectionsMu_);
     for (const SocketHandle socket : connections_) net::Shutdown(socket);
@@ -147,7 +154,8 @@ void ServerSession::pause(int ms) const {
   }
 }
 
-void ServerSession::acceptLoop(SocketHandle listener, Program program) {
+void ServerSession::acceptLoop(Socket* listenerSocket, Program program) {
+  const SocketHandle listener = listenerSocket->get();
   std::list<Connection> connections;
   std::list<Connection> refusals;
   const auto reap = [](std::list<Connection>& list) {
@@ -157,7 +165,7 @@ void ServerSession::acceptLoop(SocketHandle listener, Program program) {
       return true;
     });
   };
-  while (!closing_) {
+  while (!stopListening_) {
     reap(connections);
     reap(refusals);
     if (unit_.faults.notAccepting()) {
@@ -175,7 +183,7 @@ void ServerSession::acceptLoop(SocketHandle listener, Program program) {
     net::SetNoDelay(socket.get());
     {
       std::lock_guard<std::mutex> lock(connectionsMu_);
-      if (closing_) break;
+      if (stopListening_) break;
       connections_.insert(socket.get());
     }
     auto done = std::make_shared<std::atomic<bool>>(false);
@@ -190,6 +198,12 @@ void ServerSession::acceptLoop(SocketHandle listener, Program program) {
     });
     (full ? refusals : connections).push_back({std::move(thread), done});
   }
+  listenerSocket->reset();
+  {
+    std::lock_guard<std::mutex> lock(listenersMu_);
+    --listenersOpen_;
+  }
+  listenersClosed_.notify_all();
   for (auto& c : connections) c.thread.join();
   for (auto& c : refusals) c.thread.join();
 }
@@ -230,7 +244,7 @@ void ServerSession::portmapperUdpLoop() {
     }
     sockaddr_in peer{};
     const long n = net::ReceiveFrom(sockets[ready], datagram.data(), datagram.size(), peer);
-    if (n <= 0 || closing_ || unit_.faults.portmapperSilent()) continue;
+    if (n <= 0 || stopListening_ || unit_.faults.portmapperSilent()) continue;
     const Bytes reply =
         AnswerPortmapperCall(datagram.data(), static_cast<std::size_t>(n), ports_.programs);
     if (reply.empty()) continue;

@@ -4,6 +4,7 @@
 // it reboots or stops. close() shuts every socket and joins every thread.
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <list>
@@ -46,7 +47,8 @@ class ServerSession {
     std::shared_ptr<std::atomic<bool>> done;
   };
 
-  void acceptLoop(vxi11::net::SocketHandle listener, Program program);
+  // Serves the listener until the session closes, then closes it.
+  void acceptLoop(vxi11::net::Socket* listener, Program program);
   void portmapperUdpLoop();
   void serveConnection(vxi11::net::SocketHandle socket, Program program);
   // A connection beyond the limit: its first call is answered "busy", then it is closed.
@@ -66,7 +68,11 @@ class ServerSession {
   // Receive only: answers leave from portmapperUdp_, the unit's own address.
   std::vector<vxi11::net::Socket> broadcastUdp_;
   std::vector<std::thread> loops_;
-  std::atomic<bool> closing_{false};
+  std::atomic<bool> stopListening_{false};  // set first: the listeners close
+  std::atomic<bool> closing_{false};        // then every connection and loop ends
+  std::mutex listenersMu_;
+  std::condition_variable listenersClosed_;
+  int listenersOpen_ = 0;  // accept loops whose listener is still open
   std::mutex connectionsMu_;
   std::set<vxi11::net::SocketHandle> connections_;
 };

@@ -28,6 +28,19 @@ inline net::Socket BoundSocket(net::SocketType type, const char* address, std::u
   return socket;
 }
 
+// Whether two loopback addresses can each hold a UDP socket on the same port, as several units
+// on one network do. Not under wine: it binds a UDP socket given an interface's address to the
+// whole interface (so that it hears broadcasts), and the second socket finds the port taken.
+inline bool LoopbackAddressesShareUdpPort() {
+  net::Socket first = BoundSocket(net::SocketType::Datagram, "127.0.0.2");
+  if (!first.valid()) return false;
+  return BoundSocket(net::SocketType::Datagram, "127.0.0.3", net::BoundPort(first.get())).valid();
+}
+#define SKIP_UNLESS_LOOPBACK_ADDRESSES_SHARE_UDP_PORTS()                                  \
+  if (!testnet::LoopbackAddressesShareUdpPort())                                          \
+  GTEST_SKIP() << "this system cannot bind one UDP port on two loopback addresses (wine " \
+                  "binds UDP sockets to the whole interface)"
+
 // The next connection on `listener`, waited for at most `timeoutMs`.
 inline net::Socket AcceptWithin(net::SocketHandle listener, int timeoutMs) {
   if (net::WaitReadable(listener, net::DeadlineIn(timeoutMs)) != net::WaitResult::Ready) return {};

@@ -154,6 +154,7 @@ TEST(LibraryDiscovery, FindsOneUnitAndWritesItsAddressNulClosed) {
 }
 
 TEST(LibraryDiscovery, FindsThreeUnitsAndIgnoresAPortmapperWithoutTheProgram) {
+  SKIP_UNLESS_LOOPBACK_ADDRESSES_SHARE_UDP_PORTS();
   auto first = StartUnit("127.0.0.2", 0);
   const std::uint16_t port = first->portmapperPort();
   auto second = StartUnit("127.0.0.3", port);
@@ -190,6 +191,7 @@ TEST(LibraryDiscovery, StopsEarlyWhenEveryUnicastTargetAnswered) {
 }
 
 TEST(LibraryDiscovery, ASearchToGivenAddressesListsOnlyThoseAddresses) {
+  SKIP_UNLESS_LOOPBACK_ADDRESSES_SHARE_UDP_PORTS();
   auto unit = StartUnit("127.0.0.2", 0);
   const std::uint16_t port = unit->portmapperPort();
   std::vector<std::string> others;
@@ -210,6 +212,7 @@ TEST(LibraryDiscovery, ASearchToGivenAddressesListsOnlyThoseAddresses) {
 }
 
 TEST(LibraryDiscovery, AFailedSearchLeavesNoServersOfTheLastOne) {
+  SKIP_UNLESS_LOOPBACK_ADDRESSES_SHARE_UDP_PORTS();
   auto first = StartUnit("127.0.0.2", 0);
   auto second = StartUnit("127.0.0.3", first->portmapperPort());
   vxi11::Config config = DiscoveryConfig({"127.0.0.2", "127.0.0.3"}, first->portmapperPort());

@@ -79,7 +79,12 @@ ConnectResult ConnectTcp(const sockaddr_in& address, int timeoutMs, Socket& out)
       if (pending == SocketError::Refused) return ConnectResult::Refused;
       if (pending == SocketError::TimedOut) return ConnectResult::Timeout;
       if (pending != SocketError::None) return ConnectResult::Error;
-      if (waited == WaitResult::Ready) break;
+      if (waited == WaitResult::Ready) {
+        // Writable without an error and without a peer: the connect failed all the same (wine
+        // hands the error to the wait, not to SO_ERROR). Nobody took the connection.
+        if (!HasPeer(socket.get())) return ConnectResult::Refused;
+        break;
+      }
       if (Clock::now() >= deadline) return ConnectResult::Timeout;
     }
   }

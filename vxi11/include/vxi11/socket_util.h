@@ -104,6 +104,9 @@ bool Listen(SocketHandle socket, int backlog);
 int Connect(SocketHandle socket, const sockaddr_in& address);
 // The error a non-blocking connect ended with (None when it connected); Other when unknown.
 SocketError PendingError(SocketHandle socket);
+// Whether a stream socket has a peer: a connect that ended without one failed, also where the
+// platform reports no error for it.
+bool HasPeer(SocketHandle socket);
 std::uint16_t BoundPort(SocketHandle socket);
 // Ends both directions: wakes whoever waits on the socket. Listeners may not support it.
 void Shutdown(SocketHandle socket);

@@ -184,6 +184,12 @@ SocketError PendingError(SocketHandle socket) {
   return LastSocketError();
 }
 
+bool HasPeer(SocketHandle socket) {
+  sockaddr_in address{};
+  int size = sizeof address;
+  return ::getpeername(socket, reinterpret_cast<sockaddr*>(&address), &size) == 0;
+}
+
 std::uint16_t BoundPort(SocketHandle socket) {
   sockaddr_in address{};
   int size = sizeof address;
