@@ -6,6 +6,7 @@ set -euo pipefail
 prefix="$1"
 shift
 wine="${WINE64:-/usr/lib/wine/wine64}"
+wineserver="${WINESERVER:-/usr/lib/wine/wineserver}"
 export WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 if [ ! -f "$prefix/system.reg" ]; then
   mkdir -p "$(dirname "$prefix")"
@@ -13,7 +14,7 @@ if [ ! -f "$prefix/system.reg" ]; then
     flock 9
     if [ ! -f "$prefix/system.reg" ]; then
       "$wine" wineboot --init >/dev/null 2>&1
-      "${WINESERVER:-/usr/lib/wine/wineserver}" --wait
+      "$wineserver" --wait
     fi
   ) 9>"$prefix.lock"
 fi

@@ -213,13 +213,15 @@ void ServerSession::refuseConnection(SocketHandle socket) {
   // connection and could lose the answer).
   Bytes record;
   vxi11::rm::RecordReader reader;
+  reader.stopWhen(&closing_);
   rpc::Call call;
   if (reader.read(socket, record, kMaxCallRecordBytes, net::DeadlineIn(kRefusalReadMs)) ==
           vxi11::rm::IoStatus::Ok &&
       record.size() >= 4) {
     rpc::DecodeCall(record, call);  // the xid is read whatever else the call holds
     const Bytes reply = rpc::EncodeAccepted(call.xid, rpc::AcceptStat::SystemErr);
-    vxi11::rm::WriteRecord(socket, reply, net::DeadlineIn(kReplyTimeoutMs));
+    vxi11::rm::WriteRecord(socket, reply, net::DeadlineIn(kReplyTimeoutMs),
+                           vxi11::rm::kMaxFragmentBytes, &closing_);
   }
   forgetConnection(socket);
 }
@@ -272,11 +274,12 @@ bool ServerSession::sendReply(SocketHandle socket, Program program, const Bytes&
   if (faultable && unit_.faults.malformedReplies()) {
     // Header intact, results cut short: the reply cannot decode.
     Bytes broken(reply.begin(), reply.begin() + std::min(reply.size(), kReplyHeaderBytes + 2));
-    return vxi11::rm::WriteRecord(socket, broken, net::DeadlineIn(kReplyTimeoutMs)) ==
-           vxi11::rm::IoStatus::Ok;
+    return vxi11::rm::WriteRecord(socket, broken, net::DeadlineIn(kReplyTimeoutMs),
+                                  vxi11::rm::kMaxFragmentBytes,
+                                  &closing_) == vxi11::rm::IoStatus::Ok;
   }
-  return vxi11::rm::WriteRecord(socket, reply, net::DeadlineIn(kReplyTimeoutMs)) ==
-         vxi11::rm::IoStatus::Ok;
+  return vxi11::rm::WriteRecord(socket, reply, net::DeadlineIn(kReplyTimeoutMs),
+                                vxi11::rm::kMaxFragmentBytes, &closing_) == vxi11::rm::IoStatus::Ok;
 }
 
 void ServerSession::serveConnection(SocketHandle socket, Program program) {
@@ -304,6 +307,7 @@ void ServerSession::serveConnection(SocketHandle socket, Program program) {
   Bytes record;
   std::size_t length = 0;
   vxi11::rm::RecordReader reader;
+  reader.stopWhen(&closing_);
   net::Deadline idleUntil = net::DeadlineIn(unit_.config.idleCloseMs);
   while (!closing_) {
     const bool holdsLink = core && core->holdsLinks();

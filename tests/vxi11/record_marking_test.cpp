@@ -136,6 +136,22 @@ TEST_F(RecordMarking, CutRecordTimeOutAndEndOfStreamAreDistinct) {
   EXPECT_EQ(read(back, 1024, 1000), IoStatus::Closed);
 }
 
+TEST_F(RecordMarking, AStopFlagEndsAReadThatWaitsForTheRestOfARecord) {
+  sendRaw({0x80, 0x00, 0x00, 0x08, 'a'});
+  StopFlag stop{false};
+  RecordReader reader;
+  reader.stopWhen(&stop);
+  std::thread stopper([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    stop = true;
+  });
+  const auto start = std::chrono::steady_clock::now();
+  Bytes back;
+  EXPECT_EQ(reader.read(b_.get(), back, 1024, net::DeadlineIn(5000)), IoStatus::Closed);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  stopper.join();
+}
+
 TEST_F(RecordMarking, WritingToAClosedPeerReportsClosedWithoutSignal) {
   b_.reset();
   // The first record may still leave before the peer's reset arrives; a later one cannot.

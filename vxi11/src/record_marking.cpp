@@ -9,9 +9,28 @@ namespace vxi11::rm {
 
 namespace {
 
+// A wait that can be stopped looks at its stop flag this often.
+constexpr int kStopCheckMs = 50;
+
+// Waits until the socket is readable (or writable); with a stop flag in slices, so that setting
+// the flag ends the wait (as Closed) within one slice: not every system wakes a wait when the
+// socket is shut down from another thread.
+IoStatus Await(net::SocketHandle socket, bool read, net::Deadline deadline, const StopFlag* stop) {
+  for (;;) {
+    if (stop != nullptr && stop->load()) return IoStatus::Closed;
+    const net::Deadline until =
+        stop != nullptr ? std::min(deadline, net::DeadlineIn(kStopCheckMs)) : deadline;
+    const net::WaitResult waited =
+        read ? net::WaitReadable(socket, until) : net::WaitWritable(socket, until);
+    if (waited == net::WaitResult::Ready) return IoStatus::Ok;
+    if (waited == net::WaitResult::Error) return IoStatus::Error;
+    if (net::Clock::now() >= deadline) return IoStatus::Timeout;
+  }
+}
+
 // Sends every byte of the buffers; they are advanced past what a partial send took.
 IoStatus SendAll(net::SocketHandle socket, net::ConstBuffer* buffers, std::size_t count,
-                 net::Deadline deadline) {
+                 net::Deadline deadline, const StopFlag* stop) {
   for (;;) {
     while (count > 0 && buffers->size == 0) ++buffers, --count;
     if (count == 0) return IoStatus::Ok;
@@ -28,9 +47,8 @@ IoStatus SendAll(net::SocketHandle socket, net::ConstBuffer* buffers, std::size_
     const net::SocketError error = net::LastSocketError();
     if (n < 0 && error == net::SocketError::Interrupted) continue;
     if (n < 0 && error == net::SocketError::WouldBlock) {
-      net::WaitResult waited = net::WaitWritable(socket, deadline);
-      if (waited == net::WaitResult::Timeout) return IoStatus::Timeout;
-      if (waited == net::WaitResult::Error) return IoStatus::Error;
+      const IoStatus waited = Await(socket, false, deadline, stop);
+      if (waited != IoStatus::Ok) return waited;
       continue;
     }
     if (n < 0 && error == net::SocketError::ConnectionLost) return IoStatus::Closed;
@@ -40,7 +58,7 @@ IoStatus SendAll(net::SocketHandle socket, net::ConstBuffer* buffers, std::size_
 
 // Receives at least one byte and at most `size`; `got` tells how many.
 IoStatus RecvSome(net::SocketHandle socket, std::uint8_t* data, std::size_t size,
-                  net::Deadline deadline, std::size_t& got) {
+                  net::Deadline deadline, const StopFlag* stop, std::size_t& got) {
   for (;;) {
     const long n = net::Receive(socket, data, size, net::ReceiveMode::NoWait);
     if (n > 0) {
@@ -51,9 +69,8 @@ IoStatus RecvSome(net::SocketHandle socket, std::uint8_t* data, std::size_t size
     const net::SocketError error = net::LastSocketError();
     if (error == net::SocketError::Interrupted) continue;
     if (error == net::SocketError::WouldBlock) {
-      net::WaitResult waited = net::WaitReadable(socket, deadline);
-      if (waited == net::WaitResult::Timeout) return IoStatus::Timeout;
-      if (waited == net::WaitResult::Error) return IoStatus::Error;
+      const IoStatus waited = Await(socket, true, deadline, stop);
+      if (waited != IoStatus::Ok) return waited;
       continue;
     }
     if (error == net::SocketError::ConnectionLost) return IoStatus::Closed;
@@ -62,10 +79,10 @@ IoStatus RecvSome(net::SocketHandle socket, std::uint8_t* data, std::size_t size
 }
 
 IoStatus RecvAll(net::SocketHandle socket, std::uint8_t* data, std::size_t size,
-                 net::Deadline deadline) {
+                 net::Deadline deadline, const StopFlag* stop = nullptr) {
   while (size > 0) {
     std::size_t got = 0;
-    IoStatus status = RecvSome(socket, data, size, deadline, got);
+    IoStatus status = RecvSome(socket, data, size, deadline, stop, got);
     if (status != IoStatus::Ok) return status;
     data += got;
     size -= got;
@@ -134,7 +151,7 @@ IoStatus ReadFragments(Bytes& out, std::size_t maxRecord, net::Deadline deadline
 }  // namespace
 
 IoStatus WriteRecord(net::SocketHandle socket, const std::uint8_t* data, std::size_t size,
-                     net::Deadline deadline, std::size_t maxFragment) {
+                     net::Deadline deadline, std::size_t maxFragment, const StopFlag* stop) {
   maxFragment = std::clamp<std::size_t>(maxFragment, 1, kMaxFragmentBytes);
   do {
     std::size_t piece = std::min(size, maxFragment);
@@ -142,7 +159,7 @@ IoStatus WriteRecord(net::SocketHandle socket, const std::uint8_t* data, std::si
     be::Put32(header, static_cast<std::uint32_t>(piece) | (piece == size ? kLastFragment : 0));
     // Mark and body in one send: with TCP_NODELAY two sends would make two segments.
     net::ConstBuffer buffers[2] = {{header, sizeof header}, {data, piece}};
-    IoStatus status = SendAll(socket, buffers, 2, deadline);
+    IoStatus status = SendAll(socket, buffers, 2, deadline, stop);
     if (status != IoStatus::Ok) return status;
     data += piece;
     size -= piece;
@@ -163,7 +180,7 @@ IoStatus WriteRecordParts(net::SocketHandle socket, const Part* parts, std::size
   net::ConstBuffer buffers[kMaxParts + 1];
   buffers[0] = {header, sizeof header};
   for (std::size_t i = 0; i < count; ++i) buffers[i + 1] = {parts[i].data, parts[i].size};
-  return SendAll(socket, buffers, count + 1, deadline);
+  return SendAll(socket, buffers, count + 1, deadline, nullptr);
 }
 
 IoStatus ReadRecord(net::SocketHandle socket, Bytes& out, std::size_t maxRecord,
@@ -208,9 +225,8 @@ IoStatus RecordReader::await(net::SocketHandle socket, net::Deadline deadline) {
     if (error == net::SocketError::Interrupted) continue;
     if (error == net::SocketError::WouldBlock || error == net::SocketError::TimedOut) {
       // The receive time-out ran out, or the socket does not block: wait as the reads do.
-      const net::WaitResult waited = net::WaitReadable(socket, deadline);
-      if (waited == net::WaitResult::Timeout) return IoStatus::Timeout;
-      if (waited == net::WaitResult::Error) return IoStatus::Error;
+      const IoStatus waited = Await(socket, true, deadline, stop_);
+      if (waited != IoStatus::Ok) return waited;
       continue;
     }
     if (error == net::SocketError::ConnectionLost) return IoStatus::Closed;
@@ -229,8 +245,8 @@ IoStatus RecordReader::take(net::SocketHandle socket, std::uint8_t* out, std::si
     if (size == 0) return IoStatus::Ok;
     begin_ = end_ = 0;
     // Large bodies go straight to their place; the buffer only gathers small pieces.
-    if (size >= buffer_.size()) return RecvAll(socket, out, size, deadline);
-    IoStatus status = RecvSome(socket, buffer_.data(), buffer_.size(), deadline, end_);
+    if (size >= buffer_.size()) return RecvAll(socket, out, size, deadline, stop_);
+    IoStatus status = RecvSome(socket, buffer_.data(), buffer_.size(), deadline, stop_, end_);
     if (status != IoStatus::Ok) return status;
   }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -22,13 +23,19 @@ enum class IoStatus {
   Error,     // a socket error
 };
 
+// Set from another thread, ends a wait for the socket within a short slice, as Closed.
+using StopFlag = std::atomic<bool>;
+
 // Sends `size` bytes as one record in fragments of at most `maxFragment` bytes. Works on
-// blocking and non-blocking stream sockets; never raises SIGPIPE.
+// non-blocking stream sockets (and on blocking ones where sends can refuse to wait); never
+// raises SIGPIPE.
 IoStatus WriteRecord(net::SocketHandle socket, const std::uint8_t* data, std::size_t size,
-                     net::Deadline deadline, std::size_t maxFragment = kMaxFragmentBytes);
+                     net::Deadline deadline, std::size_t maxFragment = kMaxFragmentBytes,
+                     const StopFlag* stop = nullptr);
 inline IoStatus WriteRecord(net::SocketHandle socket, const Bytes& record, net::Deadline deadline,
-                            std::size_t maxFragment = kMaxFragmentBytes) {
-  return WriteRecord(socket, record.data(), record.size(), deadline, maxFragment);
+                            std::size_t maxFragment = kMaxFragmentBytes,
+                            const StopFlag* stop = nullptr) {
+  return WriteRecord(socket, record.data(), record.size(), deadline, maxFragment, stop);
 }
 
 // A stretch of memory that is one part of a record.
@@ -67,6 +74,8 @@ class RecordReader {
   // bound by a receive time-out, where a wait and a receive would take two system calls; on a
   // non-blocking one it waits as the reads do.
   IoStatus await(net::SocketHandle socket, net::Deadline deadline);
+  // Every wait of this reader ends once `stop` is set (nullptr: never).
+  void stopWhen(const StopFlag* stop) { stop_ = stop; }
   void clear() {
     begin_ = end_ = 0;
     receiveTimeoutMs_ = -1;
@@ -80,6 +89,7 @@ class RecordReader {
   std::size_t begin_ = 0;
   std::size_t end_ = 0;
   int receiveTimeoutMs_ = -1;  // the socket's receive time-out as last set, -1 unknown
+  const StopFlag* stop_ = nullptr;
 };
 
 }  // namespace vxi11::rm
