@@ -80,8 +80,8 @@ ConnectResult ConnectTcp(const sockaddr_in& address, int timeoutMs, Socket& out)
       if (pending == SocketError::TimedOut) return ConnectResult::Timeout;
       if (pending != SocketError::None) return ConnectResult::Error;
       if (waited == WaitResult::Ready) {
-        // Writable without an error and without a peer: the connect failed all the same (wine
-        // hands the error to the wait, not to SO_ERROR). Nobody took the connection.
+        // Writable without an error and without a peer: the connect failed all the same, with a
+        // cause not every system keeps for SO_ERROR. Nobody took the connection.
         if (!HasPeer(socket.get())) return ConnectResult::Refused;
         break;
       }
