@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the unit, protocol, interoperability and end-to-end
-# tests, the unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer, and a
-# short run of each fuzz target.
+# tests, the Qt-free parts built for Windows and tested under wine, the unit tests again under
+# AddressSanitizer and UndefinedBehaviorSanitizer, and a short run of each fuzz target.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 jobs="$(nproc)"
@@ -15,6 +15,15 @@ ctest --test-dir "$root/build" --output-on-failure --parallel "$jobs"
 echo "== the Qt-free parts alone"
 bash "$root/scripts/build.sh" "$root/build-nogui" -DUPDATER_BUILD_GUI=OFF
 ctest --test-dir "$root/build-nogui" --output-on-failure --parallel "$jobs"
+
+echo "== the Qt-free parts for Windows (mingw-w64), tested under wine"
+bash "$root/scripts/build.sh" "$root/build-win" -DUPDATER_BUILD_GUI=OFF \
+  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake"
+ctest --test-dir "$root/build-win" --output-on-failure --parallel "$jobs"
+
+echo "== Windows programs under wine with Linux peers"
+cmake -S "$root" -B "$root/build-nogui" -DUPDATER_WINDOWS_BUILD="$root/build-win" >/dev/null
+ctest --test-dir "$root/build-nogui" --output-on-failure -R '^sim_windows_interop$'
 
 echo "== unit tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 BUILD_TYPE=Debug bash "$root/scripts/build.sh" "$root/build-sanitize" -DUPDATER_SANITIZE=ON \

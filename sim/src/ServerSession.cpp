@@ -1,16 +1,7 @@
 #include "ServerSession.h"
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
-#include <cstring>
 
 #include "CoreChannel.h"
 #include "ServiceProgram.h"
@@ -23,7 +14,9 @@ namespace sim {
 namespace {
 
 using vxi11::Bytes;
-using vxi11::net::Fd;
+using vxi11::net::Socket;
+using vxi11::net::SocketHandle;
+using vxi11::net::SocketType;
 namespace net = vxi11::net;
 namespace rpc = vxi11::rpc;
 
@@ -48,51 +41,31 @@ constexpr std::size_t kMaxRefusalsInFlight = 8;
 constexpr std::size_t kReplyHeaderBytes = 24;
 constexpr int kRebindAttempts = 20;
 
-bool SetNonBlocking(int fd) {
-  const int flags = ::fcntl(fd, F_GETFL, 0);
-  return flags >= 0 && ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0;
-}
-
-std::uint16_t BoundPort(int fd) {
-  sockaddr_in address{};
-  socklen_t size = sizeof address;
-  if (::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) != 0) return 0;
-  return ntohs(address.sin_port);
-}
-
-// `shared`: a UDP socket that other units' sockets may share (broadcast addresses only).
-bool Bind(Fd& fd, int type, in_addr host, std::uint16_t port, std::string& error,
-          bool shared = false) {
-  fd.reset(::socket(AF_INET, type | SOCK_CLOEXEC, 0));
-  if (!fd.valid()) {
-    error = std::string("socket: ") + std::strerror(errno);
+// `use`: Shared for a UDP socket that other units' sockets may share (broadcast addresses).
+bool Bind(Socket& socket, SocketType type, in_addr host, std::uint16_t port, std::string& error,
+          net::PortUse use = net::PortUse::Exclusive) {
+  socket = net::OpenSocket(type, false);
+  if (!socket.valid()) {
+    error = "socket: " + net::LastSocketErrorText();
     return false;
   }
-  if (type == SOCK_STREAM || shared) {
-    // The portmapper comes back on its port after a reboot despite connections in TIME_WAIT.
-    // For UDP it lets sockets share the port: only for a broadcast address, which every unit
-    // on the network hears.
-    const int on = 1;
-    ::setsockopt(fd.get(), SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-  }
-  const sockaddr_in address = net::MakeAddress(host, port);
-  if (::bind(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
-      (type == SOCK_STREAM && ::listen(fd.get(), kListenBacklog) != 0) ||
-      !SetNonBlocking(fd.get())) {
-    error = "cannot bind " + net::FormatIPv4(host) + ":" + std::to_string(port) + ": " +
-            std::strerror(errno);
-    fd.reset();
+  if (!net::Bind(socket.get(), type, net::MakeAddress(host, port), use) ||
+      (type == SocketType::Stream && !net::Listen(socket.get(), kListenBacklog)) ||
+      !net::SetBlocking(socket.get(), false)) {
+    error = std::string("cannot bind ") + (type == SocketType::Stream ? "TCP " : "UDP ") +
+            net::FormatIPv4(host) + ":" + std::to_string(port) + ": " + net::LastSocketErrorText();
+    socket.reset();
     return false;
   }
   return true;
 }
 
 // A TCP listener on `wanted`, or on a fresh ephemeral port other than `avoid` when 0.
-bool BindProgram(Fd& fd, in_addr host, std::uint16_t wanted, std::uint16_t avoid,
+bool BindProgram(Socket& socket, in_addr host, std::uint16_t wanted, std::uint16_t avoid,
                  std::string& error) {
   for (int attempt = 0; attempt < kRebindAttempts; ++attempt) {
-    if (!Bind(fd, SOCK_STREAM, host, wanted, error)) return false;
-    if (wanted != 0 || avoid == 0 || BoundPort(fd.get()) != avoid) return true;
+    if (!Bind(socket, SocketType::Stream, host, wanted, error)) return false;
+    if (wanted != 0 || avoid == 0 || net::BoundPort(socket.get()) != avoid) return true;
   }
   error = "no new port";
   return false;
@@ -110,9 +83,9 @@ bool ServerSession::open(const SessionPorts& wanted, const ProgramPorts& avoid,
   // The portmapper takes the same number over TCP and UDP.
   bool mapped = false;
   for (int attempt = 0; attempt < kRebindAttempts && !mapped; ++attempt) {
-    if (!Bind(portmapperTcp_, SOCK_STREAM, host, wanted.portmapper, error)) return false;
-    ports_.portmapper = BoundPort(portmapperTcp_.get());
-    mapped = Bind(portmapperUdp_, SOCK_DGRAM, host, ports_.portmapper, error);
+    if (!Bind(portmapperTcp_, SocketType::Stream, host, wanted.portmapper, error)) return false;
+    ports_.portmapper = net::BoundPort(portmapperTcp_.get());
+    mapped = Bind(portmapperUdp_, SocketType::Datagram, host, ports_.portmapper, error);
     if (!mapped && wanted.portmapper != 0) return false;
   }
   if (!mapped || !bindBroadcastListeners(host, error) ||
@@ -121,48 +94,55 @@ bool ServerSession::open(const SessionPorts& wanted, const ProgramPorts& avoid,
       !BindProgram(service_, host, wanted.programs.service, avoid.service, error)) {
     return false;
   }
-  ports_.programs = {BoundPort(core_.get()), BoundPort(abort_.get()), BoundPort(service_.get())};
+  ports_.programs = {net::BoundPort(core_.get()), net::BoundPort(abort_.get()),
+                     net::BoundPort(service_.get())};
   {
     std::lock_guard<std::mutex> lock(unit_.mu);
     unit_.abortPort = ports_.programs.abort;
   }
   loops_.emplace_back(&ServerSession::portmapperUdpLoop, this);
-  loops_.emplace_back(&ServerSession::acceptLoop, this, portmapperTcp_.get(), Program::Portmapper);
-  loops_.emplace_back(&ServerSession::acceptLoop, this, core_.get(), Program::Core);
-  loops_.emplace_back(&ServerSession::acceptLoop, this, abort_.get(), Program::Abort);
-  loops_.emplace_back(&ServerSession::acceptLoop, this, service_.get(), Program::Service);
+  listenersOpen_ = 4;
+  loops_.emplace_back(&ServerSession::acceptLoop, this, &portmapperTcp_, Program::Portmapper);
+  loops_.emplace_back(&ServerSession::acceptLoop, this, &core_, Program::Core);
+  loops_.emplace_back(&ServerSession::acceptLoop, this, &abort_, Program::Abort);
+  loops_.emplace_back(&ServerSession::acceptLoop, this, &service_, Program::Service);
   return true;
 }
 
 bool ServerSession::bindBroadcastListeners(in_addr host, std::string& error) {
-  if (host.s_addr == htonl(INADDR_ANY)) return true;  // the wildcard hears every broadcast
-  std::vector<in_addr> addresses;
-  in_addr limited{};
-  limited.s_addr = htonl(INADDR_BROADCAST);
-  addresses.push_back(limited);
-  if (const auto network = net::NetworkBroadcastOf(host)) addresses.push_back(*network);
-  for (const in_addr& address : addresses) {
-    Fd fd;
-    if (!Bind(fd, SOCK_DGRAM, address, ports_.portmapper, error, true)) return false;
-    broadcastUdp_.push_back(std::move(fd));
+  for (const in_addr& address : net::BroadcastListenAddresses(host)) {
+    Socket socket;
+    if (!Bind(socket, SocketType::Datagram, address, ports_.portmapper, error,
+              net::PortUse::Shared)) {
+      return false;
+    }
+    broadcastUdp_.push_back(std::move(socket));
   }
   return true;
 }
 
 void ServerSession::close() {
-  closing_ = true;
-  // Listeners stop taking connections before any connection ends, so that a client that sees
-  // its connection close finds the unit gone.
-  for (Fd* fd : {&portmapperTcp_, &core_, &abort_, &service_}) {
-    if (fd->valid()) ::shutdown(fd->get(), SHUT_RDWR);
+  // Listeners are closed before any connection ends, so that a client that sees its connection
+  // close finds the unit gone. Where the system can shut a listener down, it refuses new
+  // connections from here on; each accept loop closes its own within one poll slice.
+  for (Socket* socket : {&portmapperTcp_, &core_, &abort_, &service_}) {
+    if (socket->valid()) net::Shutdown(socket->get());
   }
+  stopListening_ = true;
+  {
+    std::unique_lock<std::mutex> lock(listenersMu_);
+    listenersClosed_.wait(lock, [this] { return listenersOpen_ == 0; });
+  }
+  closing_ = true;
   {
     std::lock_guard<std::mutex> lock(connectionsMu_);
-    for (const int fd : connectionFds_) ::shutdown(fd, SHUT_RDWR);
+    for (const SocketHandle socket : connections_) net::Shutdown(socket);
   }
   for (auto& loop : loops_) loop.join();
   loops_.clear();
-  for (Fd* fd : {&portmapperTcp_, &portmapperUdp_, &core_, &abort_, &service_}) fd->reset();
+  for (Socket* socket : {&portmapperTcp_, &portmapperUdp_, &core_, &abort_, &service_}) {
+    socket->reset();
+  }
   broadcastUdp_.clear();
 }
 
@@ -174,7 +154,8 @@ void ServerSession::pause(int ms) const {
   }
 }
 
-void ServerSession::acceptLoop(int listenFd, Program program) {
+void ServerSession::acceptLoop(Socket* listenerSocket, Program program) {
+  const SocketHandle listener = listenerSocket->get();
   std::list<Connection> connections;
   std::list<Connection> refusals;
   const auto reap = [](std::list<Connection>& list) {
@@ -184,30 +165,29 @@ void ServerSession::acceptLoop(int listenFd, Program program) {
       return true;
     });
   };
-  while (!closing_) {
+  while (!stopListening_) {
     reap(connections);
     reap(refusals);
     if (unit_.faults.notAccepting()) {
       pause(kPollSliceMs);  // connections wait in the kernel's queue, never served
       continue;
     }
-    if (net::WaitReadable(listenFd, net::DeadlineIn(kPollSliceMs)) != net::WaitResult::Ready ||
+    if (net::WaitReadable(listener, net::DeadlineIn(kPollSliceMs)) != net::WaitResult::Ready ||
         unit_.faults.notAccepting()) {
       continue;
     }
-    Fd fd(::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
-    if (!fd.valid()) continue;
+    Socket socket = net::Accept(listener);
+    if (!socket.valid()) continue;
     const bool full = connections.size() >= unit_.config.maxConnections;
     if (full && refusals.size() >= kMaxRefusalsInFlight) continue;  // closed unanswered
-    const int on = 1;
-    ::setsockopt(fd.get(), IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    net::SetNoDelay(socket.get());
     {
       std::lock_guard<std::mutex> lock(connectionsMu_);
-      if (closing_) break;
-      connectionFds_.insert(fd.get());
+      if (stopListening_) break;
+      connections_.insert(socket.get());
     }
     auto done = std::make_shared<std::atomic<bool>>(false);
-    const int raw = fd.release();
+    const SocketHandle raw = socket.release();
     std::thread thread([this, raw, program, full, done] {
       if (full) {
         refuseConnection(raw);
@@ -218,61 +198,67 @@ void ServerSession::acceptLoop(int listenFd, Program program) {
     });
     (full ? refusals : connections).push_back({std::move(thread), done});
   }
+  listenerSocket->reset();
+  {
+    std::lock_guard<std::mutex> lock(listenersMu_);
+    --listenersOpen_;
+  }
+  listenersClosed_.notify_all();
   for (auto& c : connections) c.thread.join();
   for (auto& c : refusals) c.thread.join();
 }
 
-void ServerSession::refuseConnection(int fd) {
+void ServerSession::refuseConnection(SocketHandle socket) {
   // The whole call is read first, so that closing leaves nothing unread (which would reset the
   // connection and could lose the answer).
   Bytes record;
   vxi11::rm::RecordReader reader;
+  reader.stopWhen(&closing_);
   rpc::Call call;
-  if (reader.read(fd, record, kMaxCallRecordBytes, net::DeadlineIn(kRefusalReadMs)) ==
+  if (reader.read(socket, record, kMaxCallRecordBytes, net::DeadlineIn(kRefusalReadMs)) ==
           vxi11::rm::IoStatus::Ok &&
       record.size() >= 4) {
     rpc::DecodeCall(record, call);  // the xid is read whatever else the call holds
     const Bytes reply = rpc::EncodeAccepted(call.xid, rpc::AcceptStat::SystemErr);
-    vxi11::rm::WriteRecord(fd, reply, net::DeadlineIn(kReplyTimeoutMs));
+    vxi11::rm::WriteRecord(socket, reply, net::DeadlineIn(kReplyTimeoutMs),
+                           vxi11::rm::kMaxFragmentBytes, &closing_);
   }
-  forgetConnection(fd);
+  forgetConnection(socket);
 }
 
-void ServerSession::forgetConnection(int fd) {
+void ServerSession::forgetConnection(SocketHandle socket) {
   {
     std::lock_guard<std::mutex> lock(connectionsMu_);
-    connectionFds_.erase(fd);
+    connections_.erase(socket);
   }
-  ::close(fd);
+  net::CloseSocket(socket);
 }
 
 void ServerSession::portmapperUdpLoop() {
   Bytes datagram(kMaxDatagramBytes);
-  std::vector<int> fds = {portmapperUdp_.get()};
-  for (const Fd& fd : broadcastUdp_) fds.push_back(fd.get());
+  std::vector<SocketHandle> sockets = {portmapperUdp_.get()};
+  for (const Socket& socket : broadcastUdp_) sockets.push_back(socket.get());
   while (!closing_) {
     std::size_t ready = 0;
-    if (net::WaitAnyReadable(fds, net::DeadlineIn(kPollSliceMs), ready) != net::WaitResult::Ready) {
+    if (net::WaitAnyReadable(sockets, net::DeadlineIn(kPollSliceMs), ready) !=
+        net::WaitResult::Ready) {
       continue;
     }
     sockaddr_in peer{};
-    socklen_t peerSize = sizeof peer;
-    const ssize_t n = ::recvfrom(fds[ready], datagram.data(), datagram.size(), MSG_DONTWAIT,
-                                 reinterpret_cast<sockaddr*>(&peer), &peerSize);
-    if (n <= 0 || closing_ || unit_.faults.portmapperSilent()) continue;
+    const long n = net::ReceiveFrom(sockets[ready], datagram.data(), datagram.size(), peer);
+    if (n <= 0 || stopListening_ || unit_.faults.portmapperSilent()) continue;
     const Bytes reply =
         AnswerPortmapperCall(datagram.data(), static_cast<std::size_t>(n), ports_.programs);
     if (reply.empty()) continue;
     pause(unit_.faults.replyDelayMs());
     const int copies = std::max(1, unit_.faults.discoveryReplyCopies());
     for (int i = 0; i < copies && !closing_; ++i) {
-      ::sendto(portmapperUdp_.get(), reply.data(), reply.size(), MSG_NOSIGNAL,
-               reinterpret_cast<const sockaddr*>(&peer), peerSize);
+      net::SendTo(portmapperUdp_.get(), reply.data(), reply.size(), peer);
     }
   }
 }
 
-bool ServerSession::sendReply(int fd, Program program, const Bytes& reply) {
+bool ServerSession::sendReply(SocketHandle socket, Program program, const Bytes& reply) {
   pause(unit_.faults.replyDelayMs());
   if (closing_) return false;
   const bool faultable = program == Program::Core || program == Program::Service;
@@ -282,20 +268,21 @@ bool ServerSession::sendReply(int fd, Program program, const Bytes& reply) {
     vxi11::be::Put32(framed.data(),
                      vxi11::rm::kLastFragment | static_cast<std::uint32_t>(reply.size()));
     framed.insert(framed.end(), reply.begin(), reply.begin() + reply.size() / 2);
-    ::send(fd, framed.data(), framed.size(), MSG_NOSIGNAL);
+    net::Send(socket, framed.data(), framed.size());
     return false;
   }
   if (faultable && unit_.faults.malformedReplies()) {
     // Header intact, results cut short: the reply cannot decode.
     Bytes broken(reply.begin(), reply.begin() + std::min(reply.size(), kReplyHeaderBytes + 2));
-    return vxi11::rm::WriteRecord(fd, broken, net::DeadlineIn(kReplyTimeoutMs)) ==
-           vxi11::rm::IoStatus::Ok;
+    return vxi11::rm::WriteRecord(socket, broken, net::DeadlineIn(kReplyTimeoutMs),
+                                  vxi11::rm::kMaxFragmentBytes,
+                                  &closing_) == vxi11::rm::IoStatus::Ok;
   }
-  return vxi11::rm::WriteRecord(fd, reply, net::DeadlineIn(kReplyTimeoutMs)) ==
-         vxi11::rm::IoStatus::Ok;
+  return vxi11::rm::WriteRecord(socket, reply, net::DeadlineIn(kReplyTimeoutMs),
+                                vxi11::rm::kMaxFragmentBytes, &closing_) == vxi11::rm::IoStatus::Ok;
 }
 
-void ServerSession::serveConnection(int fd, Program program) {
+void ServerSession::serveConnection(SocketHandle socket, Program program) {
   std::unique_ptr<CoreChannel> core;
   std::unique_ptr<ServiceProgram> service;
   std::uint32_t prog = vxi11::pmap::kProgram;
@@ -320,12 +307,13 @@ void ServerSession::serveConnection(int fd, Program program) {
   Bytes record;
   std::size_t length = 0;
   vxi11::rm::RecordReader reader;
+  reader.stopWhen(&closing_);
   net::Deadline idleUntil = net::DeadlineIn(unit_.config.idleCloseMs);
   while (!closing_) {
     const bool holdsLink = core && core->holdsLinks();
     // A call already read ahead needs no wait.
     if (!reader.buffered()) {
-      const auto waited = net::WaitReadable(fd, net::DeadlineIn(kPollSliceMs));
+      const auto waited = net::WaitReadable(socket, net::DeadlineIn(kPollSliceMs));
       if (waited == net::WaitResult::Error) break;
       if (waited == net::WaitResult::Timeout) {
         if (!holdsLink && net::Clock::now() >= idleUntil) break;
@@ -335,7 +323,8 @@ void ServerSession::serveConnection(int fd, Program program) {
     // A call that trickles in counts as idle time too, unless the connection holds a link.
     net::Deadline recordDeadline = net::DeadlineIn(kRecordTimeoutMs);
     if (!holdsLink) recordDeadline = std::min(recordDeadline, idleUntil);
-    if (reader.readInto(fd, record, length, maxCall, recordDeadline) != vxi11::rm::IoStatus::Ok) {
+    if (reader.readInto(socket, record, length, maxCall, recordDeadline) !=
+        vxi11::rm::IoStatus::Ok) {
       break;
     }
     CallOutcome outcome;
@@ -368,14 +357,14 @@ void ServerSession::serveConnection(int fd, Program program) {
       while (!closing_ && unit_.faults.stallTransferAfterBytes() >= 0) pause(kPollSliceMs);
       break;
     }
-    const bool sent = outcome.reply.empty() || sendReply(fd, program, outcome.reply);
+    const bool sent = outcome.reply.empty() || sendReply(socket, program, outcome.reply);
     if (outcome.reboot) requestReboot_();
     if (!sent || outcome.closeConnection) break;
     idleUntil = net::DeadlineIn(unit_.config.idleCloseMs);
   }
   // Links made on this connection end with it.
   core.reset();
-  forgetConnection(fd);
+  forgetConnection(socket);
 }
 
 }  // namespace sim

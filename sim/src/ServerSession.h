@@ -4,6 +4,7 @@
 // it reboots or stops. close() shuts every socket and joins every thread.
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <list>
@@ -46,29 +47,34 @@ class ServerSession {
     std::shared_ptr<std::atomic<bool>> done;
   };
 
-  void acceptLoop(int listenFd, Program program);
+  // Serves the listener until the session closes, then closes it.
+  void acceptLoop(vxi11::net::Socket* listener, Program program);
   void portmapperUdpLoop();
-  void serveConnection(int fd, Program program);
+  void serveConnection(vxi11::net::SocketHandle socket, Program program);
   // A connection beyond the limit: its first call is answered "busy", then it is closed.
-  void refuseConnection(int fd);
-  void forgetConnection(int fd);
+  void refuseConnection(vxi11::net::SocketHandle socket);
+  void forgetConnection(vxi11::net::SocketHandle socket);
   // Binds the extra UDP sockets that hear the broadcasts of the bound address's network.
   bool bindBroadcastListeners(in_addr host, std::string& error);
   // Sends the reply as the faults of the moment want it; false when the connection must close.
-  bool sendReply(int fd, Program program, const vxi11::Bytes& reply);
+  bool sendReply(vxi11::net::SocketHandle socket, Program program, const vxi11::Bytes& reply);
   // Sleeps for ms unless the session closes first.
   void pause(int ms) const;
 
   SharedUnit& unit_;
   std::function<void()> requestReboot_;
   SessionPorts ports_;
-  vxi11::net::Fd portmapperTcp_, portmapperUdp_, core_, abort_, service_;
+  vxi11::net::Socket portmapperTcp_, portmapperUdp_, core_, abort_, service_;
   // Receive only: answers leave from portmapperUdp_, the unit's own address.
-  std::vector<vxi11::net::Fd> broadcastUdp_;
+  std::vector<vxi11::net::Socket> broadcastUdp_;
   std::vector<std::thread> loops_;
-  std::atomic<bool> closing_{false};
+  std::atomic<bool> stopListening_{false};  // set first: the listeners close
+  std::atomic<bool> closing_{false};        // then every connection and loop ends
+  std::mutex listenersMu_;
+  std::condition_variable listenersClosed_;
+  int listenersOpen_ = 0;  // accept loops whose listener is still open
   std::mutex connectionsMu_;
-  std::set<int> connectionFds_;
+  std::set<vxi11::net::SocketHandle> connections_;
 };
 
 }  // namespace sim

@@ -1,11 +1,11 @@
-// unit6210-sim: runs one simulated 6210 unit until SIGINT or SIGTERM.
+// unit6210-sim: runs one simulated 6210 unit until the operator stops it (Ctrl+C, SIGTERM).
 
-#include <csignal>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "SimulatorOptions.h"
+#include "StopRequest.h"
 
 int main(int argc, char** argv) {
   sim::SimulatorOptions options;
@@ -19,12 +19,7 @@ int main(int argc, char** argv) {
     std::fputs(sim::SimulatorUsage(), stdout);
     return 0;
   }
-  // Blocked before any thread starts, so only sigwait below takes them.
-  sigset_t stopSignals;
-  sigemptyset(&stopSignals);
-  sigaddset(&stopSignals, SIGINT);
-  sigaddset(&stopSignals, SIGTERM);
-  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+  sim::PrepareForStopRequest();
 
   sim::UnitSimulator unit(options.config);
   sim::ApplyFaults(options, unit);
@@ -35,8 +30,7 @@ int main(int argc, char** argv) {
   std::printf("unit6210-sim on %s, portmapper port %u\n", unit.bindAddress().c_str(),
               static_cast<unsigned>(unit.portmapperPort()));
   std::fflush(stdout);
-  int signal = 0;
-  sigwait(&stopSignals, &signal);
+  sim::WaitForStopRequest();
   unit.stop();
   return 0;
 }

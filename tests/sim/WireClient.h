@@ -18,8 +18,8 @@ class WireClient {
  public:
   // Connects to host:port over TCP; connected() tells whether it worked.
   WireClient(const std::string& host, std::uint16_t port);
-  bool connected() const { return fd_.valid(); }
-  int fd() const { return fd_.get(); }
+  bool connected() const { return socket_.valid(); }
+  vxi11::net::SocketHandle socket() const { return socket_.get(); }
 
   // One call; the whole reply record, or nothing when the connection ended or timed out.
   std::optional<vxi11::Bytes> call(std::uint32_t prog, std::uint32_t vers, std::uint32_t proc,
@@ -39,9 +39,11 @@ class WireClient {
   std::uint32_t lastXid() const { return lastXid_; }
   // True when the unit closed the connection (read gives EOF or reset) within the time-out.
   bool closedByPeer();
+  // Sends the bytes as they are; false when not all of them could be sent.
+  bool sendRaw(const vxi11::Bytes& bytes);
 
  private:
-  vxi11::net::Fd fd_;
+  vxi11::net::Socket socket_;
   std::uint32_t lastXid_ = 0x5100;
 };
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "SimulatorFixture.h"
+#include "TestSockets.h"
 
 namespace sim::test {
 namespace {
@@ -90,6 +91,7 @@ TEST_F(PortmapperTest, DuplicateDiscoveryRepliesAndSilence) {
 }
 
 TEST(PortmapperMany, UnitsShareOnePortmapperPortOnDifferentAddresses) {
+  SKIP_UNLESS_LOOPBACK_ADDRESSES_SHARE_UDP_PORTS();
   UnitConfig first;
   first.portmapperPort = 0;
   UnitSimulator a(first);

@@ -1,15 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <sys/socket.h>
-
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
-#include <fstream>
 #include <thread>
 #include <vector>
 
+#include "ProcessMemory.h"
 #include "SimulatorFixture.h"
 
 namespace sim::test {
@@ -30,8 +26,7 @@ class RobustnessTest : public SimulatorFixture {
 };
 
 void SendRaw(WireClient& c, const Bytes& bytes) {
-  ASSERT_EQ(::send(c.fd(), bytes.data(), bytes.size(), MSG_NOSIGNAL),
-            static_cast<ssize_t>(bytes.size()));
+  ASSERT_TRUE(c.sendRaw(bytes));
 }
 
 Bytes Marked(const Bytes& body, std::uint32_t mark) {
@@ -64,7 +59,7 @@ TEST_F(RobustnessTest, ClientsThatStopMidRecordDoNotBlockOthers) {
   SendRaw(stalled, Marked(Bytes(10, 0), 0x80000000u | 200));  // 190 bytes never come
   WireClient vanished = core();
   SendRaw(vanished, Marked(Bytes(10, 0), 0x80000000u | 200));
-  ::shutdown(vanished.fd(), SHUT_RDWR);
+  vxi11::net::Shutdown(vanished.socket());
   expectUnitServes();
 }
 
@@ -96,15 +91,6 @@ TEST_F(RobustnessTest, MalformedCutAndSlowReplies) {
   EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(200));
 }
 
-// Resident memory of this process, in bytes.
-std::size_t ResidentBytes() {
-  std::ifstream statm("/proc/self/statm");
-  std::size_t pages = 0;
-  std::size_t resident = 0;
-  statm >> pages >> resident;
-  return resident * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-}
-
 TEST_F(RobustnessTest, IdleConnectionsWithoutALinkAreClosedAndLinkedOnesStay) {
   UnitConfig config;
   config.idleCloseMs = 300;
@@ -121,7 +107,7 @@ TEST_F(RobustnessTest, IdleConnectionsWithoutALinkAreClosedAndLinkedOnesStay) {
   std::size_t sent = 0;
   bool trickleClosed = false;
   while (!trickleClosed && sent < call.size()) {
-    trickleClosed = ::send(trickling.fd(), &call[sent++], 1, MSG_NOSIGNAL) != 1;
+    trickleClosed = vxi11::net::Send(trickling.socket(), &call[sent++], 1) != 1;
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   EXPECT_TRUE(trickleClosed || trickling.closedByPeer());

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <sys/socket.h>
-
 #include "SimulatorFixture.h"
 #include "vxi11/firmware_image.h"
 

@@ -3,7 +3,6 @@
 // docs/unit-service-protocol.md. Nothing here goes through the shared codec, so a mistake made
 // the same way in the client's and the unit's code cannot pass unseen.
 #include <gtest/gtest.h>
-#include <sys/socket.h>
 
 #include <cstdint>
 #include <initializer_list>
@@ -41,19 +40,20 @@ Bytes Text(const std::string& text) {
 
 // Sends the bytes as they are and returns one reply record, mark included, read by hand.
 Bytes Exchange(WireClient& client, const Bytes& call) {
-  EXPECT_EQ(::send(client.fd(), call.data(), call.size(), MSG_NOSIGNAL),
-            static_cast<ssize_t>(call.size()));
+  EXPECT_TRUE(client.sendRaw(call));
   Bytes reply;
   auto readExactly = [&](std::size_t count) {
     const std::size_t start = reply.size();
     reply.resize(start + count);
     std::size_t got = 0;
     while (got < count) {
-      if (vxi11::net::WaitReadable(client.fd(), vxi11::net::DeadlineIn(kWireTimeoutMs)) !=
+      if (vxi11::net::WaitReadable(client.socket(), vxi11::net::DeadlineIn(kWireTimeoutMs)) !=
           vxi11::net::WaitResult::Ready) {
         return false;
       }
-      const ssize_t n = ::recv(client.fd(), reply.data() + start + got, count - got, 0);
+      const long n = vxi11::net::Receive(client.socket(), reply.data() + start + got, count - got,
+                                         vxi11::net::ReceiveMode::NoWait);
+      if (n < 0 && vxi11::net::LastSocketError() == vxi11::net::SocketError::WouldBlock) continue;
       if (n <= 0) return false;
       got += static_cast<std::size_t>(n);
     }

@@ -1,13 +1,13 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <string>
 
+#include "ScratchFolder.h"
 #include "sim/UnitSimulator.h"
 #include "vxi11/Library.h"
 #include "vxi11/firmware_image.h"
@@ -27,9 +27,9 @@ class SimulatedUnitFixture : public ::testing::Test {
     unit_ = std::make_unique<sim::UnitSimulator>(unitConfig);
     ASSERT_TRUE(unit_->start()) << unit_->lastError();
 
-    char folder[] = "/tmp/vxi11-lib-test-XXXXXX";
-    ASSERT_NE(::mkdtemp(folder), nullptr);
-    folder_ = folder;
+    scratch_ = std::make_unique<ScratchFolder>("vxi11-lib-test");
+    ASSERT_TRUE(scratch_->valid());
+    folder_ = scratch_->path();
 
     vxi11::Config config;
     config.discoveryTargets = {"127.0.0.1"};
@@ -49,7 +49,7 @@ class SimulatedUnitFixture : public ::testing::Test {
   void TearDown() override {
     library_.reset();
     unit_->stop();
-    std::system(("rm -rf '" + folder_ + "'").c_str());
+    scratch_.reset();
   }
 
   // Opens the interface link and the device link "inst0".
@@ -84,6 +84,7 @@ class SimulatedUnitFixture : public ::testing::Test {
 
   std::unique_ptr<sim::UnitSimulator> unit_;
   std::unique_ptr<vxi11::Library> library_;
+  std::unique_ptr<ScratchFolder> scratch_;
   std::string folder_;
   std::int32_t interfaceLink_ = 0;
   std::int32_t deviceLink_ = 0;

@@ -1,7 +1,4 @@
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <sys/socket.h>
 
 #include <algorithm>
 #include <atomic>
@@ -11,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "TestSockets.h"
 #include "sim/UnitSimulator.h"
 #include "vxi11/Library.h"
 #include "vxi11/messages.h"
@@ -19,15 +17,22 @@
 
 namespace {
 
+// One datagram within a short wait, or -1.
+long ReceiveProbe(vxi11::net::SocketHandle socket, std::uint8_t* buffer, std::size_t size,
+                  sockaddr_in& from) {
+  if (vxi11::net::WaitReadable(socket, vxi11::net::DeadlineIn(20)) !=
+      vxi11::net::WaitResult::Ready) {
+    return -1;
+  }
+  return vxi11::net::ReceiveFrom(socket, buffer, size, from);
+}
+
 // A plain portmapper that knows no instrument: it answers every GETPORT with port 0.
 class PortZeroResponder {
  public:
-  PortZeroResponder(const char* address, std::uint16_t port) {
-    in_addr host{};
-    vxi11::net::ParseIPv4(address, host);
-    fd_.reset(::socket(AF_INET, SOCK_DGRAM, 0));
-    sockaddr_in bound = vxi11::net::MakeAddress(host, port);
-    ok_ = ::bind(fd_.get(), reinterpret_cast<sockaddr*>(&bound), sizeof bound) == 0;
+  PortZeroResponder(const char* address, std::uint16_t port)
+      : socket_(testnet::BoundSocket(vxi11::net::SocketType::Datagram, address, port)) {
+    ok_ = socket_.valid();
     thread_ = std::thread([this] { serve(); });
   }
   ~PortZeroResponder() {
@@ -40,26 +45,21 @@ class PortZeroResponder {
  private:
   void serve() {
     while (!stop_) {
-      pollfd p{fd_.get(), POLLIN, 0};
-      if (::poll(&p, 1, 20) <= 0) continue;
       std::uint8_t buffer[512];
       sockaddr_in from{};
-      socklen_t length = sizeof from;
-      ssize_t n = ::recvfrom(fd_.get(), buffer, sizeof buffer, 0,
-                             reinterpret_cast<sockaddr*>(&from), &length);
+      const long n = ReceiveProbe(socket_.get(), buffer, sizeof buffer, from);
       vxi11::rpc::Call call;
       if (n <= 0 || vxi11::rpc::DecodeCall(buffer, static_cast<std::size_t>(n), call) !=
                         vxi11::rpc::CallDecode::Ok) {
         continue;
       }
       vxi11::Bytes reply = vxi11::rpc::EncodeSuccess(call.xid, {0, 0, 0, 0});
-      ::sendto(fd_.get(), reply.data(), reply.size(), 0, reinterpret_cast<sockaddr*>(&from),
-               length);
+      vxi11::net::SendTo(socket_.get(), reply.data(), reply.size(), from);
       ++answered_;
     }
   }
 
-  vxi11::net::Fd fd_;
+  vxi11::net::Socket socket_;
   bool ok_ = false;
   std::atomic<bool> stop_{false};
   std::atomic<int> answered_{0};
@@ -70,20 +70,13 @@ class PortZeroResponder {
 // the right xid from other addresses (on the same port) instead.
 class ImpostorResponder {
  public:
-  ImpostorResponder(const char* address, std::uint16_t port, std::vector<std::string> others) {
-    in_addr host{};
-    vxi11::net::ParseIPv4(address, host);
-    fd_.reset(::socket(AF_INET, SOCK_DGRAM, 0));
-    sockaddr_in bound = vxi11::net::MakeAddress(host, port);
-    ok_ = ::bind(fd_.get(), reinterpret_cast<sockaddr*>(&bound), sizeof bound) == 0;
+  ImpostorResponder(const char* address, std::uint16_t port, std::vector<std::string> others)
+      : socket_(testnet::BoundSocket(vxi11::net::SocketType::Datagram, address, port)) {
+    ok_ = socket_.valid();
     for (const auto& other : others) {
-      in_addr otherHost{};
-      vxi11::net::ParseIPv4(other, otherHost);
-      vxi11::net::Fd fd(::socket(AF_INET, SOCK_DGRAM, 0));
-      sockaddr_in otherBound = vxi11::net::MakeAddress(otherHost, port);
-      ok_ =
-          ok_ && ::bind(fd.get(), reinterpret_cast<sockaddr*>(&otherBound), sizeof otherBound) == 0;
-      senders_.push_back(std::move(fd));
+      senders_.push_back(
+          testnet::BoundSocket(vxi11::net::SocketType::Datagram, other.c_str(), port));
+      ok_ = ok_ && senders_.back().valid();
     }
     thread_ = std::thread([this] { serve(); });
   }
@@ -97,13 +90,9 @@ class ImpostorResponder {
  private:
   void serve() {
     while (!stop_) {
-      pollfd p{fd_.get(), POLLIN, 0};
-      if (::poll(&p, 1, 20) <= 0) continue;
       std::uint8_t buffer[512];
       sockaddr_in from{};
-      socklen_t length = sizeof from;
-      ssize_t n = ::recvfrom(fd_.get(), buffer, sizeof buffer, 0,
-                             reinterpret_cast<sockaddr*>(&from), &length);
+      const long n = ReceiveProbe(socket_.get(), buffer, sizeof buffer, from);
       vxi11::rpc::Call call;
       if (n <= 0 || vxi11::rpc::DecodeCall(buffer, static_cast<std::size_t>(n), call) !=
                         vxi11::rpc::CallDecode::Ok) {
@@ -112,14 +101,13 @@ class ImpostorResponder {
       ++probes_;
       const vxi11::Bytes reply = vxi11::rpc::EncodeSuccess(call.xid, {0, 0, 0x12, 0x34});
       for (const auto& sender : senders_) {
-        ::sendto(sender.get(), reply.data(), reply.size(), 0, reinterpret_cast<sockaddr*>(&from),
-                 length);
+        vxi11::net::SendTo(sender.get(), reply.data(), reply.size(), from);
       }
     }
   }
 
-  vxi11::net::Fd fd_;
-  std::vector<vxi11::net::Fd> senders_;
+  vxi11::net::Socket socket_;
+  std::vector<vxi11::net::Socket> senders_;
   bool ok_ = false;
   std::atomic<bool> stop_{false};
   std::atomic<int> probes_{0};
@@ -166,6 +154,7 @@ TEST(LibraryDiscovery, FindsOneUnitAndWritesItsAddressNulClosed) {
 }
 
 TEST(LibraryDiscovery, FindsThreeUnitsAndIgnoresAPortmapperWithoutTheProgram) {
+  SKIP_UNLESS_LOOPBACK_ADDRESSES_SHARE_UDP_PORTS();
   auto first = StartUnit("127.0.0.2", 0);
   const std::uint16_t port = first->portmapperPort();
   auto second = StartUnit("127.0.0.3", port);
@@ -202,6 +191,7 @@ TEST(LibraryDiscovery, StopsEarlyWhenEveryUnicastTargetAnswered) {
 }
 
 TEST(LibraryDiscovery, ASearchToGivenAddressesListsOnlyThoseAddresses) {
+  SKIP_UNLESS_LOOPBACK_ADDRESSES_SHARE_UDP_PORTS();
   auto unit = StartUnit("127.0.0.2", 0);
   const std::uint16_t port = unit->portmapperPort();
   std::vector<std::string> others;
@@ -222,6 +212,7 @@ TEST(LibraryDiscovery, ASearchToGivenAddressesListsOnlyThoseAddresses) {
 }
 
 TEST(LibraryDiscovery, AFailedSearchLeavesNoServersOfTheLastOne) {
+  SKIP_UNLESS_LOOPBACK_ADDRESSES_SHARE_UDP_PORTS();
   auto first = StartUnit("127.0.0.2", 0);
   auto second = StartUnit("127.0.0.3", first->portmapperPort());
   vxi11::Config config = DiscoveryConfig({"127.0.0.2", "127.0.0.3"}, first->portmapperPort());

@@ -294,9 +294,9 @@ TEST(LibraryBusyUnit, AFullUnitIsBusyUntilItsIdleConnectionsAreClosed) {
 
   in_addr host{};
   vxi11::net::ParseIPv4("127.0.0.1", host);
-  vxi11::net::Fd idle[2];
-  for (auto& fd : idle) {
-    ASSERT_EQ(vxi11::net::ConnectTcp(vxi11::net::MakeAddress(host, unit.corePort()), 1000, fd),
+  vxi11::net::Socket idle[2];
+  for (auto& socket : idle) {
+    ASSERT_EQ(vxi11::net::ConnectTcp(vxi11::net::MakeAddress(host, unit.corePort()), 1000, socket),
               vxi11::net::ConnectResult::Connected);
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(100));  // both taken by the unit

@@ -1,12 +1,10 @@
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
 
 #include <atomic>
 #include <functional>
 #include <thread>
 
+#include "TestSockets.h"
 #include "vxi11/Library.h"
 #include "vxi11/record_marking.h"
 #include "vxi11/rpc.h"
@@ -20,15 +18,8 @@ class ScriptedPeer {
  public:
   explicit ScriptedPeer(std::function<vxi11::Bytes(std::uint32_t xid)> answer)
       : answer_(std::move(answer)) {
-    in_addr host{};
-    vxi11::net::ParseIPv4("127.0.0.1", host);
-    listener_.reset(::socket(AF_INET, SOCK_STREAM, 0));
-    sockaddr_in address = vxi11::net::MakeAddress(host, 0);
-    socklen_t length = sizeof address;
-    ::bind(listener_.get(), reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::listen(listener_.get(), 4);
-    ::getsockname(listener_.get(), reinterpret_cast<sockaddr*>(&address), &length);
-    port_ = ntohs(address.sin_port);
+    listener_ = testnet::BoundSocket(vxi11::net::SocketType::Stream, "127.0.0.1");
+    port_ = vxi11::net::BoundPort(listener_.get());
     thread_ = std::thread([this] { serve(); });
   }
   ~ScriptedPeer() {
@@ -40,9 +31,8 @@ class ScriptedPeer {
  private:
   void serve() {
     while (!stop_) {
-      pollfd p{listener_.get(), POLLIN, 0};
-      if (::poll(&p, 1, 20) <= 0) continue;
-      vxi11::net::Fd connection(::accept(listener_.get(), nullptr, nullptr));
+      vxi11::net::Socket connection = testnet::AcceptWithin(listener_.get(), 20);
+      if (!connection.valid()) continue;
       vxi11::Bytes call;
       if (vxi11::rm::ReadRecord(connection.get(), call, 4096, vxi11::net::DeadlineIn(2000)) !=
           vxi11::rm::IoStatus::Ok) {
@@ -60,7 +50,7 @@ class ScriptedPeer {
   }
 
   std::function<vxi11::Bytes(std::uint32_t)> answer_;
-  vxi11::net::Fd listener_;
+  vxi11::net::Socket listener_;
   std::uint16_t port_ = 0;
   std::atomic<bool> stop_{false};
   std::thread thread_;

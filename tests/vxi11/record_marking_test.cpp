@@ -1,31 +1,24 @@
 #include "vxi11/record_marking.h"
 
 #include <gtest/gtest.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <thread>
+
+#include "TestSockets.h"
 
 namespace vxi11::rm {
 namespace {
 
 class RecordMarking : public ::testing::Test {
  protected:
-  void SetUp() override {
-    int fds[2];
-    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
-    a_.reset(fds[0]);
-    b_.reset(fds[1]);
-  }
-  void sendRaw(const Bytes& bytes) {
-    ASSERT_EQ(::write(a_.get(), bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-  }
+  void SetUp() override { ASSERT_TRUE(testnet::ConnectedPair(a_, b_)); }
+  void sendRaw(const Bytes& bytes) { ASSERT_TRUE(testnet::SendAll(a_.get(), bytes)); }
   IoStatus read(Bytes& out, std::size_t max = 1024, int timeoutMs = 2000) {
     return ReadRecord(b_.get(), out, max, net::DeadlineIn(timeoutMs));
   }
-  net::Fd a_;
-  net::Fd b_;
+  net::Socket a_;
+  net::Socket b_;
 };
 
 TEST_F(RecordMarking, ARecordWrittenInSeveralFragmentsReadsBackWhole) {
@@ -34,7 +27,7 @@ TEST_F(RecordMarking, ARecordWrittenInSeveralFragmentsReadsBackWhole) {
   ASSERT_EQ(WriteRecord(a_.get(), record, net::DeadlineIn(2000), 300), IoStatus::Ok);
   Bytes raw(1000 + 4 * 4);
   // The first fragment is 300 bytes and not the last.
-  ASSERT_EQ(::recv(b_.get(), raw.data(), 4, MSG_PEEK), 4);
+  ASSERT_TRUE(testnet::ReceiveExactly(b_.get(), raw.data(), 4, true));
   EXPECT_EQ(raw[0], 0x00);
   EXPECT_EQ(raw[3], 44);  // 300 = 0x12C
   Bytes back;
@@ -50,7 +43,7 @@ TEST_F(RecordMarking, PartsGoOutAsOneRecordWithOneMark) {
     EXPECT_EQ(WriteRecordParts(a_.get(), parts, 3, net::DeadlineIn(2000)), IoStatus::Ok);
   });
   std::uint8_t mark[4];
-  ASSERT_EQ(::recv(b_.get(), mark, 4, MSG_PEEK | MSG_WAITALL), 4);
+  ASSERT_TRUE(testnet::ReceiveExactly(b_.get(), mark, 4, true));
   EXPECT_EQ(mark[0], 0x80);
   EXPECT_EQ((mark[2] << 8) | mark[3], 5002);
   Bytes back;
@@ -143,9 +136,31 @@ TEST_F(RecordMarking, CutRecordTimeOutAndEndOfStreamAreDistinct) {
   EXPECT_EQ(read(back, 1024, 1000), IoStatus::Closed);
 }
 
+TEST_F(RecordMarking, AStopFlagEndsAReadThatWaitsForTheRestOfARecord) {
+  sendRaw({0x80, 0x00, 0x00, 0x08, 'a'});
+  StopFlag stop{false};
+  RecordReader reader;
+  reader.stopWhen(&stop);
+  std::thread stopper([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    stop = true;
+  });
+  const auto start = std::chrono::steady_clock::now();
+  Bytes back;
+  EXPECT_EQ(reader.read(b_.get(), back, 1024, net::DeadlineIn(5000)), IoStatus::Closed);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  stopper.join();
+}
+
 TEST_F(RecordMarking, WritingToAClosedPeerReportsClosedWithoutSignal) {
   b_.reset();
-  EXPECT_EQ(WriteRecord(a_.get(), Bytes(16, 0), net::DeadlineIn(1000)), IoStatus::Closed);
+  // The first record may still leave before the peer's reset arrives; a later one cannot.
+  IoStatus status = IoStatus::Ok;
+  for (int i = 0; i < 50 && status == IoStatus::Ok; ++i) {
+    status = WriteRecord(a_.get(), Bytes(16, 0), net::DeadlineIn(1000));
+    if (status == IoStatus::Ok) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(status, IoStatus::Closed);
 }
 
 }  // namespace

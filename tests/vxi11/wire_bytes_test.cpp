@@ -3,9 +3,6 @@
 // VXI-11 definitions and from docs/unit-service-protocol.md; and the library reading replies
 // written out the same way. The peer here parses nothing with the library's code.
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <cstdint>
@@ -18,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include "ScratchFolder.h"
+#include "TestSockets.h"
 #include "vxi11/Library.h"
 #include "vxi11/socket_util.h"
 
@@ -55,15 +54,8 @@ std::uint32_t WordAt(const Bytes& bytes, std::size_t index) {
 class RecordingPeer {
  public:
   RecordingPeer() {
-    in_addr host{};
-    vxi11::net::ParseIPv4("127.0.0.1", host);
-    listener_.reset(::socket(AF_INET, SOCK_STREAM, 0));
-    sockaddr_in address = vxi11::net::MakeAddress(host, 0);
-    socklen_t length = sizeof address;
-    ::bind(listener_.get(), reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::listen(listener_.get(), 4);
-    ::getsockname(listener_.get(), reinterpret_cast<sockaddr*>(&address), &length);
-    port_ = ntohs(address.sin_port);
+    listener_ = testnet::BoundSocket(vxi11::net::SocketType::Stream, "127.0.0.1");
+    port_ = vxi11::net::BoundPort(listener_.get());
     thread_ = std::thread([this] { serve(); });
   }
   ~RecordingPeer() {
@@ -82,28 +74,30 @@ class RecordingPeer {
 
  private:
   struct Connection {
-    vxi11::net::Fd fd;
+    vxi11::net::Socket socket;
     Bytes pending;
   };
 
   void serve() {
     std::vector<Connection> connections;
     while (!stop_) {
-      std::vector<pollfd> polled{{listener_.get(), POLLIN, 0}};
-      for (const auto& c : connections) polled.push_back({c.fd.get(), POLLIN, 0});
-      if (::poll(polled.data(), polled.size(), 20) <= 0) continue;
-      if (polled[0].revents != 0) {
-        connections.push_back({vxi11::net::Fd(::accept(listener_.get(), nullptr, nullptr)), {}});
+      std::vector<vxi11::net::PollEntry> polled{{listener_.get(), true, false, false}};
+      for (const auto& c : connections) polled.push_back({c.socket.get(), true, false, false});
+      if (vxi11::net::Poll(polled.data(), polled.size(), 20) <= 0) continue;
+      if (polled[0].ready) {
+        vxi11::net::Socket accepted = vxi11::net::Accept(listener_.get());
+        if (accepted.valid()) connections.push_back({std::move(accepted), {}});
       }
       for (std::size_t i = 1; i < polled.size(); ++i) {
-        if (polled[i].revents != 0) receive(connections[i - 1]);
+        if (polled[i].ready) receive(connections[i - 1]);
       }
     }
   }
 
   void receive(Connection& c) {
     std::uint8_t chunk[65536];
-    const ssize_t n = ::recv(c.fd.get(), chunk, sizeof chunk, MSG_DONTWAIT);
+    const long n =
+        vxi11::net::Receive(c.socket.get(), chunk, sizeof chunk, vxi11::net::ReceiveMode::NoWait);
     if (n <= 0) return;
     c.pending.insert(c.pending.end(), chunk, chunk + n);
     // Single-fragment records, as the library sends them.
@@ -122,14 +116,14 @@ class RecordingPeer {
       }
       std::copy(call.begin() + 4, call.begin() + 8, reply.begin());  // the call's xid
       const Bytes framed = Words({0x80000000u | static_cast<std::uint32_t>(reply.size())}) + reply;
-      ::send(c.fd.get(), framed.data(), framed.size(), MSG_NOSIGNAL);
+      testnet::SendAll(c.socket.get(), framed);
     }
   }
 
   std::mutex mu_;
   std::deque<Bytes> replies_;
   std::vector<Bytes> calls_;
-  vxi11::net::Fd listener_;
+  vxi11::net::Socket listener_;
   std::uint16_t port_ = 0;
   std::atomic<bool> stop_{false};
   std::thread thread_;
@@ -224,9 +218,10 @@ TEST(LibraryWireBytes, LinkWriteReadAndDestroy) {
 }
 
 TEST(LibraryWireBytes, PortmapperAndServiceProgramCalls) {
-  char folder[] = "/tmp/vxi11-wire-XXXXXX";
-  ASSERT_NE(::mkdtemp(folder), nullptr);
-  std::ofstream(std::string(folder) + "/a.htm", std::ios::binary) << "abc";
+  const ScratchFolder scratch("vxi11-wire");
+  ASSERT_TRUE(scratch.valid());
+  const std::string folder = scratch.path();
+  std::ofstream(folder + "/a.htm", std::ios::binary) << "abc";
 
   // One peer is portmapper, core channel and service program at once.
   RecordingPeer peer;
@@ -244,7 +239,6 @@ TEST(LibraryWireBytes, PortmapperAndServiceProgramCalls) {
   ASSERT_EQ(library.mac_address(1, mac), 0);
   std::string pages = "a.htm";
   ASSERT_EQ(library.flash_webservice(pages), 0);
-  std::system(("rm -rf '" + std::string(folder) + "'").c_str());
 
   const auto calls = peer.calls();
   ASSERT_EQ(calls.size(), 6u);

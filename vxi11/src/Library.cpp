@@ -1,12 +1,9 @@
 #include "vxi11/Library.h"
 
-#include <netdb.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -70,20 +67,6 @@ std::optional<std::string> NormalizeMac(const std::string& text) {
   return mac;
 }
 
-std::int32_t ResolveHost(const std::string& host, in_addr& out) {
-  if (net::ParseIPv4(host, out)) return kSuccess;
-  addrinfo hints{};
-  hints.ai_family = AF_INET;
-  hints.ai_socktype = SOCK_STREAM;
-  addrinfo* list = nullptr;
-  if (::getaddrinfo(host.c_str(), nullptr, &hints, &list) != 0 || list == nullptr) {
-    return kHostNotFound;
-  }
-  out = reinterpret_cast<const sockaddr_in*>(list->ai_addr)->sin_addr;
-  ::freeaddrinfo(list);
-  return kSuccess;
-}
-
 }  // namespace
 
 class Library::Impl {
@@ -117,10 +100,8 @@ class Library::Impl {
   std::int32_t discoveryTargets(std::vector<DiscoveryTarget>& targets) {
     std::vector<in_addr> addresses;
     if (config_.discoveryTargets.empty() && config_.routes.empty()) {
-      in_addr limited{};
-      limited.s_addr = INADDR_BROADCAST;
-      addresses.push_back(limited);
-      for (const in_addr& a : InterfaceBroadcastAddresses()) addresses.push_back(a);
+      addresses.push_back(net::LimitedBroadcast());
+      for (const in_addr& a : net::InterfaceBroadcastAddresses()) addresses.push_back(a);
     }
     for (const auto& text : config_.discoveryTargets) {
       in_addr a{};
@@ -176,8 +157,7 @@ class Library::Impl {
       corePort = route->corePort;
     } else {
       in_addr host{};
-      std::int32_t resolved = ResolveHost(text, host);
-      if (resolved != kSuccess) return resolved;
+      if (!net::ResolveIPv4(text, host)) return kHostNotFound;
       portmapper = net::MakeAddress(host, config_.portmapperPort);
     }
     if (corePort == 0) {
@@ -459,14 +439,17 @@ class Library::Impl {
   }
 
   std::string pathOf(const std::string& name) const {
-    if (config_.fileFolder.empty() || (!name.empty() && name[0] == '/')) return name;
+    if (config_.fileFolder.empty() || std::filesystem::path(name).is_absolute()) return name;
     return config_.fileFolder + "/" + name;
   }
 
   std::int32_t readFile(const std::string& name, Bytes& out) const {
     const std::string path = pathOf(name);
     std::ifstream file(path, std::ios::binary | std::ios::ate);
-    if (!file) return ::access(path.c_str(), F_OK) == 0 ? kFileUnreadable : kFileMissing;
+    if (!file) {
+      std::error_code error;
+      return std::filesystem::exists(path, error) ? kFileUnreadable : kFileMissing;
+    }
     const std::streamoff length = file.tellg();
     if (length < 0) return kFileUnreadable;
     if (static_cast<std::uint64_t>(length) > service::kMaxTransferBytes) return kFileTooLarge;

@@ -1,11 +1,6 @@
 #include "discovery.h"
 
-#include <ifaddrs.h>
-#include <net/if.h>
-#include <sys/socket.h>
-
 #include <algorithm>
-#include <cerrno>
 
 #include "rpc_channel.h"
 #include "vxi11/Result.h"
@@ -33,49 +28,31 @@ struct Probe {
 
 // Sends without SO_BROADCAST first; only a target the kernel treats as a broadcast address
 // (EACCES) gets the socket option.
-bool SendProbe(int fd, Probe& probe, const Bytes& message, bool& broadcastEnabled) {
+bool SendProbe(net::SocketHandle socket, Probe& probe, const Bytes& message,
+               bool& broadcastEnabled) {
   for (;;) {
-    ssize_t n = ::sendto(fd, message.data(), message.size(), MSG_NOSIGNAL,
-                         reinterpret_cast<const sockaddr*>(&probe.target->endpoint),
-                         sizeof probe.target->endpoint);
+    const long n = net::SendTo(socket, message.data(), message.size(), probe.target->endpoint);
     if (n >= 0) return true;
-    if (errno == EINTR) continue;
-    if (errno == EACCES && !broadcastEnabled) {
-      int one = 1;
-      if (::setsockopt(fd, SOL_SOCKET, SO_BROADCAST, &one, sizeof one) != 0) return false;
+    const net::SocketError error = net::LastSocketError();
+    if (error == net::SocketError::Interrupted) continue;
+    if (error == net::SocketError::NotPermitted && !broadcastEnabled) {
+      if (!net::SetBroadcast(socket)) return false;
       broadcastEnabled = true;
       probe.unicast = false;
       continue;
     }
-    if (errno == EACCES) probe.unicast = false;
+    if (error == net::SocketError::NotPermitted) probe.unicast = false;
     return false;
   }
 }
 
 }  // namespace
 
-std::vector<in_addr> InterfaceBroadcastAddresses() {
-  std::vector<in_addr> out;
-  ifaddrs* list = nullptr;
-  if (::getifaddrs(&list) != 0) return out;
-  for (ifaddrs* it = list; it != nullptr; it = it->ifa_next) {
-    if (it->ifa_addr == nullptr || it->ifa_addr->sa_family != AF_INET) continue;
-    if (!(it->ifa_flags & IFF_UP) || !(it->ifa_flags & IFF_BROADCAST)) continue;
-    if (it->ifa_broadaddr == nullptr || it->ifa_broadaddr->sa_family != AF_INET) continue;
-    in_addr address = reinterpret_cast<const sockaddr_in*>(it->ifa_broadaddr)->sin_addr;
-    bool seen = std::any_of(out.begin(), out.end(),
-                            [&](const in_addr& a) { return a.s_addr == address.s_addr; });
-    if (!seen) out.push_back(address);
-  }
-  ::freeifaddrs(list);
-  return out;
-}
-
 std::int32_t Discover(const std::vector<DiscoveryTarget>& targets, const DiscoveryTiming& timing,
                       std::vector<std::string>& found) {
   found.clear();
-  net::Fd fd(::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
-  if (!fd.valid()) return kDiscoveryFailed;
+  net::Socket socket = net::OpenSocket(net::SocketType::Datagram, true);
+  if (!socket.valid()) return kDiscoveryFailed;
 
   const std::uint32_t xid = RandomXid();
   XdrWriter writer;
@@ -88,7 +65,8 @@ std::int32_t Discover(const std::vector<DiscoveryTarget>& targets, const Discove
   bool broadcastEnabled = false;
   auto sendAll = [&] {
     bool any = false;
-    for (auto& probe : probes) any = SendProbe(fd.get(), probe, message, broadcastEnabled) || any;
+    for (auto& probe : probes)
+      any = SendProbe(socket.get(), probe, message, broadcastEnabled) || any;
     return any;
   };
   // A target that cannot be reached at all (no route) does not stop the others.
@@ -108,7 +86,7 @@ std::int32_t Discover(const std::vector<DiscoveryTarget>& targets, const Discove
     }
     net::Deadline waitUntil = std::min(end, silenceEnd);
     if (!resent) waitUntil = std::min(waitUntil, resendAt);
-    net::WaitResult waited = net::WaitReadable(fd.get(), waitUntil);
+    net::WaitResult waited = net::WaitReadable(socket.get(), waitUntil);
     if (waited == net::WaitResult::Error) return kDiscoveryFailed;
     if (waited == net::WaitResult::Timeout) {
       const auto now = net::Clock::now();
@@ -122,14 +100,17 @@ std::int32_t Discover(const std::vector<DiscoveryTarget>& targets, const Discove
     }
     std::uint8_t datagram[kMaxDatagramBytes];
     sockaddr_in source{};
-    socklen_t sourceLength = sizeof source;
-    ssize_t n = ::recvfrom(fd.get(), datagram, sizeof datagram, 0,
-                           reinterpret_cast<sockaddr*>(&source), &sourceLength);
+    const long n = net::ReceiveFrom(socket.get(), datagram, sizeof datagram, source);
     if (n < 0) {
-      if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR || errno == ECONNREFUSED) {
-        continue;  // ECONNREFUSED: an ICMP answer to a unicast probe
+      switch (net::LastSocketError()) {
+        case net::SocketError::WouldBlock:
+        case net::SocketError::Interrupted:
+        case net::SocketError::Refused:   // an ICMP answer to a unicast probe
+        case net::SocketError::TooLarge:  // not a GETPORT reply
+          continue;
+        default:
+          return kDiscoveryFailed;
       }
-      return kDiscoveryFailed;
     }
     rpc::Reply reply = rpc::DecodeReply(datagram, static_cast<std::size_t>(n), xid);
     if (reply.status != rpc::ReplyStatus::Success) continue;

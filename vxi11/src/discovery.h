@@ -1,10 +1,10 @@
 #pragma once
 
-#include <netinet/in.h>
-
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "vxi11/socket_util.h"
 
 namespace vxi11 {
 
@@ -18,9 +18,6 @@ struct DiscoveryTiming {
   int silenceMs = 1000;
   int maxMs = 3000;
 };
-
-// The broadcast address of every up IPv4 interface that has one.
-std::vector<in_addr> InterfaceBroadcastAddresses();
 
 // Sends a UDP GETPORT for the core channel to every target (twice, same xid) and collects the
 // servers that answer with a port, one per source, in arrival order. Returns a Result.

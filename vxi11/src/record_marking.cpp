@@ -1,10 +1,6 @@
 #include "vxi11/record_marking.h"
 
-#include <sys/socket.h>
-#include <sys/uio.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 
 #include "vxi11/big_endian.h"
@@ -13,62 +9,80 @@ namespace vxi11::rm {
 
 namespace {
 
-// Sends every byte of the iovecs; they are advanced past what a partial send took.
-IoStatus SendAll(int fd, iovec* iov, std::size_t count, net::Deadline deadline) {
+// A wait that can be stopped looks at its stop flag this often.
+constexpr int kStopCheckMs = 50;
+
+// Waits until the socket is readable (or writable); with a stop flag in slices, so that setting
+// the flag ends the wait (as Closed) within one slice: not every system wakes a wait when the
+// socket is shut down from another thread.
+IoStatus Await(net::SocketHandle socket, bool read, net::Deadline deadline, const StopFlag* stop) {
   for (;;) {
-    while (count > 0 && iov->iov_len == 0) ++iov, --count;
+    if (stop != nullptr && stop->load()) return IoStatus::Closed;
+    const net::Deadline until =
+        stop != nullptr ? std::min(deadline, net::DeadlineIn(kStopCheckMs)) : deadline;
+    const net::WaitResult waited =
+        read ? net::WaitReadable(socket, until) : net::WaitWritable(socket, until);
+    if (waited == net::WaitResult::Ready) return IoStatus::Ok;
+    if (waited == net::WaitResult::Error) return IoStatus::Error;
+    if (net::Clock::now() >= deadline) return IoStatus::Timeout;
+  }
+}
+
+// Sends every byte of the buffers; they are advanced past what a partial send took.
+IoStatus SendAll(net::SocketHandle socket, net::ConstBuffer* buffers, std::size_t count,
+                 net::Deadline deadline, const StopFlag* stop) {
+  for (;;) {
+    while (count > 0 && buffers->size == 0) ++buffers, --count;
     if (count == 0) return IoStatus::Ok;
-    msghdr message{};
-    message.msg_iov = iov;
-    message.msg_iovlen = count;
-    const ssize_t n = ::sendmsg(fd, &message, MSG_NOSIGNAL | MSG_DONTWAIT);
+    const long n = net::SendGather(socket, buffers, count);
     if (n > 0) {
       std::size_t sent = static_cast<std::size_t>(n);
-      while (count > 0 && sent >= iov->iov_len) sent -= iov->iov_len, ++iov, --count;
+      while (count > 0 && sent >= buffers->size) sent -= buffers->size, ++buffers, --count;
       if (sent > 0) {
-        iov->iov_base = static_cast<std::uint8_t*>(iov->iov_base) + sent;
-        iov->iov_len -= sent;
+        buffers->data += sent;
+        buffers->size -= sent;
       }
       continue;
     }
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      net::WaitResult waited = net::WaitWritable(fd, deadline);
-      if (waited == net::WaitResult::Timeout) return IoStatus::Timeout;
-      if (waited == net::WaitResult::Error) return IoStatus::Error;
+    const net::SocketError error = net::LastSocketError();
+    if (n < 0 && error == net::SocketError::Interrupted) continue;
+    if (n < 0 && error == net::SocketError::WouldBlock) {
+      const IoStatus waited = Await(socket, false, deadline, stop);
+      if (waited != IoStatus::Ok) return waited;
       continue;
     }
-    if (n < 0 && (errno == EPIPE || errno == ECONNRESET)) return IoStatus::Closed;
+    if (n < 0 && error == net::SocketError::ConnectionLost) return IoStatus::Closed;
     return IoStatus::Error;
   }
 }
 
 // Receives at least one byte and at most `size`; `got` tells how many.
-IoStatus RecvSome(int fd, std::uint8_t* data, std::size_t size, net::Deadline deadline,
-                  std::size_t& got) {
+IoStatus RecvSome(net::SocketHandle socket, std::uint8_t* data, std::size_t size,
+                  net::Deadline deadline, const StopFlag* stop, std::size_t& got) {
   for (;;) {
-    ssize_t n = ::recv(fd, data, size, MSG_DONTWAIT);
+    const long n = net::Receive(socket, data, size, net::ReceiveMode::NoWait);
     if (n > 0) {
       got = static_cast<std::size_t>(n);
       return IoStatus::Ok;
     }
     if (n == 0) return IoStatus::Closed;
-    if (errno == EINTR) continue;
-    if (errno == EAGAIN || errno == EWOULDBLOCK) {
-      net::WaitResult waited = net::WaitReadable(fd, deadline);
-      if (waited == net::WaitResult::Timeout) return IoStatus::Timeout;
-      if (waited == net::WaitResult::Error) return IoStatus::Error;
+    const net::SocketError error = net::LastSocketError();
+    if (error == net::SocketError::Interrupted) continue;
+    if (error == net::SocketError::WouldBlock) {
+      const IoStatus waited = Await(socket, true, deadline, stop);
+      if (waited != IoStatus::Ok) return waited;
       continue;
     }
-    if (errno == ECONNRESET) return IoStatus::Closed;
+    if (error == net::SocketError::ConnectionLost) return IoStatus::Closed;
     return IoStatus::Error;
   }
 }
 
-IoStatus RecvAll(int fd, std::uint8_t* data, std::size_t size, net::Deadline deadline) {
+IoStatus RecvAll(net::SocketHandle socket, std::uint8_t* data, std::size_t size,
+                 net::Deadline deadline, const StopFlag* stop = nullptr) {
   while (size > 0) {
     std::size_t got = 0;
-    IoStatus status = RecvSome(fd, data, size, deadline, got);
+    IoStatus status = RecvSome(socket, data, size, deadline, stop, got);
     if (status != IoStatus::Ok) return status;
     data += got;
     size -= got;
@@ -136,16 +150,16 @@ IoStatus ReadFragments(Bytes& out, std::size_t maxRecord, net::Deadline deadline
 
 }  // namespace
 
-IoStatus WriteRecord(int fd, const std::uint8_t* data, std::size_t size, net::Deadline deadline,
-                     std::size_t maxFragment) {
+IoStatus WriteRecord(net::SocketHandle socket, const std::uint8_t* data, std::size_t size,
+                     net::Deadline deadline, std::size_t maxFragment, const StopFlag* stop) {
   maxFragment = std::clamp<std::size_t>(maxFragment, 1, kMaxFragmentBytes);
   do {
     std::size_t piece = std::min(size, maxFragment);
     std::uint8_t header[4];
     be::Put32(header, static_cast<std::uint32_t>(piece) | (piece == size ? kLastFragment : 0));
     // Mark and body in one send: with TCP_NODELAY two sends would make two segments.
-    iovec iov[2] = {{header, sizeof header}, {const_cast<std::uint8_t*>(data), piece}};
-    IoStatus status = SendAll(fd, iov, 2, deadline);
+    net::ConstBuffer buffers[2] = {{header, sizeof header}, {data, piece}};
+    IoStatus status = SendAll(socket, buffers, 2, deadline, stop);
     if (status != IoStatus::Ok) return status;
     data += piece;
     size -= piece;
@@ -153,7 +167,8 @@ IoStatus WriteRecord(int fd, const std::uint8_t* data, std::size_t size, net::De
   return IoStatus::Ok;
 }
 
-IoStatus WriteRecordParts(int fd, const Part* parts, std::size_t count, net::Deadline deadline) {
+IoStatus WriteRecordParts(net::SocketHandle socket, const Part* parts, std::size_t count,
+                          net::Deadline deadline) {
   if (count > kMaxParts) return IoStatus::Error;
   std::size_t total = 0;
   for (std::size_t i = 0; i < count; ++i) {
@@ -162,34 +177,34 @@ IoStatus WriteRecordParts(int fd, const Part* parts, std::size_t count, net::Dea
   }
   std::uint8_t header[4];
   be::Put32(header, static_cast<std::uint32_t>(total) | kLastFragment);
-  iovec iov[kMaxParts + 1];
-  iov[0] = {header, sizeof header};
-  for (std::size_t i = 0; i < count; ++i) {
-    iov[i + 1] = {const_cast<std::uint8_t*>(parts[i].data), parts[i].size};
-  }
-  return SendAll(fd, iov, count + 1, deadline);
+  net::ConstBuffer buffers[kMaxParts + 1];
+  buffers[0] = {header, sizeof header};
+  for (std::size_t i = 0; i < count; ++i) buffers[i + 1] = {parts[i].data, parts[i].size};
+  return SendAll(socket, buffers, count + 1, deadline, nullptr);
 }
 
-IoStatus ReadRecord(int fd, Bytes& out, std::size_t maxRecord, net::Deadline deadline) {
+IoStatus ReadRecord(net::SocketHandle socket, Bytes& out, std::size_t maxRecord,
+                    net::Deadline deadline) {
   return ReadFragments(out, maxRecord, deadline, [&](std::uint8_t* data, std::size_t size) {
-    return RecvAll(fd, data, size, deadline);
+    return RecvAll(socket, data, size, deadline);
   });
 }
 
-IoStatus RecordReader::read(int fd, Bytes& out, std::size_t maxRecord, net::Deadline deadline) {
+IoStatus RecordReader::read(net::SocketHandle socket, Bytes& out, std::size_t maxRecord,
+                            net::Deadline deadline) {
   return ReadFragments(out, maxRecord, deadline, [&](std::uint8_t* data, std::size_t size) {
-    return take(fd, data, size, deadline);
+    return take(socket, data, size, deadline);
   });
 }
 
-IoStatus RecordReader::readInto(int fd, Bytes& room, std::size_t& length, std::size_t maxRecord,
-                                net::Deadline deadline) {
+IoStatus RecordReader::readInto(net::SocketHandle socket, Bytes& room, std::size_t& length,
+                                std::size_t maxRecord, net::Deadline deadline) {
   return ReadFragments(
       room, length, maxRecord, deadline,
-      [&](std::uint8_t* data, std::size_t size) { return take(fd, data, size, deadline); });
+      [&](std::uint8_t* data, std::size_t size) { return take(socket, data, size, deadline); });
 }
 
-IoStatus RecordReader::await(int fd, net::Deadline deadline) {
+IoStatus RecordReader::await(net::SocketHandle socket, net::Deadline deadline) {
   if (buffered()) return IoStatus::Ok;
   begin_ = end_ = 0;
   for (;;) {
@@ -197,29 +212,30 @@ IoStatus RecordReader::await(int fd, net::Deadline deadline) {
     if (ms == 0) return IoStatus::Timeout;
     // The time left is the same whole number of milliseconds call after call: set it once.
     if (ms != receiveTimeoutMs_) {
-      if (!net::SetReceiveTimeout(fd, ms)) return IoStatus::Error;
+      if (!net::SetReceiveTimeout(socket, ms)) return IoStatus::Error;
       receiveTimeoutMs_ = ms;
     }
-    const ssize_t n = ::recv(fd, buffer_.data(), buffer_.size(), 0);
+    const long n = net::Receive(socket, buffer_.data(), buffer_.size(), net::ReceiveMode::Wait);
     if (n > 0) {
       end_ = static_cast<std::size_t>(n);
       return IoStatus::Ok;
     }
     if (n == 0) return IoStatus::Closed;
-    if (errno == EINTR) continue;
-    if (errno == EAGAIN || errno == EWOULDBLOCK) {
+    const net::SocketError error = net::LastSocketError();
+    if (error == net::SocketError::Interrupted) continue;
+    if (error == net::SocketError::WouldBlock || error == net::SocketError::TimedOut) {
       // The receive time-out ran out, or the socket does not block: wait as the reads do.
-      const net::WaitResult waited = net::WaitReadable(fd, deadline);
-      if (waited == net::WaitResult::Timeout) return IoStatus::Timeout;
-      if (waited == net::WaitResult::Error) return IoStatus::Error;
+      const IoStatus waited = Await(socket, true, deadline, stop_);
+      if (waited != IoStatus::Ok) return waited;
       continue;
     }
-    if (errno == ECONNRESET) return IoStatus::Closed;
+    if (error == net::SocketError::ConnectionLost) return IoStatus::Closed;
     return IoStatus::Error;
   }
 }
 
-IoStatus RecordReader::take(int fd, std::uint8_t* out, std::size_t size, net::Deadline deadline) {
+IoStatus RecordReader::take(net::SocketHandle socket, std::uint8_t* out, std::size_t size,
+                            net::Deadline deadline) {
   for (;;) {
     const std::size_t now = std::min(size, end_ - begin_);
     if (now > 0) std::memcpy(out, buffer_.data() + begin_, now);
@@ -229,8 +245,8 @@ IoStatus RecordReader::take(int fd, std::uint8_t* out, std::size_t size, net::De
     if (size == 0) return IoStatus::Ok;
     begin_ = end_ = 0;
     // Large bodies go straight to their place; the buffer only gathers small pieces.
-    if (size >= buffer_.size()) return RecvAll(fd, out, size, deadline);
-    IoStatus status = RecvSome(fd, buffer_.data(), buffer_.size(), deadline, end_);
+    if (size >= buffer_.size()) return RecvAll(socket, out, size, deadline, stop_);
+    IoStatus status = RecvSome(socket, buffer_.data(), buffer_.size(), deadline, stop_, end_);
     if (status != IoStatus::Ok) return status;
   }
 }

@@ -1,9 +1,6 @@
 #include "rpc_channel.h"
 
-#include <sys/socket.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <random>
 
 #include "vxi11/Result.h"
@@ -19,15 +16,16 @@ namespace {
 constexpr int kBusyCloseWaitMs = 200;
 
 // True when the peer has closed its side: the next bytes are the end of the stream.
-bool PeerClosed(int fd, net::Deadline deadline) {
-  if (net::WaitReadable(fd, deadline) != net::WaitResult::Ready) return false;
+bool PeerClosed(net::SocketHandle socket, net::Deadline deadline) {
+  if (net::WaitReadable(socket, deadline) != net::WaitResult::Ready) return false;
   std::uint8_t byte = 0;
   for (;;) {
-    const ssize_t n = ::recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+    const long n = net::Receive(socket, &byte, 1, net::ReceiveMode::Peek);
     if (n == 0) return true;
     if (n > 0) return false;
-    if (errno == EINTR) continue;
-    return errno == ECONNRESET || errno == EPIPE;
+    const net::SocketError error = net::LastSocketError();
+    if (error == net::SocketError::Interrupted) continue;
+    return error == net::SocketError::ConnectionLost;
   }
 }
 
@@ -96,10 +94,10 @@ std::uint32_t RandomXid() {
 std::int32_t RpcChannel::open(const sockaddr_in& address, int connectTimeoutMs) {
   close();  // also forgets bytes read ahead on the previous connection
   xid_ = RandomXid();
-  const std::int32_t result = ResultOf(net::ConnectTcp(address, connectTimeoutMs, fd_));
-  // Every send and every other receive says MSG_DONTWAIT; only the wait for a reply blocks,
-  // bound by the socket's receive time-out.
-  if (result == kSuccess && !net::SetBlocking(fd_.get(), true)) {
+  const std::int32_t result = ResultOf(net::ConnectTcp(address, connectTimeoutMs, socket_));
+  // Sends and other receives never wait; where the platform allows, the wait for a reply is one
+  // blocking receive bound by the socket's receive time-out.
+  if (result == kSuccess && !net::UseBlockingReceives(socket_.get())) {
     close();
     return kSocketError;
   }
@@ -109,7 +107,7 @@ std::int32_t RpcChannel::open(const sockaddr_in& address, int connectTimeoutMs) 
 bool RpcChannel::droppedWhileIdle() {
   if (!isOpen()) return false;
   if (!reader_.buffered() &&
-      net::WaitReadable(fd_.get(), net::Clock::now()) != net::WaitResult::Ready) {
+      net::WaitReadable(socket_.get(), net::Clock::now()) != net::WaitResult::Ready) {
     return false;
   }
   close();
@@ -137,7 +135,7 @@ std::int32_t RpcChannel::send(std::uint32_t prog, std::uint32_t vers, std::uint3
   rm::Part parts[rm::kMaxParts];
   parts[0] = {header_.bytes().data(), header_.bytes().size()};
   std::copy(args, args + count, parts + 1);
-  const rm::IoStatus io = rm::WriteRecordParts(fd_.get(), parts, count + 1, deadline);
+  const rm::IoStatus io = rm::WriteRecordParts(socket_.get(), parts, count + 1, deadline);
   if (io != rm::IoStatus::Ok) {
     close();
     return ResultOf(io);
@@ -149,8 +147,9 @@ std::int32_t RpcChannel::receive(std::uint32_t xid, net::Deadline deadline, Byte
                                  std::size_t& resultsOffset) {
   if (!isOpen()) return kNotConnected;
   // The reply is most likely not there yet: one blocking receive waits for it.
-  rm::IoStatus io = reader_.await(fd_.get(), deadline);
-  if (io == rm::IoStatus::Ok) io = reader_.read(fd_.get(), reply, kMaxReplyRecordBytes, deadline);
+  rm::IoStatus io = reader_.await(socket_.get(), deadline);
+  if (io == rm::IoStatus::Ok)
+    io = reader_.read(socket_.get(), reply, kMaxReplyRecordBytes, deadline);
   if (io != rm::IoStatus::Ok) {
     close();
     return ResultOf(io);
@@ -162,7 +161,7 @@ std::int32_t RpcChannel::receive(std::uint32_t xid, net::Deadline deadline, Byte
     return kProtocolError;
   }
   if (decoded.status == rpc::ReplyStatus::SystemErr && !reader_.buffered() &&
-      PeerClosed(fd_.get(), std::min(deadline, net::DeadlineIn(kBusyCloseWaitMs)))) {
+      PeerClosed(socket_.get(), std::min(deadline, net::DeadlineIn(kBusyCloseWaitMs)))) {
     close();
     return kUnitBusy;
   }

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <netinet/in.h>
-
 #include <cstdint>
 
 #include "vxi11/Result.h"
@@ -25,12 +23,12 @@ std::int32_t ResultOf(net::ConnectResult status);
 class RpcChannel {
  public:
   std::int32_t open(const sockaddr_in& address, int connectTimeoutMs);
-  bool isOpen() const { return fd_.valid(); }
+  bool isOpen() const { return socket_.valid(); }
   // Between calls: true when the server has closed the connection (or sent bytes no call asked
   // for), so that the next call could only fail. Such a connection is closed here.
   bool droppedWhileIdle();
   void close() {
-    fd_.reset();
+    socket_.reset();
     reader_.clear();
   }
 
@@ -96,7 +94,7 @@ class RpcChannel {
     return 0;
   }
 
-  net::Fd fd_;
+  net::Socket socket_;
   rm::RecordReader reader_;
   Bytes reply_;       // kept between calls so that its room is reused
   XdrWriter header_;  // likewise for the call header

@@ -1,18 +1,30 @@
 #include "vxi11/socket_util.h"
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <ifaddrs.h>
-#include <netinet/tcp.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <sys/time.h>
-#include <unistd.h>
+#include <algorithm>
 
-#include <cerrno>
-#include <cstring>
-
+// What every platform shares, built on the calls of src/platform/.
 namespace vxi11::net {
+
+namespace {
+
+// A failed non-blocking connect is not reported as readiness by every platform's poll, so its
+// error is also looked at this often while it is waited for.
+constexpr int kConnectCheckMs = 100;
+
+WaitResult WaitFor(SocketHandle socket, bool read, Deadline deadline) {
+  for (;;) {
+    PollEntry entry{socket, read, !read, false};
+    const int rc = Poll(&entry, 1, MillisecondsLeft(deadline));
+    if (rc > 0) return WaitResult::Ready;  // errors and hang-ups show up in the next read
+    if (rc == 0) {
+      if (Clock::now() >= deadline) return WaitResult::Timeout;
+      continue;
+    }
+    if (LastSocketError() != SocketError::Interrupted) return WaitResult::Error;
+  }
+}
+
+}  // namespace
 
 int MillisecondsLeft(Deadline deadline) {
   auto left = deadline - Clock::now();
@@ -21,98 +33,63 @@ int MillisecondsLeft(Deadline deadline) {
   return ms > 0x7fffffff ? 0x7fffffff : static_cast<int>(ms);
 }
 
-void Fd::reset(int fd) {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = fd;
-}
-
-namespace {
-
-WaitResult WaitFor(int fd, short events, Deadline deadline) {
+WaitResult WaitAnyReadable(const std::vector<SocketHandle>& sockets, Deadline deadline,
+                           std::size_t& ready) {
+  std::vector<PollEntry> polled;
+  for (const SocketHandle socket : sockets) polled.push_back(PollEntry{socket, true, false, false});
   for (;;) {
-    pollfd p{fd, events, 0};
-    int rc = ::poll(&p, 1, MillisecondsLeft(deadline));
-    if (rc > 0) return WaitResult::Ready;  // errors and hang-ups show up in the next read
-    if (rc == 0) {
-      if (Clock::now() >= deadline) return WaitResult::Timeout;
-      continue;
-    }
-    if (errno != EINTR) return WaitResult::Error;
-  }
-}
-
-}  // namespace
-
-WaitResult WaitAnyReadable(const std::vector<int>& fds, Deadline deadline, std::size_t& ready) {
-  std::vector<pollfd> polled;
-  for (const int fd : fds) polled.push_back(pollfd{fd, POLLIN, 0});
-  for (;;) {
-    const int rc = ::poll(polled.data(), polled.size(), MillisecondsLeft(deadline));
+    const int rc = Poll(polled.data(), polled.size(), MillisecondsLeft(deadline));
     if (rc > 0) {
       ready = 0;
-      while (ready + 1 < polled.size() && polled[ready].revents == 0) ++ready;
+      while (ready + 1 < polled.size() && !polled[ready].ready) ++ready;
       return WaitResult::Ready;
     }
     if (rc == 0) {
       if (Clock::now() >= deadline) return WaitResult::Timeout;
       continue;
     }
-    if (errno != EINTR) return WaitResult::Error;
+    if (LastSocketError() != SocketError::Interrupted) return WaitResult::Error;
   }
 }
 
-WaitResult WaitReadable(int fd, Deadline deadline) {
-  return WaitFor(fd, POLLIN, deadline);
+WaitResult WaitReadable(SocketHandle socket, Deadline deadline) {
+  return WaitFor(socket, true, deadline);
 }
-WaitResult WaitWritable(int fd, Deadline deadline) {
-  return WaitFor(fd, POLLOUT, deadline);
+WaitResult WaitWritable(SocketHandle socket, Deadline deadline) {
+  return WaitFor(socket, false, deadline);
 }
 
-ConnectResult ConnectTcp(const sockaddr_in& address, int timeoutMs, Fd& out) {
-  Fd fd(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
-  if (!fd.valid()) return ConnectResult::Error;
-  int one = 1;
-  ::setsockopt(fd.get(), IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+ConnectResult ConnectTcp(const sockaddr_in& address, int timeoutMs, Socket& out) {
+  Socket socket = OpenSocket(SocketType::Stream, true);
+  if (!socket.valid()) return ConnectResult::Error;
+  SetNoDelay(socket.get());
   const Deadline deadline = DeadlineIn(timeoutMs);
-  int rc = ::connect(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address);
-  if (rc != 0) {
-    if (errno == ECONNREFUSED) return ConnectResult::Refused;
-    if (errno != EINPROGRESS && errno != EINTR) return ConnectResult::Error;
-    WaitResult waited = WaitWritable(fd.get(), deadline);
-    if (waited == WaitResult::Timeout) return ConnectResult::Timeout;
-    if (waited == WaitResult::Error) return ConnectResult::Error;
-    int err = 0;
-    socklen_t len = sizeof err;
-    if (::getsockopt(fd.get(), SOL_SOCKET, SO_ERROR, &err, &len) != 0) return ConnectResult::Error;
-    if (err == ECONNREFUSED) return ConnectResult::Refused;
-    if (err == ETIMEDOUT) return ConnectResult::Timeout;
-    if (err != 0) return ConnectResult::Error;
+  if (Connect(socket.get(), address) != 0) {
+    const SocketError error = LastSocketError();
+    if (error == SocketError::Refused) return ConnectResult::Refused;
+    if (error != SocketError::InProgress && error != SocketError::WouldBlock &&
+        error != SocketError::Interrupted) {
+      return ConnectResult::Error;
+    }
+    for (;;) {
+      const WaitResult waited =
+          WaitWritable(socket.get(), std::min(deadline, DeadlineIn(kConnectCheckMs)));
+      if (waited == WaitResult::Error) return ConnectResult::Error;
+      const SocketError pending = PendingError(socket.get());
+      if (pending == SocketError::Refused) return ConnectResult::Refused;
+      if (pending == SocketError::TimedOut) return ConnectResult::Timeout;
+      if (pending != SocketError::None) return ConnectResult::Error;
+      if (waited == WaitResult::Ready) {
+        // Writable without an error and without a peer: the connect failed all the same, with a
+        // cause not every system keeps for SO_ERROR. Nobody took the connection.
+        if (!HasPeer(socket.get())) return ConnectResult::Refused;
+        break;
+      }
+      if (Clock::now() >= deadline) return ConnectResult::Timeout;
+    }
   }
-  out = std::move(fd);
+  out = std::move(socket);
   return ConnectResult::Connected;
-}
-
-bool SetReceiveTimeout(int fd, int ms) {
-  timeval value{};
-  value.tv_sec = ms / 1000;
-  value.tv_usec = (ms % 1000) * 1000;
-  return ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &value, sizeof value) == 0;
-}
-
-bool SetBlocking(int fd, bool blocking) {
-  const int flags = ::fcntl(fd, F_GETFL, 0);
-  if (flags < 0) return false;
-  return ::fcntl(fd, F_SETFL, blocking ? flags & ~O_NONBLOCK : flags | O_NONBLOCK) == 0;
-}
-
-bool ParseIPv4(const std::string& text, in_addr& out) {
-  return ::inet_pton(AF_INET, text.c_str(), &out) == 1;
-}
-
-std::string FormatIPv4(in_addr address) {
-  char text[INET_ADDRSTRLEN] = {};
-  ::inet_ntop(AF_INET, &address, text, sizeof text);
-  return text;
 }
 
 sockaddr_in MakeAddress(in_addr host, std::uint16_t port) {
@@ -123,27 +100,16 @@ sockaddr_in MakeAddress(in_addr host, std::uint16_t port) {
   return address;
 }
 
-std::optional<in_addr> NetworkBroadcastOf(in_addr host) {
-  ifaddrs* list = nullptr;
-  if (::getifaddrs(&list) != 0) return std::nullopt;
-  std::optional<in_addr> found;
-  for (ifaddrs* it = list; it != nullptr && !found; it = it->ifa_next) {
-    if (it->ifa_addr == nullptr || it->ifa_addr->sa_family != AF_INET ||
-        it->ifa_netmask == nullptr) {
-      continue;
-    }
-    const std::uint32_t address =
-        reinterpret_cast<const sockaddr_in*>(it->ifa_addr)->sin_addr.s_addr;
-    const std::uint32_t mask =
-        reinterpret_cast<const sockaddr_in*>(it->ifa_netmask)->sin_addr.s_addr;
-    // Point-to-point networks (/31, /32) have no broadcast address.
-    if ((address & mask) != (host.s_addr & mask) || ntohl(mask) >= 0xfffffffeu) continue;
-    in_addr broadcast{};
-    broadcast.s_addr = (address & mask) | ~mask;
-    found = broadcast;
-  }
-  ::freeifaddrs(list);
-  return found;
+in_addr AnyAddress() {
+  in_addr address{};
+  address.s_addr = htonl(INADDR_ANY);
+  return address;
+}
+
+in_addr LimitedBroadcast() {
+  in_addr address{};
+  address.s_addr = htonl(INADDR_BROADCAST);
+  return address;
 }
 
 }  // namespace vxi11::net
