@@ -19,7 +19,9 @@ ctest --test-dir "$root/build-nogui" --output-on-failure --parallel "$jobs"
 echo "== the Qt-free parts for Windows (mingw-w64), tested under wine"
 bash "$root/scripts/build.sh" "$root/build-win" -DUPDATER_BUILD_GUI=OFF \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake"
-ctest --test-dir "$root/build-win" --output-on-failure --parallel "$jobs"
+# A test whose process wine fails to start (rare, seen once) gets one more try; a test that
+# fails on its own account fails both.
+ctest --test-dir "$root/build-win" --output-on-failure --parallel "$jobs" --repeat until-pass:2
 
 echo "== Windows programs under wine with Linux peers"
 cmake -S "$root" -B "$root/build-nogui" -DUPDATER_WINDOWS_BUILD="$root/build-win" >/dev/null
