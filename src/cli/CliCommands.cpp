@@ -12,6 +12,8 @@
 
 #include <QRegularExpression>
 
+#include <optional>
+
 namespace {
 
 // The last line of a verified update; a failed one never shows it.
@@ -148,26 +150,39 @@ CliOutcome RunFind(CliRun& r) {
   return {kExitNoUnit, QStringLiteral("no server found"), QStringLiteral("failed")};
 }
 
-CliOutcome RunIdentify(CliRun& r) {
+namespace {
+
+// Links and identifies the unit, then keeps and prints what it is. Empty when identification
+// did not complete; `failed` then holds the outcome.
+std::optional<Firmware> IdentifyUnit(CliRun& r, CliOutcome& failed) {
   const Linked linked = LinkAndIdentify(r);
-  if (linked != Linked::Identified) return NotIdentified(r, linked);
+  if (linked != Linked::Identified) {
+    failed = NotIdentified(r, linked);
+    return std::nullopt;
+  }
   const UnitFacts facts = FactsFromIdentification(r.u.rec);
   r.log.setBefore(facts);
   const Firmware firmware = FirmwareVerdict(r.u.rec);
   PrintFacts(r, facts, firmware);
+  return firmware;
+}
+
+}  // namespace
+
+CliOutcome RunIdentify(CliRun& r) {
+  CliOutcome failed{kExitFailed, QString()};
+  const std::optional<Firmware> firmware = IdentifyUnit(r, failed);
+  if (!firmware) return failed;
   ReleaseUnit(r.u);
-  if (firmware == Firmware::Older) return {kExitDone, QStringLiteral("needs updating")};
+  if (*firmware == Firmware::Older) return {kExitDone, QStringLiteral("needs updating")};
   return {kExitNothingToDo, QStringLiteral("nothing to do")};
 }
 
 CliOutcome RunUpdate(CliRun& r) {
-  const Linked linked = LinkAndIdentify(r);
-  if (linked != Linked::Identified) return NotIdentified(r, linked);
-  const UnitFacts before = FactsFromIdentification(r.u.rec);
-  r.log.setBefore(before);
-  const Firmware firmware = FirmwareVerdict(r.u.rec);
-  PrintFacts(r, before, firmware);
-  if (firmware != Firmware::Older) {
+  CliOutcome failed{kExitFailed, QString()};
+  const std::optional<Firmware> firmware = IdentifyUnit(r, failed);
+  if (!firmware) return failed;
+  if (*firmware != Firmware::Older) {
     ReleaseUnit(r.u);
     return {kExitNothingToDo, QStringLiteral("nothing to do")};
   }
