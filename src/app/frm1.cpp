@@ -20,6 +20,7 @@
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QSignalBlocker>
+#include <QTextCursor>
 #include <QTimer>
 #include <QUrl>
 #include <QWindow>
@@ -256,6 +257,10 @@ QString frm1::progressText() const {
 
 void frm1::setProgressText(const QString& text) {
   txtResults->setPlainText(text);
+  // The newest line says where the update stands, or what failed and what to restore by hand:
+  // keep it in view when the text is longer than the box.
+  txtResults->moveCursor(QTextCursor::End);
+  txtResults->ensureCursorVisible();
 }
 
 QString frm1::errorText() const {

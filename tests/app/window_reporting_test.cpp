@@ -2,6 +2,9 @@
 
 #include "core/Reporting.h"
 
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QStringList>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -29,6 +32,18 @@ TEST_F(ReportingTest, OperatorTypingSurvivesAddProgressUntilSetProgress) {
   EXPECT_EQ(window->progressText(), "first typed\r\nown line\r\nnext");
   SetProgress(*window, "fresh");
   EXPECT_EQ(window->progressText(), "fresh");
+}
+
+TEST_F(ReportingTest, TheNewestProgressLineStaysInViewWhenTheTextOutgrowsTheBox) {
+  QStringList lines;
+  for (int i = 1; i <= 12; ++i) lines << QStringLiteral("line %1").arg(i);
+  SetProgress(*window, lines.join(window->record().NL));
+  AddProgress(*window, window->record(), "Serial number not restored - restore by hand: 1234567");
+  QPlainTextEdit* box = progressBox();
+  ASSERT_GT(box->verticalScrollBar()->maximum(), 0);  // the text is longer than the box
+  QTextCursor last(box->document()->lastBlock());
+  last.movePosition(QTextCursor::EndOfBlock);
+  EXPECT_TRUE(box->viewport()->rect().contains(box->cursorRect(last)));
 }
 
 TEST_F(ReportingTest, ServerResponseLinesAreJoinedWithNL) {
