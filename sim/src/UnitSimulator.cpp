@@ -86,7 +86,6 @@ void UnitSimulator::Impl::powerLoop() {
     changed_.wait(lock, [this] { return stopRequested_ || rebootRequested_; });
     if (stopRequested_) break;
     rebootRequested_ = false;
-    online_ = false;
     ++reboots_;
     auto old = std::move(session_);
     const ProgramPorts before = ports_.programs;
@@ -101,6 +100,9 @@ void UnitSimulator::Impl::powerLoop() {
     int lateExtraMs = 0;
     const RebootReturn how = unit_.faults.rebootReturn(lateExtraMs);
     lock.lock();
+    // Offline only once the old session has gone: until then it may still answer a search.
+    online_ = false;
+    changed_.notify_all();
     if (how == RebootReturn::Never) {
       changed_.wait(lock, [this] { return stopRequested_; });
       break;
@@ -201,6 +203,12 @@ bool UnitSimulator::waitOnline(int timeoutMs) const {
   std::unique_lock<std::mutex> lock(impl_->mu_);
   return impl_->changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs),
                                   [this] { return impl_->online_; });
+}
+
+bool UnitSimulator::waitOffline(int timeoutMs) const {
+  std::unique_lock<std::mutex> lock(impl_->mu_);
+  return impl_->changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                                  [this] { return !impl_->online_; });
 }
 
 UnitSnapshot UnitSimulator::snapshot() const {

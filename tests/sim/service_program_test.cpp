@@ -133,7 +133,7 @@ TEST_F(ServiceProgramTest, RebootIsSilentThenReturnsOnNewPortsWithNewFirmware) {
 
   ASSERT_EQ(serviceCall(s, service::kProcReboot), 0);
   EXPECT_TRUE(c.closedByPeer());
-  EXPECT_FALSE(unit_->isOnline());
+  ASSERT_TRUE(unit_->waitOffline(1000));
   EXPECT_FALSE(WireClient("127.0.0.1", pmapPort).connected());
   EXPECT_FALSE(WireClient("127.0.0.1", oldCore).connected());
   const auto probe =
@@ -162,6 +162,7 @@ TEST_F(ServiceProgramTest, UnitThatNeverReturns) {
   WireClient s = service();
   ASSERT_EQ(serviceCall(s, service::kProcReboot), 0);
   EXPECT_TRUE(s.closedByPeer());
+  ASSERT_TRUE(unit_->waitOffline(1000));
   EXPECT_FALSE(unit_->waitOnline(3 * kSilentMs));
   unit_->stop();  // prompt although silent
 }

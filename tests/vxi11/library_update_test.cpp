@@ -1,8 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
-
 #include "SimulatedUnitFixture.h"
 
 namespace {
@@ -18,12 +15,7 @@ class LibraryUpdate : public SimulatedUnitFixture {
   }
 
   // The reboot begins just after its answer: wait for the unit to go, then to come back.
-  bool WaitOffline() {
-    for (int i = 0; i < 200 && unit_->isOnline(); ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return !unit_->isOnline();
-  }
+  bool WaitOffline() { return unit_->waitOffline(1000); }
   bool WaitForReboot() { return WaitOffline() && unit_->waitOnline(3000); }
 
   // Searches until exactly the routed unit answers, as the updater does after a reboot.

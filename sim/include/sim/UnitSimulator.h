@@ -103,9 +103,12 @@ class UnitSimulator {
   std::uint16_t corePort() const;        // 0 while silent
   std::uint16_t servicePort() const;     // 0 while silent
   const std::string& bindAddress() const;
+  // Online from start() until a reboot's old session has wholly gone (it may answer until then).
   bool isOnline() const;
   // Waits until the unit answers again (after a reboot); false on time-out.
   bool waitOnline(int timeoutMs) const;
+  // Waits until a reboot has taken the unit off the network; false on time-out.
+  bool waitOffline(int timeoutMs) const;
 
   UnitSnapshot snapshot() const;
 
