@@ -60,5 +60,7 @@ for stat, pick in (("median", median), ("best", max)):
     plain = pick(r["bytes_per_second"] for r in t["PlainTcp"]) / 1e6
     print(f"4 MiB transfer ({stat})     ours {flash:.0f} MB/s   plain TCP {plain:.0f} MB/s   "
           f"ratio {flash / plain:.3f}   target >= 0.5: {'met' if flash >= plain / 2 else 'NOT met'}")
+cold = median(r["cold_ms"] for r in t["OursFlashFile"])
+print(f"first two images into a fresh unit (untimed above): {cold:.1f} ms each (median)")
 PY
 grep -E "waits|wall|CPU" "$out/update.txt"

@@ -13,6 +13,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -24,6 +25,7 @@ namespace {
 constexpr std::size_t kImageBytes = 4u * 1024 * 1024;
 constexpr std::int32_t kArea = 101;
 constexpr char kImageName[] = "bench4MiB.bin";
+constexpr int kColdImages = 2;
 
 std::filesystem::path g_folder;
 vxi11::Bytes g_image;
@@ -45,6 +47,20 @@ void OursFlashFile(benchmark::State& state) {
     state.SkipWithError("no connection to the unit");
     return;
   }
+  // The first two images into a fresh unit also fill memory for the first time at both ends
+  // (the image read from its file, the stored image and the room kept for the next), a page
+  // fault for each page; they are shown apart and the timed loop measures the transfer.
+  const auto coldStart = std::chrono::steady_clock::now();
+  for (int i = 0; i < kColdImages; ++i) {
+    if (const std::int32_t result = library.flash_file(kArea, kImageName); result != 0) {
+      state.SkipWithError(("flash_file gave " + std::to_string(result)).c_str());
+      return;
+    }
+  }
+  state.counters["cold_ms"] =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - coldStart)
+          .count() /
+      kColdImages;
   for (auto _ : state) {
     if (const std::int32_t result = library.flash_file(kArea, kImageName); result != 0) {
       state.SkipWithError(("flash_file gave " + std::to_string(result)).c_str());
@@ -105,9 +121,14 @@ void PlainTcp(benchmark::State& state) {
   } else {
     const int one = 1;
     ::setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    for (auto _ : state) {
+    const auto sendOnce = [&] {
       std::uint8_t ack = 0;
-      if (!WriteAll(client, g_image.data(), g_image.size()) || ::recv(client, &ack, 1, 0) != 1) {
+      return WriteAll(client, g_image.data(), g_image.size()) && ::recv(client, &ack, 1, 0) == 1;
+    };
+    // Untimed, as for ours: the first transfer fills the peer's buffer for the first time.
+    bool ok = sendOnce();
+    for (auto _ : state) {
+      if (!ok || !(ok = sendOnce())) {
         state.SkipWithError("plain transfer failed");
         break;
       }

@@ -110,10 +110,21 @@ CallOutcome ServiceProgram::transferBegin(const Call& call, XdrReader& args) {
       (parms.target == service::kTargetWebPage && !IsPlainPageName(parms.name))) {
     return Result(call, service::kErrParameter);
   }
-  transfer_ = Transfer{parms.target, parms.name, parms.length, {}, vxi11::image::Crc32(nullptr, 0)};
-  // The length is bounded above, so the whole transfer can have its room at once.
-  transfer_->bytes.reserve(parms.length);
+  transfer_ = Transfer{parms.target, parms.name, parms.length, roomFor(parms.length),
+                       vxi11::image::Crc32(nullptr, 0)};
   return Result(call, service::kErrNone);
+}
+
+// The length is bounded above, so the whole transfer can have its room at once.
+vxi11::Bytes ServiceProgram::roomFor(std::uint32_t length) {
+  vxi11::Bytes room;
+  {
+    std::lock_guard<std::mutex> lock(unit_.mu);
+    if (unit_.spareRoom.capacity() >= length) room.swap(unit_.spareRoom);
+  }
+  room.clear();
+  room.reserve(length);
+  return room;
 }
 
 CallOutcome ServiceProgram::transferData(const Call& call, XdrReader& args) {
@@ -170,8 +181,9 @@ std::int32_t ServiceProgram::finish(Transfer& transfer, std::uint32_t crc) {
     return service::kErrImageCheck;
   }
   std::lock_guard<std::mutex> lock(unit_.mu);
-  unit_.model.writeFlashArea(transfer.target, std::move(transfer.bytes), header.revision,
-                             header.date);
+  vxi11::Bytes replaced = unit_.model.writeFlashArea(transfer.target, std::move(transfer.bytes),
+                                                     header.revision, header.date);
+  if (replaced.capacity() > unit_.spareRoom.capacity()) unit_.spareRoom.swap(replaced);
   return service::kErrNone;
 }
 

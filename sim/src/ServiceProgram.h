@@ -28,6 +28,7 @@ class ServiceProgram {
   };
 
   CallOutcome transferBegin(const vxi11::rpc::Call& call, vxi11::XdrReader& args);
+  vxi11::Bytes roomFor(std::uint32_t length);
   CallOutcome transferData(const vxi11::rpc::Call& call, vxi11::XdrReader& args);
   CallOutcome transferEnd(const vxi11::rpc::Call& call, vxi11::XdrReader& args);
   // Checks the finished transfer and stores it; the area or page stays as it was otherwise.

@@ -32,6 +32,9 @@ struct SharedUnit {
   std::uint64_t linksCreated = 0;
   std::uint64_t linksDestroyed = 0;
   std::uint16_t abortPort = 0;
+  // The memory of the last image a transfer replaced, for the next transfer: filling fresh
+  // memory costs a page fault for each page, most of the time an image takes to arrive.
+  vxi11::Bytes spareRoom;
 };
 
 // What a program handler wants done with the connection after a call.

@@ -143,10 +143,12 @@ int UnitModel::setMac(const std::string& mac) {
   return kServiceOk;
 }
 
-void UnitModel::writeFlashArea(int area, std::vector<std::uint8_t> image,
-                               const std::string& revision, const std::string& firmwareDate) {
-  flash_[area] = std::move(image);
+std::vector<std::uint8_t> UnitModel::writeFlashArea(int area, std::vector<std::uint8_t> image,
+                                                    const std::string& revision,
+                                                    const std::string& firmwareDate) {
+  flash_[area].swap(image);
   if (area == kFlashAreaFactory) newFirmware_ = PendingFirmware{revision, firmwareDate};
+  return image;
 }
 
 void UnitModel::storeWebPage(const std::string& name, std::vector<std::uint8_t> bytes) {

@@ -41,7 +41,8 @@ TEST(FirmwareImage, LongInputsOfEveryTailLengthMatchABitwiseCrc) {
     }
     return ~crc;
   };
-  for (std::size_t size : {63, 64, 65, 79, 80, 127, 128, 200, 4097, 5000}) {
+  for (std::size_t size :
+       {63, 64, 65, 79, 80, 127, 128, 200, 255, 256, 304, 320, 575, 1023, 4097, 5000}) {
     SCOPED_TRACE(size);
     EXPECT_EQ(Crc32(bytes.data(), size), bitwise(size));
   }

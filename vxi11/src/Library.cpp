@@ -258,6 +258,7 @@ class Library::Impl {
     for (auto it = links_.begin(); it != links_.end();) {
       it = it->second.connection == connection_ ? links_.erase(it) : std::next(it);
     }
+    Bytes().swap(imageKept_);
     return kSuccess;
   }
 
@@ -517,7 +518,7 @@ class Library::Impl {
 
   std::int32_t flashFile(std::int32_t area, const std::string& fileName) {
     if (!image::IsFlashArea(area) || fileName.empty()) return kInvalidArgument;
-    Bytes bytes;
+    Bytes& bytes = imageKept_;
     std::int32_t result = readFile(fileName, bytes);
     if (result != kSuccess) return result;
     image::Header header;
@@ -567,6 +568,8 @@ class Library::Impl {
   sockaddr_in coreAddress_{};
   XdrWriter writeHead_;   // kept between writes, so that a write allocates no encoder
   std::string readKept_;  // likewise the reply gathered by a read
+  // Likewise an image file: filling fresh memory costs a page fault for each page.
+  Bytes imageKept_;
   bool connectionAlive_ = false;
   std::uint64_t connection_ = 0;  // counts connections; links remember theirs
   std::map<std::int32_t, Link> links_;

@@ -91,6 +91,58 @@ bool HasFoldCrc() {
   static const bool has = __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1");
   return has;
 }
+
+// The same folding on 512-bit registers, four at once, 256 bytes a round: the multiplier is
+// what limits the 128-bit folding, and one wide multiply does four of them. Leaves the
+// 64 bytes still to be folded at `p` (`size` >= 256, a multiple of 16) to FoldCrc.
+#define VXI11_WIDE_FOLD_TARGET __attribute__((target("pclmul,sse4.1,avx512f,vpclmulqdq")))
+
+// The same two 64-bit constants in each 128-bit lane.
+VXI11_WIDE_FOLD_TARGET inline __m512i EachLane(long long high, long long low) {
+  return _mm512_set_epi64(high, low, high, low, high, low, high, low);
+}
+
+VXI11_WIDE_FOLD_TARGET inline __m512i WideFold(__m512i x, __m512i k, __m512i next) {
+  // Both products and the next block, added in one three-way XOR (truth table 0x96).
+  return _mm512_ternarylogic_epi64(_mm512_clmulepi64_epi128(x, k, 0x00),
+                                   _mm512_clmulepi64_epi128(x, k, 0x11), next, 0x96);
+}
+
+VXI11_WIDE_FOLD_TARGET std::uint32_t WideFoldCrc(std::uint32_t crc, const std::uint8_t* p,
+                                                 std::size_t size) {
+  const __m512i by2048 = EachLane(0x01322d1430, 0x011542778a);
+  const __m512i by512 = EachLane(0x01c6e41596, 0x0154442bd4);
+
+  __m512i x1 = _mm512_xor_si512(_mm512_loadu_si512(p),
+                                _mm512_zextsi128_si512(_mm_cvtsi32_si128(static_cast<int>(crc))));
+  __m512i x2 = _mm512_loadu_si512(p + 64);
+  __m512i x3 = _mm512_loadu_si512(p + 128);
+  __m512i x4 = _mm512_loadu_si512(p + 192);
+  p += 256;
+  size -= 256;
+  for (; size >= 256; p += 256, size -= 256) {
+    x1 = WideFold(x1, by2048, _mm512_loadu_si512(p));
+    x2 = WideFold(x2, by2048, _mm512_loadu_si512(p + 64));
+    x3 = WideFold(x3, by2048, _mm512_loadu_si512(p + 128));
+    x4 = WideFold(x4, by2048, _mm512_loadu_si512(p + 192));
+  }
+  x1 = WideFold(x1, by512, x2);
+  x1 = WideFold(x1, by512, x3);
+  x1 = WideFold(x1, by512, x4);
+  for (; size >= 64; p += 64, size -= 64) x1 = WideFold(x1, by512, _mm512_loadu_si512(p));
+
+  // The four lanes are the 64 bytes FoldCrc starts from, with the CRC already in them.
+  alignas(64) std::uint8_t folded[64 + 16];
+  _mm512_store_si512(folded, x1);
+  std::memcpy(folded + 64, p, size);
+  return FoldCrc(0, folded, 64 + size);
+}
+
+bool HasWideFoldCrc() {
+  static const bool has =
+      HasFoldCrc() && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("vpclmulqdq");
+  return has;
+}
 #endif
 
 }  // namespace
@@ -99,7 +151,8 @@ std::uint32_t Crc32Update(std::uint32_t crc, const std::uint8_t* data, std::size
 #if defined(__x86_64__)
   if (size >= 64 && HasFoldCrc()) {
     const std::size_t folded = size & ~static_cast<std::size_t>(15);
-    crc = ~FoldCrc(~crc, data, folded);
+    crc = folded >= 256 && HasWideFoldCrc() ? ~WideFoldCrc(~crc, data, folded)
+                                            : ~FoldCrc(~crc, data, folded);
     data += folded;
     size -= folded;
   }

@@ -51,9 +51,11 @@ class UnitModel {
   // Service program.
   int setMac(const std::string& mac);
   void commit() { saved_ = running_; }
-  // A checked image for an area; a factory image takes effect at the next reboot.
-  void writeFlashArea(int area, std::vector<std::uint8_t> image, const std::string& revision,
-                      const std::string& firmwareDate);
+  // A checked image for an area; a factory image takes effect at the next reboot. Gives back
+  // the image it replaced, whose memory the next transfer may reuse.
+  std::vector<std::uint8_t> writeFlashArea(int area, std::vector<std::uint8_t> image,
+                                           const std::string& revision,
+                                           const std::string& firmwareDate);
   void storeWebPage(const std::string& name, std::vector<std::uint8_t> bytes);
   // Power cycle: runs what was saved and, after a new factory image, that image's firmware.
   void reboot();
