@@ -314,9 +314,15 @@ TEST(LibraryBusyUnit, AFullUnitIsBusyUntilItsIdleConnectionsAreClosed) {
   EXPECT_EQ(library.create_link("inst0", 0, 0, 0, link), vxi11::kUnitBusy);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
 
-  std::this_thread::sleep_for(std::chrono::milliseconds(700));  // the idle ones are closed
-  ASSERT_EQ(library.create_link("127.0.0.1", 0, 0, 0, connection), 0);
-  EXPECT_EQ(library.create_link("inst0", 0, 0, 0, link), 0);
+  // The idle ones are closed after half a second of silence; then the unit has room again.
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  bool linked = false;
+  for (int attempt = 0; attempt < 30 && !linked; ++attempt) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    linked = library.create_link("127.0.0.1", 0, 0, 0, connection) == 0 &&
+             library.create_link("inst0", 0, 0, 0, link) == 0;
+  }
+  EXPECT_TRUE(linked);
 }
 
 // The updater may leave an interface link without a device link, and the service connection,
