@@ -7,9 +7,12 @@ Each CASE is one run of the program; standard input is never a terminal here.
 """
 import json
 import pathlib
+import signal
 import subprocess
 import sys
 import tempfile
+import threading
+import time
 import unittest
 
 ADDRESS = "192.168.0.254"
@@ -95,6 +98,40 @@ class CliTest(unittest.TestCase):
         # The unit runs the new firmware, whose factory state has no serial number.
         self.assertIn("Rev 00.07", report["after"]["identification"])
         self.assertEqual(report["after"]["serial_number"], "")
+
+    def case_interrupted(self):
+        # The first Ctrl+C during the update only warns; the second ends the program after
+        # naming the step it cut and what the unit may need, and the report says so.
+        with tempfile.TemporaryDirectory() as folder:
+            report_path = pathlib.Path(folder, "report.json")
+            process = subprocess.Popen(
+                [self.program, "update", ADDRESS, "--simulate", "--yes", "--web-pages", "no",
+                 "--sim-serial", SERIAL, "--sim-reboot-ms", "1000", "--json", str(report_path),
+                 "--files", self.files],
+                stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                text=True, cwd=self.files)
+            watchdog = threading.Timer(60, process.kill)
+            watchdog.start()
+            try:
+                for line in process.stdout:
+                    if "Flash Loaded - Rebooting now" in line:
+                        break
+                process.send_signal(signal.SIGINT)
+                time.sleep(1)
+                self.assertIsNone(process.poll(), "the first Ctrl+C ended the program")
+                process.send_signal(signal.SIGINT)
+                stdout, stderr = process.communicate()
+            finally:
+                watchdog.cancel()
+            report = json.loads(report_path.read_text())
+        self.assertEqual(process.returncode, 1, stdout + stderr)
+        self.assertIn("Interrupting the update may damage the unit: the update goes on.", stderr)
+        self.assertRegex(stderr, r"The update was interrupted in step \d+ \(Flash Loaded - "
+                                 r"Rebooting now\)\. The unit may run the new firmware with a "
+                                 r"blank serial number")
+        self.assertNotIn("You may now exit this program.", stdout)
+        self.assertEqual((report["result"], report["exit_code"]), ("interrupted", 1))
+        self.assertEqual(report["steps"][-1]["outcome"], "interrupted")
 
     def case_identify_current(self):
         # The unit holds "ü" as the single byte 0xFC; it reads back as the same character.
