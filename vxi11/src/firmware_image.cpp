@@ -131,8 +131,9 @@ VXI11_WIDE_FOLD_TARGET std::uint32_t WideFoldCrc(std::uint32_t crc, const std::u
   x1 = WideFold(x1, by512, x4);
   for (; size >= 64; p += 64, size -= 64) x1 = WideFold(x1, by512, _mm512_loadu_si512(p));
 
-  // The four lanes are the 64 bytes FoldCrc starts from, with the CRC already in them.
-  alignas(64) std::uint8_t folded[64 + 16];
+  // The four lanes are the 64 bytes FoldCrc starts from, with the CRC already in them; fewer
+  // than 64 bytes (a multiple of 16) are left.
+  alignas(64) std::uint8_t folded[64 + 48];
   _mm512_store_si512(folded, x1);
   std::memcpy(folded + 64, p, size);
   return FoldCrc(0, folded, 64 + size);
