@@ -5,6 +5,7 @@
 #include <mutex>
 #include <thread>
 
+#include "PortHold.h"
 #include "ServerSession.h"
 #include "SharedUnit.h"
 
@@ -89,9 +90,12 @@ void UnitSimulator::Impl::powerLoop() {
     ++reboots_;
     auto old = std::move(session_);
     const ProgramPorts before = ports_.programs;
+    const std::uint16_t portmapperPort = ports_.portmapper;
     ports_.programs = {};
     lock.unlock();
     old.reset();  // every connection and link ends here
+    PortHold hold;
+    hold.take(unit_.config.bindAddress, portmapperPort);
     {
       std::lock_guard<std::mutex> unitLock(unit_.mu);
       unit_.links.clear();
@@ -113,6 +117,7 @@ void UnitSimulator::Impl::powerLoop() {
                           [this] { return stopRequested_; })) {
       break;
     }
+    hold.release();
     auto session = std::make_unique<ServerSession>(unit_, [this] { requestReboot(); });
     SessionPorts wanted;
     wanted.portmapper = ports_.portmapper;

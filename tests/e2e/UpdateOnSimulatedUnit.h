@@ -89,6 +89,12 @@ class UpdateOnSimulatedUnit : public ::testing::Test {
 
   static QStringList lines(const QString& text) { return text.split(QStringLiteral("\r\n")); }
 
+  // A unit that could not come back from a reboot (its port taken, say) is the test's fault,
+  // not the updater's: say so rather than leave a relink failure to puzzle over.
+  void TearDown() override {
+    if (unit) EXPECT_EQ(unit->lastError(), "") << "the simulated unit failed";
+  }
+
   MessageBoxAnswerer answerer;
   std::unique_ptr<sim::UnitSimulator> unit;
   std::unique_ptr<NetworkLibrary> library;

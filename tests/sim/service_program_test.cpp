@@ -164,6 +164,14 @@ TEST_F(ServiceProgramTest, UnitThatNeverReturns) {
   EXPECT_TRUE(s.closedByPeer());
   ASSERT_TRUE(unit_->waitOffline(1000));
   EXPECT_FALSE(unit_->waitOnline(3 * kSilentMs));
+  // Its portmapper's number stays its own while it is away: no other program can take it.
+  namespace net = vxi11::net;
+  const net::Socket other = net::OpenSocket(net::SocketType::Datagram, false);
+  in_addr loopback{};
+  ASSERT_TRUE(net::ParseIPv4("127.0.0.1", loopback));
+  EXPECT_FALSE(net::Bind(other.get(), net::SocketType::Datagram,
+                         net::MakeAddress(loopback, unit_->portmapperPort()),
+                         net::PortUse::Exclusive));
   unit_->stop();  // prompt although silent
 }
 
