@@ -92,7 +92,9 @@ class UpdateOnSimulatedUnit : public ::testing::Test {
   // A unit that could not come back from a reboot (its port taken, say) is the test's fault,
   // not the updater's: say so rather than leave a relink failure to puzzle over.
   void TearDown() override {
-    if (unit) EXPECT_EQ(unit->lastError(), "") << "the simulated unit failed";
+    if (unit) {
+      EXPECT_EQ(unit->lastError(), "") << "the simulated unit failed";
+    }
   }
 
   MessageBoxAnswerer answerer;
