@@ -38,6 +38,8 @@ struct UnitConfig {
   std::uint16_t corePort = 0;          // 0: ephemeral (always new ones after a reboot)
   std::uint16_t servicePort = 0;       // 0: ephemeral (always new ones after a reboot)
   std::uint32_t maxRecvSize = 1024;
+  // Away for this long after a reboot: nothing answers, though the portmapper's port stays
+  // held so that the unit comes back on it.
   int rebootSilentMs = 2000;
   std::string factoryMac = "00-0D-3F-00-00-01";
   int idleCloseMs = kIdleConnectionCloseMs;
