@@ -93,8 +93,8 @@ bool HasFoldCrc() {
 }
 
 // The same folding on 512-bit registers, four at once, 256 bytes a round: the multiplier is
-// what limits the 128-bit folding, and one wide multiply does four of them. Leaves the
-// 64 bytes still to be folded at `p` (`size` >= 256, a multiple of 16) to FoldCrc.
+// what limits the 128-bit folding, and one wide multiply does four of them. Takes what FoldCrc
+// takes, with `size` >= 256; folds down to 64 bytes and lets FoldCrc finish from there.
 #define VXI11_WIDE_FOLD_TARGET __attribute__((target("pclmul,sse4.1,avx512f,vpclmulqdq")))
 
 // The same two 64-bit constants in each 128-bit lane.
