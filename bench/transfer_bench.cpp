@@ -126,9 +126,9 @@ void PlainTcp(benchmark::State& state) {
       return WriteAll(client, g_image.data(), g_image.size()) && ::recv(client, &ack, 1, 0) == 1;
     };
     // Untimed, as for ours: the first transfer fills the peer's buffer for the first time.
-    bool ok = sendOnce();
+    if (!sendOnce()) state.SkipWithError("plain transfer failed");
     for (auto _ : state) {
-      if (!ok || !(ok = sendOnce())) {
+      if (!sendOnce()) {
         state.SkipWithError("plain transfer failed");
         break;
       }

@@ -33,7 +33,7 @@ struct SharedUnit {
   std::uint64_t linksDestroyed = 0;
   std::uint16_t abortPort = 0;
   // The memory of the last image a transfer replaced, for the next transfer: filling fresh
-  // memory costs a page fault for each page, most of the time an image takes to arrive.
+  // memory costs a page fault for each page.
   vxi11::Bytes spareRoom;
 };
 
