@@ -11,7 +11,10 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QTimer>
 
 #include <sys/resource.h>
@@ -20,6 +23,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <string>
 
 namespace {
 
@@ -30,7 +34,7 @@ class SummingClock : public Clock {
     requested += seconds;
     real_.pause(seconds);
   }
-  QString dateText() override { return real_.dateText(); }
+  std::string dateText() override { return real_.dateText(); }
   double requested = 0;
 
  private:
@@ -125,18 +129,23 @@ int main(int argc, char** argv) {
   double findSeconds = 0;
   bool ok = Press(window, "cmdFindSrvrs");
   findSeconds = std::chrono::duration<double>(Steady::now() - start).count();
-  ok = ok && window.serverBoxText() == kFactoryDefaultAddress && Press(window, "cmdLink");
+  ok = ok && window.findChild<QComboBox*>("combSrvrs")->currentText() == kFactoryDefaultAddress &&
+       Press(window, "cmdLink");
   answerer.answers = {QMessageBox::Ok, QMessageBox::Yes};
   ok = ok && Press(window, "cmdLdFlash");
   const double wall = std::chrono::duration<double>(Steady::now() - start).count();
   const double cpu = CpuSeconds() - cpuStart;
 
-  const QString progress = window.progressText();
+  // What the window shows, as the operator reads it.
+  const QString progress = window.findChild<QPlainTextEdit*>("txtResults")->toPlainText();
   ok = ok && progress.startsWith(QStringLiteral("The unit has been reprogrammed")) &&
        unit.snapshot().saved.revision == "00.07";
   std::printf("update %s: %s\n", ok ? "succeeded" : "FAILED",
-              progress.split(QStringLiteral("\r\n")).first().toUtf8().constData());
-  if (!ok) std::printf("error line: %s\n", window.errorText().toUtf8().constData());
+              progress.split(QLatin1Char('\n')).first().toUtf8().constData());
+  if (!ok) {
+    std::printf("error line: %s\n",
+                window.findChild<QLineEdit*>("txtError")->text().toUtf8().constData());
+  }
 
   const double over = wall - clock.requested;
   const double cpuShare = 100.0 * cpu / wall;

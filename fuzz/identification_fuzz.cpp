@@ -1,15 +1,12 @@
-// The text functions that take the unit's answers apart, on arbitrary text.
+// The text functions that take the unit's answers apart, on arbitrary bytes.
 #include "update/IdentificationText.h"
 
-#include <QString>
-
-#include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const QString text =
-      QString::fromUtf8(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+  const std::string text(reinterpret_cast<const char*>(data), size);
   const IdentificationFields fields = ParseIdentification(text);
   if (fields.serialNumber.size() > 7) __builtin_trap();
   (void)DateValueText(fields.dateValue);
@@ -18,8 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   (void)DateValueText(value);
   (void)LockStateValue(text);
 
-  QString remainder;
-  const QString digits = DateDigits(text, &remainder);
+  std::string remainder;
+  const std::string digits = DateDigits(text, &remainder);
   (void)DateValueText(NumericValue(digits));
   return 0;
 }

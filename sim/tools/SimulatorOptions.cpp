@@ -1,7 +1,7 @@
 #include "SimulatorOptions.h"
 
+#include <cstdint>
 #include <cstdlib>
-#include <functional>
 
 namespace sim {
 namespace {
@@ -41,7 +41,7 @@ bool NameAndCode(const std::string& text, std::string& name, int& code) {
   return true;
 }
 
-// "--fail OP=CODE", "--fail-area AREA=CODE" or "--fail-command HEADER=CODE".
+// "--fail OP=CODE" or "--fail-area AREA=CODE".
 bool ParseFailure(const std::string& name, const std::string& value, SimulatorOptions& o,
                   std::string& error) {
   std::string what;
@@ -49,14 +49,6 @@ bool ParseFailure(const std::string& name, const std::string& value, SimulatorOp
   if (!NameAndCode(value, what, code)) {
     error = "expected NAME=CODE after " + name;
     return false;
-  }
-  if (name == "--fail-command") {
-    if (what.empty() || what.find(' ') != std::string::npos) {
-      error = "bad command header " + what;
-      return false;
-    }
-    o.commandFailures[what] = code;
-    return true;
   }
   long long area = 0;
   if (name == "--fail") {
@@ -75,62 +67,161 @@ bool ParseFailure(const std::string& name, const std::string& value, SimulatorOp
   return true;
 }
 
+bool ParseRebootReturn(const std::string& value, SimulatorOptions& o, std::string& error) {
+  long long extraMs = 0;
+  if (value == "normal") {
+    o.rebootReturn = RebootReturn::Normal;
+  } else if (value == "never") {
+    o.rebootReturn = RebootReturn::Never;
+  } else if (value.rfind("late:", 0) == 0 && ToNumber(value.substr(5), 0, 600000, extraMs)) {
+    o.rebootReturn = RebootReturn::Late;
+    o.rebootLateExtraMs = static_cast<int>(extraMs);
+  } else {
+    error = "bad value for --reboot-return: " + value;
+    return false;
+  }
+  return true;
+}
+
+// An option that takes a number in [low, high].
+struct NumberOption {
+  const char* name;
+  long long low;
+  long long high;
+  void (*set)(SimulatorOptions& o, long long number);
+};
+
+const NumberOption kNumberOptions[] = {
+    {"--portmapper-port", 0, 65535,
+     [](SimulatorOptions& o, long long n) {
+       o.config.portmapperPort = static_cast<std::uint16_t>(n);
+     }},
+    {"--core-port", 0, 65535,
+     [](SimulatorOptions& o, long long n) { o.config.corePort = static_cast<std::uint16_t>(n); }},
+    {"--service-port", 0, 65535,
+     [](SimulatorOptions& o, long long n) {
+       o.config.servicePort = static_cast<std::uint16_t>(n);
+     }},
+    {"--max-recv-size", 1024, 1024 * 1024,
+     [](SimulatorOptions& o, long long n) {
+       o.config.maxRecvSize = static_cast<std::uint32_t>(n);
+     }},
+    {"--reply-delay-ms", 0, 600000,
+     [](SimulatorOptions& o, long long n) { o.replyDelayMs = static_cast<int>(n); }},
+    {"--drop-transfer-after", 0, 1LL << 32,
+     [](SimulatorOptions& o, long long n) { o.dropTransferAfterBytes = n; }},
+    {"--discovery-copies", 1, 100,
+     [](SimulatorOptions& o, long long n) { o.discoveryCopies = static_cast<int>(n); }},
+};
+
+// The options of unit6210-sim's own that take a value; false with `error` for a bad value or
+// an unknown option.
+bool ParseToolValue(const std::string& name, const std::string& value, SimulatorOptions& o,
+                    std::string& error) {
+  UnitState& state = o.config.state;
+  const std::map<std::string, std::string*> texts = {
+      {"--address", &o.config.bindAddress},
+      {"--revision", &state.revision},
+      {"--mac", &state.mac},
+      {"--factory-mac", &o.config.factoryMac},
+      {"--cal-date", &state.calDate},
+      {"--raw-idn", &state.rawIdn},
+  };
+  if (const auto it = texts.find(name); it != texts.end()) {
+    *it->second = value;
+    return true;
+  }
+  for (const NumberOption& option : kNumberOptions) {
+    if (name != option.name) continue;
+    long long number = 0;
+    if (!ToNumber(value, option.low, option.high, number)) {
+      error = "bad value for " + name + ": " + value;
+      return false;
+    }
+    option.set(o, number);
+    return true;
+  }
+  if (name == "--fail" || name == "--fail-area") return ParseFailure(name, value, o, error);
+  if (name == "--reboot-return") return ParseRebootReturn(value, o, error);
+  error = "unknown option " + name;
+  return false;
+}
+
+// Switches of unit6210-sim's own; false for any other option.
+bool ParseToolSwitch(const std::string& name, SimulatorOptions& o) {
+  if (name == "--help" || name == "-h") {
+    o.help = true;
+  } else if (name == "--malformed-replies") {
+    o.malformedReplies = true;
+  } else if (name == "--cut-replies") {
+    o.cutReplies = true;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// Spellings that unit6210-sim had before it shared the settings, kept so that scripts work.
+const std::map<std::string, std::string> kSettingAliases = {
+    {"--date", "firmware-date"},
+    {"--reboot-silent-ms", "reboot-ms"},
+};
+
+// The shared setting that an option sets ("--locked", or an alias), or nullptr; `name` gets
+// its name without dashes.
+const UnitSettingOption* SharedSetting(const std::string& option, std::string& name) {
+  if (const auto alias = kSettingAliases.find(option); alias != kSettingAliases.end()) {
+    name = alias->second;
+  } else if (option.rfind("--", 0) == 0) {
+    name = option.substr(2);
+  } else {
+    return nullptr;
+  }
+  for (const UnitSettingOption& setting : UnitSettingOptions()) {
+    if (name == setting.name) return &setting;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
-const char* SimulatorUsage() {
-  return "usage: unit6210-sim [options]\n"
-         "  --address A              bind address (127.0.0.1)\n"
-         "  --portmapper-port N      portmapper port, 0 = any (111)\n"
-         "  --core-port N            core channel port, 0 = any (0)\n"
-         "  --service-port N         service program port, 0 = any (0)\n"
-         "  --max-recv-size N        largest device_write accepted (1024)\n"
-         "  --reboot-silent-ms N     silence after a reboot (2000)\n"
-         "  --serial S  --revision R  --date YYMMDD  --mac XX-XX-XX-XX-XX-XX\n"
-         "  --factory-mac M  --user-idn TEXT  --cal-date TEXT  --locked\n"
-         "  --raw-idn TEXT           identification answer served as given\n"
-         "  --fail OP=CODE           make OP fail (create_link, device_write, device_read,\n"
-         "                           device_docmd, destroy_link, get_interface_name, get_mac,\n"
-         "                           set_mac, transfer_begin, transfer_data, transfer_end,\n"
-         "                           commit, reboot)\n"
-         "  --fail-area AREA=CODE    refuse writes of a flash area (-1, 100, 101) or pages (1000)\n"
-         "  --fail-command HEADER=CODE  refuse device writes of a command by its header\n"
-         "                           (the text before the first space, e.g. DIAG:SN=-203)\n"
-         "  --reboot-return normal|never|late:MS\n"
-         "  --reply-delay-ms N  --malformed-replies  --cut-replies\n"
-         "  --drop-transfer-after N  close the connection once a transfer passes N bytes\n"
-         "  --discovery-copies N     answer each UDP GETPORT N times\n";
+std::string SimulatorUsage() {
+  std::string usage =
+      "usage: unit6210-sim [options]\n"
+      "  --address A              bind address (127.0.0.1)\n"
+      "  --portmapper-port N      portmapper port, 0 = any (111)\n"
+      "  --core-port N            core channel port, 0 = any (0)\n"
+      "  --service-port N         service program port, 0 = any (0)\n"
+      "  --max-recv-size N        largest device_write accepted (1024)\n"
+      "  --revision R  --mac XX-XX-XX-XX-XX-XX  --factory-mac M  --cal-date TEXT\n"
+      "  --raw-idn TEXT           identification answer served as given\n"
+      "  --fail OP=CODE           make OP fail (create_link, device_write, device_read,\n"
+      "                           device_docmd, destroy_link, get_interface_name, get_mac,\n"
+      "                           set_mac, transfer_begin, transfer_data, transfer_end,\n"
+      "                           commit, reboot)\n"
+      "  --fail-area AREA=CODE    refuse writes of a flash area (-1, 100, 101) or pages (1000)\n"
+      "  --reboot-return normal|never|late:MS\n"
+      "  --reply-delay-ms N  --malformed-replies  --cut-replies\n"
+      "  --drop-transfer-after N  close the connection once a transfer passes N bytes\n"
+      "  --discovery-copies N     answer each UDP GETPORT N times\n";
+  for (const UnitSettingOption& setting : UnitSettingOptions()) {
+    usage += "  --" + std::string(setting.name);
+    if (setting.valueName != nullptr) usage += " " + std::string(setting.valueName);
+    usage += "\n      " + std::string(setting.help) + "\n";
+  }
+  usage += "  --date and --reboot-silent-ms are other names of --firmware-date and --reboot-ms\n";
+  return usage;
 }
 
 bool ParseSimulatorOptions(const std::vector<std::string>& args, SimulatorOptions& o,
                            std::string& error) {
-  UnitState& state = o.config.state;
-  const std::map<std::string, std::string*> texts = {
-      {"--address", &o.config.bindAddress},
-      {"--serial", &state.serial},
-      {"--revision", &state.revision},
-      {"--date", &state.firmwareDate},
-      {"--mac", &state.mac},
-      {"--factory-mac", &o.config.factoryMac},
-      {"--user-idn", &state.userIdn},
-      {"--cal-date", &state.calDate},
-      {"--raw-idn", &state.rawIdn},
-  };
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& name = args[i];
-    if (name == "--help" || name == "-h") {
-      o.help = true;
-      continue;
-    }
-    if (name == "--locked") {
-      state.calLocked = true;
-      continue;
-    }
-    if (name == "--malformed-replies") {
-      o.malformedReplies = true;
-      continue;
-    }
-    if (name == "--cut-replies") {
-      o.cutReplies = true;
+    if (ParseToolSwitch(name, o)) continue;
+    std::string settingName;
+    const UnitSettingOption* setting = SharedSetting(name, settingName);
+    if (setting != nullptr && setting->valueName == nullptr) {
+      if (!ApplyUnitSetting("", settingName, "", o.unit, error)) return false;
       continue;
     }
     if (i + 1 >= args.size()) {
@@ -138,61 +229,22 @@ bool ParseSimulatorOptions(const std::vector<std::string>& args, SimulatorOption
       return false;
     }
     const std::string& value = args[++i];
-    long long number = 0;
-    auto numberIn = [&](long long low, long long high) {
-      if (ToNumber(value, low, high, number)) return true;
-      error = "bad value for " + name + ": " + value;
-      return false;
-    };
-    if (const auto it = texts.find(name); it != texts.end()) {
-      *it->second = value;
-    } else if (name == "--portmapper-port" || name == "--core-port" || name == "--service-port") {
-      if (!numberIn(0, 65535)) return false;
-      const auto port = static_cast<std::uint16_t>(number);
-      (name == "--portmapper-port" ? o.config.portmapperPort
-       : name == "--core-port"     ? o.config.corePort
-                                   : o.config.servicePort) = port;
-    } else if (name == "--max-recv-size") {
-      if (!numberIn(1024, 1024 * 1024)) return false;
-      o.config.maxRecvSize = static_cast<std::uint32_t>(number);
-    } else if (name == "--reboot-silent-ms") {
-      if (!numberIn(0, 600000)) return false;
-      o.config.rebootSilentMs = static_cast<int>(number);
-    } else if (name == "--reply-delay-ms") {
-      if (!numberIn(0, 600000)) return false;
-      o.replyDelayMs = static_cast<int>(number);
-    } else if (name == "--drop-transfer-after") {
-      if (!numberIn(0, 1LL << 32)) return false;
-      o.dropTransferAfterBytes = number;
-    } else if (name == "--discovery-copies") {
-      if (!numberIn(1, 100)) return false;
-      o.discoveryCopies = static_cast<int>(number);
-    } else if (name == "--fail" || name == "--fail-area" || name == "--fail-command") {
-      if (!ParseFailure(name, value, o, error)) return false;
-    } else if (name == "--reboot-return") {
-      if (value == "normal") {
-        o.rebootReturn = RebootReturn::Normal;
-      } else if (value == "never") {
-        o.rebootReturn = RebootReturn::Never;
-      } else if (value.rfind("late:", 0) == 0 && ToNumber(value.substr(5), 0, 600000, number)) {
-        o.rebootReturn = RebootReturn::Late;
-        o.rebootLateExtraMs = static_cast<int>(number);
-      } else {
-        error = "bad value for --reboot-return: " + value;
-        return false;
-      }
-    } else {
-      error = "unknown option " + name;
-      return false;
-    }
+    const bool applied = setting != nullptr
+                             ? ApplyUnitSetting("", settingName, value, o.unit, error)
+                             : ParseToolValue(name, value, o, error);
+    if (!applied) return false;
   }
   return true;
+}
+
+UnitConfig UnitConfigOf(const SimulatorOptions& options) {
+  return WithUnitSettings(options.config, options.unit);
 }
 
 void ApplyFaults(const SimulatorOptions& o, UnitSimulator& unit) {
   for (const auto& [op, code] : o.failures) unit.failOperation(op, code);
   for (const auto& [area, code] : o.areaFailures) unit.failFlashArea(area, code);
-  for (const auto& [header, code] : o.commandFailures) unit.failCommand(header, code);
+  RefuseCommands(o.unit, unit);
   unit.setRebootReturn(o.rebootReturn, o.rebootLateExtraMs);
   unit.setReplyDelayMs(o.replyDelayMs);
   unit.setMalformedReplies(o.malformedReplies);

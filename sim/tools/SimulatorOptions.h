@@ -6,15 +6,19 @@
 #include <string>
 #include <vector>
 
+#include "sim/UnitSettings.h"
 #include "sim/UnitSimulator.h"
 
 namespace sim {
 
 struct SimulatorOptions {
+  // What an operator sets in any simulated unit: locked, user identification, firmware date,
+  // serial number, reboot silence, refused commands, switched off.
+  UnitSettings unit;
+  // The rest of the unit's configuration: address, ports, revision, MAC addresses, ...
   UnitConfig config;
   std::map<Operation, int> failures;
   std::map<int, int> areaFailures;
-  std::map<std::string, int> commandFailures;  // command header -> device error code
   RebootReturn rebootReturn = RebootReturn::Normal;
   int rebootLateExtraMs = 0;
   int replyDelayMs = 0;
@@ -28,7 +32,9 @@ struct SimulatorOptions {
 // False with `error` for an unknown option or a bad value.
 bool ParseSimulatorOptions(const std::vector<std::string>& args, SimulatorOptions& options,
                            std::string& error);
-const char* SimulatorUsage();
+std::string SimulatorUsage();
+// The configuration the unit starts with: `config` with the shared settings.
+UnitConfig UnitConfigOf(const SimulatorOptions& options);
 void ApplyFaults(const SimulatorOptions& options, UnitSimulator& unit);
 
 }  // namespace sim

@@ -12,16 +12,16 @@ int main(int argc, char** argv) {
   std::string error;
   if (!sim::ParseSimulatorOptions(std::vector<std::string>(argv + 1, argv + argc), options,
                                   error)) {
-    std::fprintf(stderr, "unit6210-sim: %s\n%s", error.c_str(), sim::SimulatorUsage());
+    std::fprintf(stderr, "unit6210-sim: %s\n%s", error.c_str(), sim::SimulatorUsage().c_str());
     return 2;
   }
   if (options.help) {
-    std::fputs(sim::SimulatorUsage(), stdout);
+    std::fputs(sim::SimulatorUsage().c_str(), stdout);
     return 0;
   }
   sim::PrepareForStopRequest();
 
-  sim::UnitSimulator unit(options.config);
+  sim::UnitSimulator unit(sim::UnitConfigOf(options));
   sim::ApplyFaults(options, unit);
   if (!unit.start()) {
     std::fprintf(stderr, "unit6210-sim: %s\n", unit.lastError().c_str());
@@ -29,6 +29,11 @@ int main(int argc, char** argv) {
   }
   std::printf("unit6210-sim on %s, portmapper port %u\n", unit.bindAddress().c_str(),
               static_cast<unsigned>(unit.portmapperPort()));
+  // A switched-off unit has shown that it could start; then nothing answers at its address.
+  if (options.unit.poweredOff) {
+    unit.stop();
+    std::printf("unit6210-sim: switched off, nothing answers\n");
+  }
   std::fflush(stdout);
   sim::WaitForStopRequest();
   unit.stop();

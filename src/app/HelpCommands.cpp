@@ -1,14 +1,16 @@
 #include "app/HelpCommands.h"
 
+#include "app/HelpViewer.h"
+
 #include <QDir>
 
 void HelpClick(ProcedureContext& u) {
   // A bare name: the desktop's viewer opens it from the working directory.
-  u.ui.showHelp(ProgramHelpFileName());
+  u.display.presenter().showHelp(HelpPathBytes(ProgramHelpFileName()));
 }
 
 void DoubleClickHelp(ProcedureContext& u, const QString& helpFolder) {
-  u.ui.showHelp(QDir(helpFolder).filePath(UpdateHelpFileName()));
+  u.display.presenter().showHelp(HelpPathBytes(QDir(helpFolder).filePath(UpdateHelpFileName())));
 }
 
 QString HelpFolderFromSetting(const QString& setting, const QString& programFolder) {

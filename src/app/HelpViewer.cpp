@@ -2,6 +2,7 @@
 
 #include <QDesktopServices>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
@@ -42,17 +43,23 @@ bool DesktopHasChmViewer() {
 
 }  // namespace
 
-void OpenHelpFile(const QString& path, Reporter& ui, const QString& title) {
+void OpenHelpFile(const QString& path, const HelpProblemBox& ask) {
   // A bare file name is looked up in the working folder; the message names where that was.
   const QString file = QFileInfo(path).absoluteFilePath();
   const QString shown = QDir::toNativeSeparators(file);
   if (!QFileInfo::exists(file)) {
-    ui.showMessage(QStringLiteral("The help file %1 does not exist.").arg(shown), title,
-                   Reporter::MessageButtons::Ok);
+    ask(QStringLiteral("The help file %1 does not exist.").arg(shown));
     return;
   }
   if (StartChmViewer(file)) return;
   if (DesktopHasChmViewer() && QDesktopServices::openUrl(QUrl::fromLocalFile(file))) return;
-  ui.showMessage(QStringLiteral("No viewer could open the help file %1.").arg(shown), title,
-                 Reporter::MessageButtons::Ok);
+  ask(QStringLiteral("No viewer could open the help file %1.").arg(shown));
+}
+
+std::string HelpPathBytes(const QString& path) {
+  return QFile::encodeName(path).toStdString();
+}
+
+QString HelpFilePath(const std::string& bytes) {
+  return QFile::decodeName(QByteArray::fromStdString(bytes));
 }

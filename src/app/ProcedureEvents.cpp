@@ -14,19 +14,19 @@ ProcedureEvents::ProcedureEvents(ProcedureContext& updater, QString helpFolder)
     : u_(updater), helpFolder_(std::move(helpFolder)) {}
 
 void ProcedureEvents::onFindServer() {
-  FindServerClick(u_);
+  FindServers(u_);
 }
 
-void ProcedureEvents::onLink() {
-  LinkClick(u_);
+void ProcedureEvents::onLink(const std::string& serverBoxText) {
+  LinkAndIdentify(u_, serverBoxText);
 }
 
 void ProcedureEvents::onLdFlash() {
-  LdFlashClick(u_);
+  UpdateUnit(u_);
 }
 
 void ProcedureEvents::onReboot() {
-  RebootClick(u_);
+  SaveAndReboot(u_);
 }
 
 void ProcedureEvents::onHelp() {
@@ -34,7 +34,7 @@ void ProcedureEvents::onHelp() {
 }
 
 void ProcedureEvents::onExit() {
-  ExitClick(u_);
+  ExitProgram(u_);
 }
 
 void ProcedureEvents::onDoubleClick() {

@@ -1,7 +1,7 @@
 #include "app/ProgramFiles.h"
 
 #include "app/HelpCommands.h"
-#include "core/RecordDefaults.h"
+#include "core/SystemConstants.h"
 #include "update/FlashProgramming.h"
 
 #include <QDir>
@@ -10,9 +10,11 @@
 QStringList ProgramFiles(const QString& filesFolder, const QString& helpFolder) {
   const QDir files(filesFolder.isEmpty() ? QDir::currentPath() : filesFolder);
   QStringList paths;
-  for (const QString& name : FlashImageFileNames() + StandardWebPages()) {
-    paths << QFileInfo(files.filePath(name)).absoluteFilePath();
-  }
+  QStringList names;
+  for (const std::string& image : FlashImageFileNames())
+    names << QString::fromLatin1(image.c_str());
+  for (const char* page : kStandardWebPages) names << QString::fromLatin1(page);
+  for (const QString& name : names) paths << QFileInfo(files.filePath(name)).absoluteFilePath();
   paths << QFileInfo(ProgramHelpFileName()).absoluteFilePath();
   paths << QFileInfo(QDir(helpFolder).filePath(UpdateHelpFileName())).absoluteFilePath();
   return paths;

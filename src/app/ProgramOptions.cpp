@@ -1,13 +1,30 @@
 #include "app/ProgramOptions.h"
 
-#include "link/SimulationOptions.h"
-
 #include <QCommandLineParser>
 #include <QCoreApplication>
 
 #include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
+
+// The simulated unit's options carry this prefix on the program's command line.
+constexpr char kSimulationPrefix[] = "sim-";
+
+// One option of the simulated unit's table, as the parser knows it.
+struct SimulationOption {
+  const sim::UnitSettingOption& setting;
+  QCommandLineOption option;
+};
+
+QCommandLineOption OptionFor(const sim::UnitSettingOption& setting) {
+  const QString name = QLatin1String(kSimulationPrefix) + QLatin1String(setting.name);
+  const QString help = QString::fromUtf8(setting.help);
+  if (setting.valueName == nullptr) return QCommandLineOption(name, help);
+  return QCommandLineOption(name, help, QString::fromUtf8(setting.valueName));
+}
 
 // The program's options on one parser, for both readings of the command line.
 struct OptionParser {
@@ -18,15 +35,43 @@ struct OptionParser {
   QCommandLineOption files{"files", "Folder of the firmware images and web pages.", "folder"};
   QCommandLineOption checkFiles{
       "check-files", "List the files the program opens, found or missing, and exit (1: missing)."};
-  SimulationOptions simulation;
+  std::vector<SimulationOption> simulation;
 
   OptionParser() {
     parser.setApplicationDescription(
         "Brings the firmware of a model 6210 interface unit up to revision 00.07 over VXI-11.");
     parser.addOptions({simulate, files, checkFiles});
-    simulation.addTo(parser);
+    for (const sim::UnitSettingOption& setting : sim::UnitSettingOptions()) {
+      simulation.push_back({setting, OptionFor(setting)});
+      parser.addOption(simulation.back().option);
+    }
   }
 };
+
+// The values given for one option of the simulated unit, in order: one empty value for a
+// switch, every value of a repeatable option, the last one of any other.
+QStringList GivenValues(const QCommandLineParser& parser, const SimulationOption& sim) {
+  if (!parser.isSet(sim.option)) return {};
+  if (sim.setting.valueName == nullptr) return {QString()};
+  if (sim.setting.repeatable) return parser.values(sim.option);
+  return {parser.value(sim.option)};
+}
+
+bool ReadSimulationOptions(const OptionParser& options, sim::UnitSettings& settings) {
+  for (const SimulationOption& sim : options.simulation) {
+    for (const QString& value : GivenValues(options.parser, sim)) {
+      // The unit holds its texts in a Western single-byte code page, one byte a character, as
+      // the library carries them; "ü" typed here is byte 0xFC there.
+      std::string error;
+      if (!sim::ApplyUnitSetting(kSimulationPrefix, sim.setting.name,
+                                 value.toLatin1().toStdString(), settings, error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return false;
+      }
+    }
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -54,10 +99,5 @@ bool ParseProgramOptions(const QStringList& arguments, ProgramOptions& result) {
   result.simulate = parser.isSet(options.simulate);
   result.filesFolder = parser.value(options.files);
   result.checkFiles = parser.isSet(options.checkFiles);
-  QString error;
-  if (!options.simulation.read(parser, result.simulation, error)) {
-    std::fprintf(stderr, "%s\n", qPrintable(error));
-    return false;
-  }
-  return true;
+  return ReadSimulationOptions(options, result.simulation);
 }

@@ -3,6 +3,28 @@
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 
+namespace {
+
+// Marks work in flight for as long as it lives, and reports its end on every exit path.
+class InFlight {
+ public:
+  InFlight(bool& flag, const std::function<void()>& ended) : flag_(flag), ended_(ended) {
+    flag_ = true;
+  }
+  ~InFlight() {
+    flag_ = false;
+    if (ended_) ended_();
+  }
+  InFlight(const InFlight&) = delete;
+  InFlight& operator=(const InFlight&) = delete;
+
+ private:
+  bool& flag_;
+  const std::function<void()>& ended_;
+};
+
+}  // namespace
+
 WindowAliveCall::WindowAliveCall() : worker_([this] { serve(); }) {}
 
 WindowAliveCall::~WindowAliveCall() {
@@ -14,12 +36,22 @@ WindowAliveCall::~WindowAliveCall() {
   worker_.join();
 }
 
-void WindowAliveCall::run(const std::function<void()>& work) {
+bool WindowAliveCall::run(const std::function<void()>& work) {
+  // An event handled during a wait must not start a second call: the first one is still in
+  // flight on the worker, and a nested one would overlap it.
+  if (inFlight_) return false;
+  const InFlight marked(inFlight_, workEnded_);
   QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
-  if (waiting_ || dispatcher == nullptr) {
+  if (dispatcher == nullptr) {
     work();
-    return;
+  } else {
+    runOnWorker(work, dispatcher);
   }
+  return true;
+}
+
+void WindowAliveCall::runOnWorker(const std::function<void()>& work,
+                                  QAbstractEventDispatcher* dispatcher) {
   {
     const std::lock_guard<std::mutex> lock(mutex_);
     job_ = &work;
@@ -29,7 +61,6 @@ void WindowAliveCall::run(const std::function<void()>& work) {
   }
   wake_.notify_all();
 
-  waiting_ = true;
   for (;;) {
     {
       const std::lock_guard<std::mutex> lock(mutex_);
@@ -39,7 +70,6 @@ void WindowAliveCall::run(const std::function<void()>& work) {
     // dispatcher. An exit asked of the application does not end this wait: the work has to.
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
   }
-  waiting_ = false;
 
   std::exception_ptr error;
   {

@@ -3,16 +3,12 @@
 #include "app/CaptionButton.h"
 #include "app/HelpViewer.h"
 #include "app/WindowEvents.h"
-#include "core/RecordDefaults.h"
-#include "core/Reporting.h"
+#include "core/NumberText.h"
 #include "core/SystemConstants.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDesktopServices>
-#include <QDir>
-#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -22,10 +18,10 @@
 #include <QSignalBlocker>
 #include <QTextCursor>
 #include <QTimer>
-#include <QUrl>
 #include <QWindow>
 
 #include <optional>
+#include <string>
 #include <utility>
 
 namespace {
@@ -33,9 +29,9 @@ namespace {
 constexpr int kClientWidth = 570;
 constexpr int kClientHeight = 434;
 
-// Multi-line boxes keep their lines apart with a bare line feed; the procedures work with NL.
-QString withNL(QString text, const QString& nl) {
-  return text.replace(QLatin1Char('\n'), nl);
+// The procedures' texts are bytes, one byte a character, as the unit has them.
+QString shown(const std::string& text) {
+  return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 // A carriage return that closes no line (a unit's reply may end in one) would show as a line
@@ -98,7 +94,7 @@ frm1::frm1(InterfaceLibrary& library, Clock& clock, QString helpFolder, QWidget*
                           Qt::WindowCloseButtonHint),
       aliveLibrary_(library, aliveCall_),
       aliveClock_(clock, aliveCall_),
-      context_{rec_, *this, aliveLibrary_, aliveClock_},
+      context_(*this, aliveLibrary_, aliveClock_),
       helpFolder_(std::move(helpFolder)) {
   setObjectName(QStringLiteral("frm1"));
   setWindowTitle(QStringLiteral("6210  Auto Update Program"));
@@ -115,31 +111,35 @@ frm1::frm1(InterfaceLibrary& library, Clock& clock, QString helpFolder, QWidget*
 frm1::~frm1() = default;
 
 void frm1::connectEvents() {
-  connect(cmdFindSrvrs, &QPushButton::clicked, this,
-          [this] { route(&WindowEvents::onFindServer); });
-  connect(cmdLink, &QPushButton::clicked, this, [this] { route(&WindowEvents::onLink); });
-  connect(cmdLdFlash, &QPushButton::clicked, this, [this] { route(&WindowEvents::onLdFlash); });
-  connect(cmdReboot, &QPushButton::clicked, this, [this] { route(&WindowEvents::onReboot); });
-  connect(cmdHelp, &QPushButton::clicked, this, [this] { route(&WindowEvents::onHelp); });
-  connect(cmdExit, &QPushButton::clicked, this, [this] { route(&WindowEvents::onExit); });
-  connect(Timer2, &QTimer::timeout, this, [this] { route(&WindowEvents::onTimerTick); });
+  connect(cmdFindSrvrs, &QPushButton::clicked, this, [this] { route(Event::FindServer); });
+  connect(cmdLink, &QPushButton::clicked, this, [this] { route(Event::Link); });
+  connect(cmdLdFlash, &QPushButton::clicked, this, [this] { route(Event::LdFlash); });
+  connect(cmdReboot, &QPushButton::clicked, this, [this] { route(Event::Reboot); });
+  connect(cmdHelp, &QPushButton::clicked, this, [this] { route(Event::Help); });
+  connect(cmdExit, &QPushButton::clicked, this, [this] { route(Event::Exit); });
+  connect(Timer2, &QTimer::timeout, this, [this] { route(Event::TimerTick); });
   // Every change of the server box's text, typed or set by a step, makes a link possible.
   connect(combSrvrs, &QComboBox::editTextChanged, this,
           [this] { setButtonEnabled(Button::Link, true); });
+  // A tick held back while a call was in flight may run once it has ended. Queued, so that it
+  // runs from the event loop and not inside the procedure whose call just returned.
+  aliveCall_.setWorkEndedHandler([this] {
+    if (tickHeldBack_) {
+      QMetaObject::invokeMethod(
+          this, [this] { runHeldBackTick(); }, Qt::QueuedConnection);
+    }
+  });
 }
 
 void frm1::load() {
-  InitialiseRecord(rec_);
   setButtonEnabled(Button::Link, false);
   setButtonEnabled(Button::LdFlash, false);
   setButtonEnabled(Button::Reboot, false);
   setButtonEnabled(Button::Exit, true);
   setLinkLostVisible(false);
   txtModel->setText(QStringLiteral("Firmware Update for Vantrel Model ") +
-                    NumberText(QString::fromLatin1(kModelNumber).toLongLong()));
+                    shown(NumberText(std::stoll(kModelNumber))));
   txtRev->setText(QStringLiteral("Revised 09-04-2018"));
-  setErrorText(QString());
-  setProgressText(QString());
   txtResults->setEnabled(true);
   // The error box shows text but never takes focus or input.
   txtError->setEnabled(false);
@@ -147,31 +147,35 @@ void frm1::load() {
   cmdExit->setFocus();
 }
 
-void frm1::route(void (WindowEvents::*handler)()) {
+void frm1::route(Event event) {
   if (ended_ || events_ == nullptr) return;
   // An event handled during a handler's waits acts on nothing. Operator input does not get
   // here (eventFilter); a tick is held back and runs once the handler has ended, as a timer
-  // that came due during a long step does.
-  if (handlerBusy()) {
-    if (handler == &WindowEvents::onTimerTick) tickHeldBack_ = true;
+  // that came due during a long step does. At a handler's question a tick runs, unless a
+  // library call (a tick's own probe) is still in flight: the library serves one at a time.
+  if (handlerBusy() || aliveCall_.inFlight()) {
+    if (event == Event::TimerTick) tickHeldBack_ = true;
     return;
   }
-  runHandler(handler);
-  if (runningHandlers_ == 0 && tickHeldBack_) {
-    tickHeldBack_ = false;
-    route(&WindowEvents::onTimerTick);
-  }
+  runHandler(event);
+  if (runningHandlers_ == 0) runHeldBackTick();
 }
 
-void frm1::runHandler(void (WindowEvents::*handler)()) {
+void frm1::runHeldBackTick() {
+  if (!tickHeldBack_) return;
+  tickHeldBack_ = false;
+  route(Event::TimerTick);
+}
+
+void frm1::runHandler(Event event) {
   const bool outermost = runningHandlers_ == 0;
   std::optional<CursorShown> busy;
   if (outermost) {
     busy.emplace(Qt::WaitCursor);
-    updateRunning_ = handler == &WindowEvents::onLdFlash;
+    updateRunning_ = event == Event::LdFlash;
   }
   ++runningHandlers_;
-  (events_->*handler)();
+  dispatch(event);
   if (outermost) {
     // Input that reached the application after the handler's last wait is discarded too:
     // nothing the operator did while the handler ran acts after it.
@@ -180,6 +184,28 @@ void frm1::runHandler(void (WindowEvents::*handler)()) {
     if (updateRunningBox_ != nullptr) updateRunningBox_->hide();
   }
   --runningHandlers_;
+}
+
+void frm1::dispatch(Event event) {
+  switch (event) {
+    case Event::FindServer:
+      return events_->onFindServer();
+    case Event::Link:
+      // What the operator typed or picked, as the procedures take text: one byte a character.
+      return events_->onLink(combSrvrs->currentText().toLatin1().toStdString());
+    case Event::LdFlash:
+      return events_->onLdFlash();
+    case Event::Reboot:
+      return events_->onReboot();
+    case Event::Help:
+      return events_->onHelp();
+    case Event::Exit:
+      return events_->onExit();
+    case Event::DoubleClick:
+      return events_->onDoubleClick();
+    case Event::TimerTick:
+      return events_->onTimerTick();
+  }
 }
 
 bool frm1::handlerBusy() const {
@@ -212,7 +238,7 @@ void frm1::closeEvent(QCloseEvent* event) {
   }
   event->ignore();
   if (runningHandlers_ == 0) {
-    route(&WindowEvents::onExit);
+    route(Event::Exit);
   } else if (updateRunning_ && handlerBusy()) {
     refuseCloseDuringUpdate();
   }
@@ -237,7 +263,7 @@ void frm1::refuseCloseDuringUpdate() {
 
 void frm1::mouseDoubleClickEvent(QMouseEvent* event) {
   if (isFreeArea(event->position().toPoint())) {
-    route(&WindowEvents::onDoubleClick);
+    route(Event::DoubleClick);
     event->accept();
     return;
   }
@@ -251,55 +277,26 @@ bool frm1::isFreeArea(const QPoint& at) const {
   return hit == nullptr || (hit->parentWidget() == this && !hit->isEnabled());
 }
 
-QString frm1::progressText() const {
-  return withNL(txtResults->toPlainText(), rec_.NL);
-}
-
-void frm1::setProgressText(const QString& text) {
-  txtResults->setPlainText(text);
+void frm1::showProgress(const std::string& text) {
+  txtResults->setPlainText(shown(text));
   // The newest line says where the update stands, or what failed and what to restore by hand:
   // keep it in view when the text is longer than the box.
   txtResults->moveCursor(QTextCursor::End);
   txtResults->ensureCursorVisible();
 }
 
-QString frm1::errorText() const {
-  return txtError->text();
-}
-
-void frm1::setErrorText(const QString& text) {
-  txtError->setText(text);
+void frm1::showErrorLine(const std::string& line) {
+  txtError->setText(shown(line));
   // The start of a long line is its message; show that rather than its end.
   txtError->setCursorPosition(0);
-}
-
-bool frm1::errorVisible() const {
-  return !txtError->isHidden();
 }
 
 void frm1::setErrorVisible(bool visible) {
   txtError->setVisible(visible);
 }
 
-QString frm1::serverResponseText() const {
-  const QString shown = txtSvrResp->toPlainText();
-  if (shown == serverResponseShown_) return serverResponseSet_;
-  return withNL(shown, rec_.NL);
-}
-
-void frm1::setServerResponseText(const QString& text) {
-  txtSvrResp->setPlainText(withoutLoneCarriageReturns(text));
-  serverResponseSet_ = text;
-  serverResponseShown_ = txtSvrResp->toPlainText();
-}
-
-QString frm1::serverBoxText() const {
-  return combSrvrs->currentText();
-}
-
-void frm1::setServerBoxText(const QString& text) {
-  // Goes through the text field, so the change handler runs whenever the text differs.
-  combSrvrs->setEditText(text);
+void frm1::showServerResponse(const std::string& text) {
+  txtSvrResp->setPlainText(withoutLoneCarriageReturns(shown(text)));
 }
 
 void frm1::clearServerList() {
@@ -310,21 +307,18 @@ void frm1::clearServerList() {
   combSrvrs->setEditText(text);
 }
 
-void frm1::addServerEntry(const QString& entry) {
+void frm1::addServerEntry(const std::string& address) {
   // A combo box selects the first entry added to an empty list; the server box must not.
   const QString text = combSrvrs->currentText();
   const QSignalBlocker blocker(combSrvrs);
-  combSrvrs->addItem(entry);
+  combSrvrs->addItem(shown(address));
   combSrvrs->setCurrentIndex(-1);
   combSrvrs->setEditText(text);
 }
 
-int frm1::serverEntryCount() const {
-  return combSrvrs->count();
-}
-
-QString frm1::serverEntry(int index) const {
-  return combSrvrs->itemText(index);
+void frm1::showSelectedServer(const std::string& address) {
+  // Goes through the text field, so the change handler runs whenever the text differs.
+  combSrvrs->setEditText(shown(address));
 }
 
 CaptionButton* frm1::button(Button which) const {
@@ -370,8 +364,12 @@ void frm1::beep() {
   QApplication::beep();
 }
 
-Reporter::Answer frm1::showMessage(const QString& text, const QString& title,
-                                   MessageButtons buttons) {
+Presenter::Answer frm1::ask(const std::string& text, const std::string& title, Question buttons) {
+  return showMessageBox(shown(text), shown(title), buttons);
+}
+
+Presenter::Answer frm1::showMessageBox(const QString& text, const QString& title,
+                                       Question buttons) {
   QMessageBox message(this);
   message.setIcon(QMessageBox::NoIcon);
   message.setWindowTitle(title);
@@ -379,16 +377,16 @@ Reporter::Answer frm1::showMessage(const QString& text, const QString& title,
   message.setTextFormat(Qt::PlainText);
   message.setText(text);
   switch (buttons) {
-    case MessageButtons::Ok:
+    case Question::Ok:
       message.setStandardButtons(QMessageBox::Ok);
       message.setEscapeButton(QMessageBox::Ok);
       break;
-    case MessageButtons::OkCancel:
+    case Question::OkCancel:
       message.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
       message.setDefaultButton(QMessageBox::Ok);
       message.setEscapeButton(QMessageBox::Cancel);
       break;
-    case MessageButtons::YesNo:
+    case Question::YesNo:
       message.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
       message.setDefaultButton(QMessageBox::Yes);
       message.setEscapeButton(QMessageBox::No);
@@ -407,14 +405,15 @@ Reporter::Answer frm1::showMessage(const QString& text, const QString& title,
     case QMessageBox::No:
       return Answer::No;
     default:
-      return buttons == MessageButtons::YesNo ? Answer::No
-             : buttons == MessageButtons::Ok  ? Answer::Ok
-                                              : Answer::Cancel;
+      return buttons == Question::YesNo ? Answer::No
+             : buttons == Question::Ok  ? Answer::Ok
+                                        : Answer::Cancel;
   }
 }
 
-void frm1::showHelp(const QString& path) {
-  OpenHelpFile(path, *this, windowTitle());
+void frm1::showHelp(const std::string& path) {
+  OpenHelpFile(HelpFilePath(path),
+               [this](const QString& text) { showMessageBox(text, windowTitle(), Question::Ok); });
 }
 
 void frm1::endProgram() {

@@ -5,7 +5,7 @@
 #include "app/frm1.h"
 #include "core/SystemClock.h"
 #include "link/NetworkLibrary.h"
-#include "link/SimulatedUnit.h"
+#include "simulation/SimulatedUnit.h"
 
 #include <QApplication>
 

@@ -1,226 +1,193 @@
 #include "cli/CliCommands.h"
 
 #include "cli/ExitCodes.h"
-#include "cli/InterruptGuard.h"
-#include "cli/UnitFactsReading.h"
-#include "core/SystemConstants.h"
+#include "cli/SilentPresenter.h"
+#include "cli/UnitAdvice.h"
 #include "link/ServerDiscovery.h"
-#include "update/IdentificationText.h"
 #include "update/UnitIdentification.h"
 #include "update/UnitRelease.h"
 #include "update/UpdateSequence.h"
-
-#include <QRegularExpression>
+#include "update/ValuesAtRisk.h"
 
 #include <optional>
 
 namespace {
 
-// The last line of a verified update; a failed one never shows it.
-const QLatin1String kUpdateVerifiedLine("You may now exit this program.");
-
 const char kFirstInterrupt[] =
     "Interrupting the update may damage the unit: the update goes on. Press Ctrl+C again to "
     "end the program all the same.";
+const char kInterruptedUnchanged[] =
+    "Interrupted before anything was written: the unit was left as it was found.";
 
-enum class Linked { Identified, NoLink, WrongAddress, NotIdentified };
-enum class Firmware { Older, Same, Newer };
-
-Linked LinkAndIdentify(CliRun& r) {
-  r.ui.setServerBoxText(r.options.address);
-  LinkClick(r.u);
-  if (r.u.rec.budlink == 0)
-    return r.options.address == QLatin1String(kFactoryDefaultAddress) ? Linked::NoLink
-                                                                      : Linked::WrongAddress;
-  return r.ui.updateEnabled() ? Linked::Identified : Linked::NotIdentified;
-}
-
-// The same comparison as the verdict identification reports, taken from the record.
-Firmware FirmwareVerdict(const UpdateRecord& rec) {
-  const double unit = ParseIdentification(rec.OldIDN).dateValue;
-  const double carried = NumericValue(QLatin1String(kCarriedFirmwareDate));
-  if (carried > unit) return Firmware::Older;
-  return carried == unit ? Firmware::Same : Firmware::Newer;
-}
-
-QString VerdictText(Firmware firmware) {
-  switch (firmware) {
-    case Firmware::Older:
-      return QStringLiteral("needs updating");
-    case Firmware::Same:
-      return QStringLiteral("current");
-    case Firmware::Newer:
-      return QStringLiteral("newer than this program's");
+std::string VerdictText(FirmwareVerdict verdict) {
+  switch (verdict) {
+    case FirmwareVerdict::NeedsUpdate:
+      return "needs updating";
+    case FirmwareVerdict::Current:
+      return "current";
+    case FirmwareVerdict::Newer:
+      return "newer than this program's";
   }
-  return QString();
+  return std::string();
 }
 
-void PrintFacts(CliRun& r, const UnitFacts& facts, Firmware firmware) {
-  const QString none = QStringLiteral("(none)");
-  r.out.plainLine(QStringLiteral("Identification: ") + facts.identification);
-  r.out.plainLine(QStringLiteral("Serial number: ") + facts.serialNumber);
-  r.out.plainLine(QStringLiteral("MAC address: ") + facts.macAddress);
-  r.out.plainLine(QStringLiteral("User identification: ") +
-                  (facts.userIdentification.isEmpty() ? none : facts.userIdentification));
-  r.out.plainLine(QStringLiteral("Calibration lock: ") +
-                  (facts.locked ? QStringLiteral("locked") : QStringLiteral("unlocked")));
-  r.out.plainLine(QStringLiteral("Firmware: ") + VerdictText(firmware));
+void PrintFacts(CliRun& r, const UnitFacts& facts, FirmwareVerdict verdict) {
+  r.out.plainLine("Identification: " + facts.identification);
+  r.out.plainLine("Serial number: " + facts.serialNumber);
+  r.out.plainLine("MAC address: " + facts.macAddress);
+  r.out.plainLine("User identification: " +
+                  (facts.hasUserIdentification ? facts.userIdentification : "(none)"));
+  r.out.plainLine(std::string("Calibration lock: ") + (facts.locked ? "locked" : "unlocked"));
+  r.out.plainLine("Firmware: " + VerdictText(verdict));
 }
 
-// What to say and return when no identified unit came of the link.
-CliOutcome NotIdentified(CliRun& r, Linked linked) {
+// What to say and return when identification did not complete. The unit is released.
+CommandOutcome NotIdentified(CliRun& r, const IdentificationOutcome& identification) {
   ReleaseUnit(r.u);
-  switch (linked) {
-    case Linked::WrongAddress:
-      return {kExitWrongUse, QStringLiteral("wrong address"), QStringLiteral("failed")};
-    case Linked::NoLink:
-      r.out.errorLine(QStringLiteral("No link to the unit at ") + r.options.address +
-                      QStringLiteral("."));
-      return {kExitNoUnit, QStringLiteral("no link"), QStringLiteral("failed")};
+  switch (identification.result) {
+    case IdentificationResult::NoServer:
+    case IdentificationResult::WrongAddress:
+      // The window's message already said why.
+      return {kExitWrongUse, "wrong address"};
+    case IdentificationResult::NoLink:
+    case IdentificationResult::WrongInterfaceName:
+      r.out.errorLine("No link to the unit at " + r.options.address + ".");
+      return {kExitNoUnit, "no link"};
     default:
-      r.out.errorLine(QStringLiteral("The unit at ") + r.options.address +
-                      QStringLiteral(" was not identified as a 6210; it was not changed."));
-      return {kExitFailed, QStringLiteral("not identified"), QStringLiteral("failed")};
+      r.out.errorLine("The unit at " + r.options.address +
+                      " was not identified as a 6210; it was not changed.");
+      return {kExitFailed, "not identified"};
   }
 }
 
-QString LastLine(const QString& text) {
-  static const QRegularExpression lineBreak(QStringLiteral("\r\n|\n|\r"));
-  return text.split(lineBreak).constLast();
-}
-
-// What the unit may need when the update stopped at `stage`.
-QString UnitNeeds(UpdateMilestones::Stage stage, const QString& address) {
-  switch (stage) {
-    case UpdateMilestones::Stage::BeforeImages:
-      return QStringLiteral(
-                 "Nothing was written to the unit: it runs its old firmware. Run "
-                 "\"identify ") +
-             address + QStringLiteral("\" once to close a calibration lock opened for the update.");
-    case UpdateMilestones::Stage::WritingImages:
-      return QStringLiteral(
-          "The firmware images were being written: the unit may hold an "
-          "incomplete image. Do not switch it off; run the update again.");
-    case UpdateMilestones::Stage::RebootingFirst:
-    case UpdateMilestones::Stage::WritingBack:
-      return QStringLiteral(
-          "The unit may run the new firmware with a blank serial number, its "
-          "factory MAC address and no user identification. Run the update "
-          "again, or restore them by hand (help: After an interrupted "
-          "update).");
-    case UpdateMilestones::Stage::RebootingSecond:
-    case UpdateMilestones::Stage::Verifying:
-      return QStringLiteral(
-                 "The unit's values were written back and saved, but the unit was not "
-                 "verified. Run \"identify ") +
-             address + QStringLiteral("\" and check its identification and MAC address.");
-  }
-  return QString();
-}
-
-QString StepText(CliRun& r) {
-  return QStringLiteral("step ") + QString::number(r.log.currentStep()) + QStringLiteral(" (") +
-         r.log.currentStepName() + QStringLiteral(")");
-}
-
-// The second Ctrl+C: says where the update was cut and what the unit may need, and keeps the
-// records of the run.
-void CutUpdate(CliRun& r) {
-  r.out.errorLine(QStringLiteral("The update was interrupted in ") + StepText(r) +
-                  QStringLiteral(". ") + UnitNeeds(r.milestones.stage(), r.options.address));
-  r.log.finish(QStringLiteral("interrupted"), kExitFailed, QStringLiteral("interrupted"));
-  r.saveRecords();
-}
-
-void ReadUnitAfterUpdate(CliRun& r) {
-  QStringList errors;
-  r.log.setAfter(ReadUnitFacts(r.u.lib, r.u.clock, r.options.address, errors));
-  if (!errors.isEmpty())
-    r.out.errorLine(QStringLiteral("The unit could not be read after the update: ") +
-                    errors.constFirst());
-}
-
-}  // namespace
-
-CliOutcome RunFind(CliRun& r) {
-  FindServerClick(r.u);
-  const int found = r.ui.serverEntryCount();
-  for (int i = 0; i < found; ++i) r.out.plainLine(r.ui.serverEntry(i));
-  if (found > 0) return {kExitDone, QStringLiteral("servers found")};
-  return {kExitNoUnit, QStringLiteral("no server found"), QStringLiteral("failed")};
-}
-
-namespace {
-
-// Links and identifies the unit, then keeps and prints what it is. Empty when identification
-// did not complete; `failed` then holds the outcome.
-std::optional<Firmware> IdentifyUnit(CliRun& r, CliOutcome& failed) {
-  const Linked linked = LinkAndIdentify(r);
-  if (linked != Linked::Identified) {
-    failed = NotIdentified(r, linked);
+// Links, identifies and prints what the unit is. Empty when identification did not complete;
+// `failed` then holds the outcome.
+std::optional<IdentificationOutcome> IdentifyAndShow(CliRun& r, CommandOutcome& failed) {
+  IdentificationOutcome identification = LinkAndIdentify(r.u, r.options.address);
+  if (!identification.identified()) {
+    failed = NotIdentified(r, identification);
     return std::nullopt;
   }
-  const UnitFacts facts = FactsFromIdentification(r.u.rec);
-  r.log.setBefore(facts);
-  const Firmware firmware = FirmwareVerdict(r.u.rec);
-  PrintFacts(r, facts, firmware);
-  return firmware;
+  r.log.setBefore(identification.facts);
+  PrintFacts(r, identification.facts, identification.verdict);
+  return identification;
+}
+
+// Ctrl+C came before anything was written; the unit was released.
+CommandOutcome Interrupted(CliRun& r) {
+  r.out.errorLine(kInterruptedUnchanged);
+  return {kExitFailed, "interrupted"};
+}
+
+// Whether identification read the unit's facts, as far as they go.
+bool FactsRead(IdentificationResult result) {
+  switch (result) {
+    case IdentificationResult::NoServer:
+    case IdentificationResult::WrongAddress:
+    case IdentificationResult::NoLink:
+    case IdentificationResult::WrongInterfaceName:
+    case IdentificationResult::QueryFailed:
+      return false;
+    default:
+      return true;
+  }
+}
+
+// The unit as it is after an update that was not verified: read on a link of its own, then
+// released again. Empty when it could not be read.
+std::optional<UnitFacts> ReadUnitAgain(CliRun& r) {
+  SilentPresenter silent;
+  ProcedureContext again(silent, r.u.lib, r.u.clock);
+  const IdentificationOutcome read = LinkAndIdentify(again, r.options.address);
+  ReleaseUnit(again);
+  if (FactsRead(read.result)) return read.facts;
+  r.out.errorLine("The unit could not be read after the update: " + read.errorLine);
+  return std::nullopt;
+}
+
+std::string StepText(UpdateStep step) {
+  return "step " + std::to_string(StepNumber(step)) + " (" + StepName(step) + ")";
+}
+
+// The update ran, was refused or was stopped; the unit was released.
+CommandOutcome AfterUpdate(CliRun& r, const UpdateOutcome& outcome) {
+  switch (outcome.result) {
+    case UpdateResult::Verified:
+      r.log.setAfter(outcome.after);
+      return {kExitDone, "updated and verified"};
+    case UpdateResult::VerifiedWithoutWebPages:
+      r.log.setAfter(outcome.after);
+      return {kExitFailed, "updated and verified, web pages not loaded"};
+    case UpdateResult::Declined:
+      if (r.interruption.stopRequested()) return Interrupted(r);
+      r.out.errorLine("The update was not confirmed; the unit was not changed.");
+      return {kExitFailed, "not confirmed"};
+    case UpdateResult::Failed:
+      break;
+  }
+  r.log.setAfter(ReadUnitAgain(r));
+  r.out.errorLine("The update stopped in " + StepText(outcome.step) + ". " +
+                  AdviceAfterFailure(outcome, r.options.address));
+  return {kExitFailed, "failed"};
+}
+
+// "in step 7 (reboot and relink)" while it runs, "after step 6 (save)" between steps.
+std::string CutPlace(const RunLog& log) {
+  const std::optional<UpdateStep> last = log.lastStep();
+  if (!last) return "before its first step";
+  return (log.runningStep() != 0 ? "in " : "after ") + StepText(*last);
 }
 
 }  // namespace
 
-CliOutcome RunIdentify(CliRun& r) {
-  CliOutcome failed{kExitFailed, QString()};
-  const std::optional<Firmware> firmware = IdentifyUnit(r, failed);
-  if (!firmware) return failed;
-  ReleaseUnit(r.u);
-  if (*firmware == Firmware::Older) return {kExitDone, QStringLiteral("needs updating")};
-  return {kExitNothingToDo, QStringLiteral("nothing to do")};
+CommandOutcome RunFindCommand(CliRun& r) {
+  const SearchOutcome search = FindServers(r.u);
+  if (!search.found()) return {kExitNoUnit, "no server found"};
+  for (const std::string& server : search.servers) r.out.plainLine(server);
+  return {kExitDone, "servers found"};
 }
 
-CliOutcome RunUpdate(CliRun& r) {
-  CliOutcome failed{kExitFailed, QString()};
-  const std::optional<Firmware> firmware = IdentifyUnit(r, failed);
-  if (!firmware) return failed;
-  if (*firmware != Firmware::Older) {
-    ReleaseUnit(r.u);
-    return {kExitNothingToDo, QStringLiteral("nothing to do")};
-  }
+CommandOutcome RunIdentifyCommand(CliRun& r) {
+  CommandOutcome failed{kExitFailed, std::string()};
+  const std::optional<IdentificationOutcome> identification = IdentifyAndShow(r, failed);
+  if (identification) ReleaseUnit(r.u);
+  if (r.interruption.stopRequested()) return Interrupted(r);
+  if (!identification) return failed;
+  if (identification->verdict == FirmwareVerdict::NeedsUpdate) return {kExitDone, "needs updating"};
+  return {kExitNothingToDo, "nothing to do"};
+}
 
-  {
-    // Before the confirmation nothing is written yet, so Ctrl+C ends the program at once.
-    const InterruptGuard guard(
-        [&r](int interrupts) {
-          if (interrupts == 1 && r.ui.confirmed()) {
-            r.out.errorLine(QLatin1String(kFirstInterrupt));
-            return false;
-          }
-          CutUpdate(r);
-          return true;
-        },
-        kExitFailed);
-    LdFlashClick(r.u);
-  }
-  if (r.ui.declined()) {
+CommandOutcome RunUpdateCommand(CliRun& r) {
+  CommandOutcome failed{kExitFailed, std::string()};
+  const std::optional<IdentificationOutcome> identification = IdentifyAndShow(r, failed);
+  if (!identification) return r.interruption.stopRequested() ? Interrupted(r) : failed;
+  if (r.interruption.stopRequested() || identification->verdict != FirmwareVerdict::NeedsUpdate) {
     ReleaseUnit(r.u);
-    r.out.errorLine(QStringLiteral("The update was not confirmed; the unit was not changed."));
-    return {kExitFailed, QStringLiteral("not confirmed")};
+    if (r.interruption.stopRequested()) return Interrupted(r);
+    return {kExitNothingToDo, "nothing to do"};
   }
-  const bool verified = LastLine(r.ui.progressText()) == kUpdateVerifiedLine;
-  // After a verified update the error box shows only the web pages' failure.
-  const bool pagesMissing = verified && r.ui.errorVisible();
-  const UpdateMilestones::Stage stage = r.milestones.stage();
-  if (verified) r.milestones.markDone();
-  r.ui.showBar();
-  const QString stoppedIn = StepText(r);
-
+  // Kept before the confirmation: the interrupt watcher reads them once it was given.
+  r.atRisk = ValuesAtRisk(r.u.rec);
+  r.lockOpened = identification->facts.locked;
+  const UpdateOutcome outcome = UpdateUnit(r.u);
   ReleaseUnit(r.u);
-  ReadUnitAfterUpdate(r);
-  if (verified && !pagesMissing) return {kExitDone, QStringLiteral("updated and verified")};
-  if (pagesMissing)
-    return {kExitFailed, QStringLiteral("updated and verified, web pages not loaded"),
-            QStringLiteral("error")};
-  r.out.errorLine(QStringLiteral("The update stopped in ") + stoppedIn + QStringLiteral(". ") +
-                  UnitNeeds(stage, r.options.address));
-  return {kExitFailed, QStringLiteral("failed"), QStringLiteral("failed")};
+  return AfterUpdate(r, outcome);
+}
+
+bool EndsRunOnInterrupt(CliRun& r) {
+  switch (r.interruption.interrupt()) {
+    case Interruption::Action::StopRequested:
+      return false;
+    case Interruption::Action::Warn:
+      r.out.errorLine(kFirstInterrupt);
+      return false;
+    case Interruption::Action::Cut:
+      break;
+  }
+  r.out.endBar();
+  r.out.errorLine("The update was interrupted " + CutPlace(r.log) + ". " +
+                  AdviceAfterCut(r.log.lastStep(), r.atRisk, r.lockOpened, r.options.address));
+  r.log.finishInterrupted("interrupted", kExitFailed);
+  r.saveRecords();
+  return true;
 }

@@ -1,10 +1,13 @@
 #include "cli/CliOptions.h"
 
-#include "link/SimulationOptions.h"
-
 #include <QCommandLineParser>
 
+#include <vector>
+
 namespace {
+
+// Every setting of the simulated unit is an option "--sim-" + its name.
+const char kSimulationPrefix[] = "sim-";
 
 const char kCommandsAndExitCodes[] =
     "\nCommands:\n"
@@ -13,8 +16,8 @@ const char kCommandsAndExitCodes[] =
     "  update ADDRESS    Run the whole update (ADDRESS must be 192.168.0.254).\n"
     "\nExit codes:\n"
     "  0  updated and verified (identify: the unit needs the update; find: servers found)\n"
-    "  1  the update failed or was not confirmed; the unit may need attention, the error\n"
-    "     line says what\n"
+    "  1  the update failed, was interrupted or was not confirmed; the unit may need\n"
+    "     attention, the error line says what\n"
     "  2  wrong use: the command line, no terminal and no --yes or --web-pages, an address\n"
     "     other than the factory default address\n"
     "  3  nothing to do: the unit's firmware is current or newer; the unit was not changed\n"
@@ -34,7 +37,8 @@ struct OptionParser {
   QCommandLineOption files{"files", "Folder of the firmware images and web pages.", "folder"};
   QCommandLineOption simulate{"simulate",
                               "Work on a simulated 6210 running inside the program on loopback."};
-  SimulationOptions simulation;
+  // The simulated unit's settings, each from the shared table, in the table's order.
+  std::vector<QCommandLineOption> simulation;
 
   OptionParser() {
     parser.setApplicationDescription(
@@ -43,9 +47,38 @@ struct OptionParser {
     parser.addPositionalArgument("command", "find, identify ADDRESS or update ADDRESS.",
                                  "command [ADDRESS]");
     parser.addOptions({yes, webPages, json, history, files, simulate});
-    simulation.addTo(parser);
+    for (const sim::UnitSettingOption& setting : sim::UnitSettingOptions()) {
+      const QString name = QLatin1String(kSimulationPrefix) + QLatin1String(setting.name);
+      simulation.push_back(setting.valueName == nullptr
+                               ? QCommandLineOption(name, QString::fromUtf8(setting.help))
+                               : QCommandLineOption(name, QString::fromUtf8(setting.help),
+                                                    QString::fromUtf8(setting.valueName)));
+      parser.addOption(simulation.back());
+    }
   }
 };
+
+// The simulated unit holds its texts in a Western single-byte code page, one byte a character,
+// as the library carries them: "ü" typed here is byte 0xFC there.
+bool ReadSimulation(const OptionParser& o, sim::UnitSettings& settings, QString& error) {
+  const std::vector<sim::UnitSettingOption>& table = sim::UnitSettingOptions();
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    const QCommandLineOption& option = o.simulation[i];
+    if (!o.parser.isSet(option)) continue;
+    const QStringList values = table[i].valueName == nullptr ? QStringList{QString()}
+                               : table[i].repeatable         ? o.parser.values(option)
+                                                             : QStringList{o.parser.value(option)};
+    for (const QString& value : values) {
+      std::string why;
+      if (!sim::ApplyUnitSetting(kSimulationPrefix, table[i].name, value.toLatin1().toStdString(),
+                                 settings, why)) {
+        error = QString::fromStdString(why);
+        return false;
+      }
+    }
+  }
+  return true;
+}
 
 bool ReadCommand(const QStringList& words, CliOptions& options, QString& error) {
   if (words.isEmpty()) {
@@ -71,7 +104,7 @@ bool ReadCommand(const QStringList& words, CliOptions& options, QString& error) 
                          : command + QStringLiteral(" takes no ADDRESS");
     return false;
   }
-  if (takesAddress) options.address = words.at(1);
+  if (takesAddress) options.address = words.at(1).toLatin1().toStdString();
   return true;
 }
 
@@ -104,6 +137,6 @@ CliParse ParseCliOptions(const QStringList& arguments, CliOptions& options, QStr
   options.historyFile = parser.value(o.history);
   options.filesFolder = parser.value(o.files);
   options.simulate = parser.isSet(o.simulate);
-  if (!o.simulation.read(parser, options.simulation, error)) return CliParse::WrongUse;
+  if (!ReadSimulation(o, options.simulation, error)) return CliParse::WrongUse;
   return CliParse::Run;
 }

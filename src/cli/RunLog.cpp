@@ -3,76 +3,138 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include <algorithm>
+#include <chrono>
 #include <utility>
 
 namespace {
+QString Text(const std::string& bytes) {
+  return QString::fromLatin1(bytes.data(), static_cast<int>(bytes.size()));
+}
+
+QJsonArray TextArray(const std::vector<std::string>& texts) {
+  QJsonArray array;
+  for (const std::string& text : texts) array.append(Text(text));
+  return array;
+}
+
 QString TimeText(const QDateTime& time) {
   // With the offset from UTC, so that records from benches in other zones compare.
   if (!time.isValid()) return QString();
   return time.toOffsetFromUtc(time.offsetFromUtc()).toString(Qt::ISODateWithMs);
 }
 
-QJsonValue FactsJson(const UnitFacts& facts) {
-  if (!facts.known) return QJsonValue::Null;
-  return QJsonObject{{"identification", facts.identification},
-                     {"serial_number", facts.serialNumber},
-                     {"mac_address", facts.macAddress},
-                     {"user_identification", facts.userIdentification},
-                     {"locked", facts.locked}};
+QJsonValue FactsJson(const std::optional<UnitFacts>& facts) {
+  if (!facts) return QJsonValue::Null;
+  return QJsonObject{{"identification", Text(facts->identification)},
+                     {"serial_number", Text(facts->serialNumber)},
+                     {"mac_address", Text(facts->macAddress)},
+                     {"user_identification",
+                      facts->hasUserIdentification ? Text(facts->userIdentification) : QString()},
+                     {"locked", facts->locked}};
+}
+
+RunLog::MonotonicMs SteadyMs() {
+  return [] {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+  };
+}
+
+double ExpectedSeconds(UpdateStep step) {
+  for (const StepDescription& d : UpdateSteps())
+    if (d.step == step) return d.expectedSeconds;
+  return 0;
 }
 }  // namespace
 
-RunLog::RunLog(QString command, QString address)
-    : command_(std::move(command)),
+int StepNumber(UpdateStep step) {
+  const std::vector<StepDescription>& steps = UpdateSteps();
+  const auto at = std::find_if(steps.begin(), steps.end(),
+                               [step](const StepDescription& d) { return d.step == step; });
+  return static_cast<int>(at - steps.begin()) + 1;
+}
+
+RunLog::RunLog(std::string command, std::string address, MonotonicMs now)
+    : now_(now ? std::move(now) : SteadyMs()),
+      command_(std::move(command)),
       address_(std::move(address)),
       start_(QDateTime::currentDateTime()) {
-  clock_.start();
+  // Elapsed times count from here.
+  const std::int64_t origin = now_();
+  now_ = [clock = std::move(now_), origin] { return clock() - origin; };
 }
 
-void RunLog::closeStep(qint64 atMs) {
-  if (!steps_.empty() && steps_.back().endMs < 0) steps_.back().endMs = atMs;
+RunLog::Step* RunLog::running() {
+  return !steps_.empty() && steps_.back().endMs < 0 ? &steps_.back() : nullptr;
 }
 
-int RunLog::beginStep() {
+const RunLog::Step* RunLog::running() const {
+  return !steps_.empty() && steps_.back().endMs < 0 ? &steps_.back() : nullptr;
+}
+
+void RunLog::stepStarted(UpdateStep step) {
   std::lock_guard<std::mutex> lock(mutex_);
-  const qint64 now = clock_.elapsed();
-  closeStep(now);
-  Step step;
-  step.number = static_cast<int>(steps_.size()) + 1;
-  step.start = QDateTime::currentDateTime();
-  step.startMs = now;
-  steps_.push_back(step);
-  return step.number;
+  const std::int64_t now = now_();
+  if (Step* open = running()) open->endMs = now;
+  // A step that failed without ending the update (the web pages) is marked as such.
+  if (!steps_.empty() && steps_.back().outcome == "failed") steps_.back().outcome = "error";
+  Step started{step, QDateTime::currentDateTime(), now, -1, "ok", {}};
+  steps_.push_back(std::move(started));
 }
 
-void RunLog::addLine(const QString& line) {
+void RunLog::stepEnded(UpdateStep step, const StepOutcome& outcome) {
   std::lock_guard<std::mutex> lock(mutex_);
-  if (steps_.empty()) return;
-  Step& step = steps_.back();
-  // A step is named by its first line that says something.
-  if (step.name.isEmpty()) step.name = line;
-  step.lines << line;
+  Step* open = running();
+  if (open == nullptr || open->step != step) return;
+  open->endMs = now_();
+  open->outcome = outcome.succeeded ? "ok" : "failed";
 }
 
-void RunLog::addError(const QString& line) {
+int RunLog::runningStep() const {
   std::lock_guard<std::mutex> lock(mutex_);
-  errors_ << line;
-  if (!steps_.empty()) steps_.back().outcome = QStringLiteral("error");
+  const Step* open = running();
+  return open == nullptr ? 0 : StepNumber(open->step);
 }
 
-int RunLog::currentStep() const {
+std::optional<UpdateStep> RunLog::lastStep() const {
   std::lock_guard<std::mutex> lock(mutex_);
-  return static_cast<int>(steps_.size());
+  if (steps_.empty()) return std::nullopt;
+  return steps_.back().step;
 }
 
-QString RunLog::currentStepName() const {
+std::optional<double> RunLog::updateFraction() const {
   std::lock_guard<std::mutex> lock(mutex_);
-  return steps_.empty() ? QString() : steps_.back().name;
+  if (steps_.empty() || steps_.back().step == UpdateStep::Identification) return std::nullopt;
+  const Step& last = steps_.back();
+  double done = 1;
+  if (last.endMs < 0) {
+    const double expectedMs = ExpectedSeconds(last.step) * 1000;
+    done = expectedMs > 0 ? std::min(1.0, (now_() - last.startMs) / expectedMs) : 1;
+  }
+  return ShareBefore(last.step) + StepShare(last.step) * done;
 }
 
-qint64 RunLog::elapsedMs() const {
+int RunLog::addLine(const std::string& line) {
   std::lock_guard<std::mutex> lock(mutex_);
-  return clock_.elapsed();
+  if (steps_.empty()) {
+    linesOutsideSteps_.push_back(line);
+    return 0;
+  }
+  // A line between two steps closes the one before.
+  steps_.back().lines.push_back(line);
+  return StepNumber(steps_.back().step);
+}
+
+void RunLog::addError(const std::string& line) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  errors_.push_back(line);
+}
+
+std::int64_t RunLog::elapsedMs() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return now_();
 }
 
 void RunLog::setBefore(const UnitFacts& facts) {
@@ -80,29 +142,33 @@ void RunLog::setBefore(const UnitFacts& facts) {
   before_ = facts;
 }
 
-void RunLog::setAfter(const UnitFacts& facts) {
+void RunLog::setAfter(const std::optional<UnitFacts>& facts) {
   std::lock_guard<std::mutex> lock(mutex_);
   after_ = facts;
 }
 
-UnitFacts RunLog::before() const {
+bool RunLog::beforeKnown() const {
   std::lock_guard<std::mutex> lock(mutex_);
-  return before_;
+  return before_.has_value();
 }
 
-void RunLog::finish(const QString& result, int exitCode, const QString& lastStepOutcome) {
+void RunLog::end(const std::string& result, int exitCode, const std::string& runningOutcome) {
   std::lock_guard<std::mutex> lock(mutex_);
-  closeStep(clock_.elapsed());
-  if (!steps_.empty() && steps_.back().outcome == QLatin1String("ok"))
-    steps_.back().outcome = lastStepOutcome;
+  if (Step* open = running()) {
+    open->endMs = now_();
+    open->outcome = runningOutcome;
+  }
   end_ = QDateTime::currentDateTime();
   result_ = result;
   exitCode_ = exitCode;
 }
 
-bool RunLog::finished() const {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return exitCode_ >= 0;
+void RunLog::finish(const std::string& result, int exitCode) {
+  end(result, exitCode, "failed");
+}
+
+void RunLog::finishInterrupted(const std::string& result, int exitCode) {
+  end(result, exitCode, "interrupted");
 }
 
 QJsonObject RunLog::report() const {
@@ -110,34 +176,36 @@ QJsonObject RunLog::report() const {
   QJsonArray steps;
   for (const Step& step : steps_) {
     steps.append(QJsonObject{
-        {"number", step.number},
-        {"name", step.name},
+        {"number", StepNumber(step.step)},
+        {"name", QString::fromLatin1(StepName(step.step))},
         {"start", TimeText(step.start)},
         {"duration_s",
          step.endMs < 0 ? QJsonValue::Null : QJsonValue((step.endMs - step.startMs) / 1000.0)},
-        {"outcome", step.outcome},
-        {"lines", QJsonArray::fromStringList(step.lines)}});
+        {"outcome", Text(step.outcome)},
+        {"lines", TextArray(step.lines)}});
   }
-  return QJsonObject{{"command", command_},
-                     {"address", address_},
+  return QJsonObject{{"command", Text(command_)},
+                     {"address", Text(address_)},
                      {"start", TimeText(start_)},
                      {"end", TimeText(end_)},
                      {"steps", steps},
-                     {"errors", QJsonArray::fromStringList(errors_)},
+                     {"lines", TextArray(linesOutsideSteps_)},
+                     {"errors", TextArray(errors_)},
                      {"before", FactsJson(before_)},
                      {"after", FactsJson(after_)},
-                     {"result", result_},
+                     {"result", Text(result_)},
                      {"exit_code", exitCode_}};
 }
 
 QByteArray RunLog::historyLine() const {
   std::lock_guard<std::mutex> lock(mutex_);
+  const UnitFacts before = before_.value_or(UnitFacts());
   const QJsonObject line{{"time", TimeText(end_.isValid() ? end_ : QDateTime::currentDateTime())},
-                         {"address", address_},
-                         {"serial_number", before_.serialNumber},
-                         {"mac_address", before_.macAddress},
-                         {"old_identification", before_.identification},
-                         {"new_identification", after_.known ? after_.identification : QString()},
-                         {"result", result_}};
+                         {"address", Text(address_)},
+                         {"serial_number", Text(before.serialNumber)},
+                         {"mac_address", Text(before.macAddress)},
+                         {"old_identification", Text(before.identification)},
+                         {"new_identification", after_ ? Text(after_->identification) : QString()},
+                         {"result", Text(result_)}};
   return QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n';
 }

@@ -1,68 +1,79 @@
 #include "cli/TerminalOutput.h"
 
+#include <QString>
+
+#include <algorithm>
+
 namespace {
 constexpr int kBarWidth = 30;
-}
 
-QString PlainTerminalText(const QString& text) {
-  QString plain = text;
+std::string TwoDigits(std::int64_t value) {
+  return std::string(value < 10 ? "0" : "") + std::to_string(value);
+}
+}  // namespace
+
+std::string PlainTerminalText(const std::string& text) {
+  QString plain = QString::fromLatin1(text.data(), static_cast<int>(text.size()));
   for (QChar& c : plain) {
     const char16_t code = c.unicode();
     if (code < 0x20 || code == 0x7F || (code >= 0x80 && code < 0xA0)) c = QLatin1Char('?');
   }
-  return plain;
+  return plain.toLocal8Bit().toStdString();
 }
 
-QString ElapsedText(qint64 ms) {
-  const qint64 seconds = ms / 1000;
-  return QStringLiteral("%1:%2")
-      .arg(seconds / 60, 2, 10, QLatin1Char('0'))
-      .arg(seconds % 60, 2, 10, QLatin1Char('0'));
+std::string ElapsedText(std::int64_t ms) {
+  const std::int64_t seconds = std::max<std::int64_t>(ms, 0) / 1000;
+  return TwoDigits(seconds / 60) + ":" + TwoDigits(seconds % 60);
 }
 
 TerminalOutput::TerminalOutput(std::FILE* out, std::FILE* err, bool progressBar)
     : out_(out), err_(err), progressBar_(progressBar) {}
 
-void TerminalOutput::progressLine(int step, qint64 elapsedMs, const QString& text) {
+void TerminalOutput::progressLine(int step, std::int64_t elapsedMs, const std::string& text) {
   std::lock_guard<std::mutex> lock(mutex_);
   clearBar();
-  write(out_, QStringLiteral("[step %1  %2] ").arg(step).arg(ElapsedText(elapsedMs)) +
-                  PlainTerminalText(text));
+  const std::string prefix = step > 0 ? "[step " + std::to_string(step) + "  " : "[";
+  write(out_, prefix + ElapsedText(elapsedMs) + "] " + PlainTerminalText(text));
+  drawBar();
 }
 
-void TerminalOutput::errorLine(const QString& text) {
+void TerminalOutput::errorLine(const std::string& text) {
   std::lock_guard<std::mutex> lock(mutex_);
   clearBar();
   std::fflush(out_);
   write(err_, PlainTerminalText(text));
+  drawBar();
 }
 
-void TerminalOutput::plainLine(const QString& text) {
+void TerminalOutput::plainLine(const std::string& text) {
   std::lock_guard<std::mutex> lock(mutex_);
   clearBar();
   write(out_, PlainTerminalText(text));
+  drawBar();
 }
 
-void TerminalOutput::plainPrompt(const QString& text) {
+void TerminalOutput::plainPrompt(const std::string& text) {
   std::lock_guard<std::mutex> lock(mutex_);
   clearBar();
-  std::fputs(text.toLocal8Bit().constData(), out_);
+  barWanted_ = false;  // the answer is typed on this line
+  std::fputs(PlainTerminalText(text).c_str(), out_);
   std::fflush(out_);
 }
 
-void TerminalOutput::bar(double fraction, qint64 elapsedMs) {
+void TerminalOutput::bar(double fraction, std::int64_t elapsedMs) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (!progressBar_) return;
-  lastFraction_ = fraction < 0 ? 0 : (fraction > 1 ? 1 : fraction);
-  const int filled = static_cast<int>(lastFraction_ * kBarWidth + 0.5);
-  const QString line = QStringLiteral("\r[") + QString(filled, QLatin1Char('#')) +
-                       QString(kBarWidth - filled, QLatin1Char('.')) +
-                       QStringLiteral("] %1%  %2")
-                           .arg(static_cast<int>(lastFraction_ * 100 + 0.5), 3)
-                           .arg(ElapsedText(elapsedMs));
-  std::fputs(line.toLocal8Bit().constData(), out_);
-  std::fflush(out_);
-  barShown_ = true;
+  fraction_ = std::clamp(fraction, 0.0, 1.0);
+  elapsedMs_ = elapsedMs;
+  barWanted_ = true;
+  drawBar();
+}
+
+void TerminalOutput::endBar() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  clearBar();
+  barWanted_ = false;
+  progressBar_ = false;
 }
 
 void TerminalOutput::beep() {
@@ -72,10 +83,22 @@ void TerminalOutput::beep() {
   std::fflush(out_);
 }
 
-void TerminalOutput::write(std::FILE* to, const QString& line) {
-  std::fputs(line.toLocal8Bit().constData(), to);
+void TerminalOutput::write(std::FILE* to, const std::string& line) {
+  std::fputs(line.c_str(), to);
   std::fputc('\n', to);
   std::fflush(to);
+}
+
+void TerminalOutput::drawBar() {
+  if (!barWanted_) return;
+  const int filled = static_cast<int>(fraction_ * kBarWidth + 0.5);
+  const int percent = static_cast<int>(fraction_ * 100 + 0.5);
+  std::string line = "\r[" + std::string(filled, '#') + std::string(kBarWidth - filled, '.') + "] ";
+  line += std::string(percent < 10 ? 2 : percent < 100 ? 1 : 0, ' ') + std::to_string(percent);
+  line += "%  " + ElapsedText(elapsedMs_);
+  std::fputs(line.c_str(), out_);
+  std::fflush(out_);
+  barShown_ = true;
 }
 
 void TerminalOutput::clearBar() {

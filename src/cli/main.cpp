@@ -1,11 +1,15 @@
 #include "cli/CliCommands.h"
 #include "cli/CliOptions.h"
 #include "cli/ExitCodes.h"
+#include "cli/InterruptGuard.h"
+#include "cli/TerminalPresenter.h"
+#include "cli/TerminalPrompt.h"
+#include "cli/TerminalSteps.h"
 #include "cli/TickingClock.h"
-#include "core/RecordDefaults.h"
 #include "core/SystemClock.h"
+#include "link/KeepAlive.h"
 #include "link/NetworkLibrary.h"
-#include "link/SimulatedUnit.h"
+#include "simulation/SimulatedUnit.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -17,6 +21,7 @@
 #include <unistd.h>
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -24,16 +29,16 @@ void PrintError(const QString& text) {
   std::fprintf(stderr, "update6210-cli: %s\n", text.toLocal8Bit().constData());
 }
 
-QString CommandName(CliOptions::Command command) {
+std::string CommandName(CliOptions::Command command) {
   switch (command) {
     case CliOptions::Command::Find:
-      return QStringLiteral("find");
+      return "find";
     case CliOptions::Command::Identify:
-      return QStringLiteral("identify");
+      return "identify";
     case CliOptions::Command::Update:
-      return QStringLiteral("update");
+      return "update";
   }
-  return QString();
+  return std::string();
 }
 
 // What must hold before anything goes to the network; empty when it does.
@@ -74,17 +79,12 @@ void SaveRecords(const CliOptions& options, const RunLog& log) {
   if (!options.jsonFile.isEmpty() && !WriteReport(options.jsonFile, log))
     PrintError(QStringLiteral("the report could not be written to ") + options.jsonFile);
   if (!options.historyFile.isEmpty() && options.command == CliOptions::Command::Update &&
-      log.before().known && !AppendHistory(options.historyFile, log))
+      log.beforeKnown() && !AppendHistory(options.historyFile, log))
     PrintError(QStringLiteral("the history line could not be appended to ") + options.historyFile);
 }
 
-}  // namespace
-
-int main(int argc, char* argv[]) {
-  QCoreApplication app(argc, argv);
-  QCoreApplication::setApplicationName(QStringLiteral("update6210-cli"));
-
-  CliOptions options;
+// Reads the command line; returns the exit code when the program must end before any run.
+std::optional<int> ReadOptions(CliOptions& options, bool terminal) {
   QString error;
   QString help;
   switch (ParseCliOptions(QCoreApplication::arguments(), options, error, help)) {
@@ -97,12 +97,67 @@ int main(int argc, char* argv[]) {
     case CliParse::Run:
       break;
   }
-  const bool terminal = ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO);
   error = UsageProblem(options, terminal);
-  if (!error.isEmpty()) {
-    PrintError(error);
-    return kExitWrongUse;
+  if (error.isEmpty()) return std::nullopt;
+  PrintError(error);
+  return kExitWrongUse;
+}
+
+CommandOutcome RunCommand(CliRun& run) {
+  switch (run.options.command) {
+    case CliOptions::Command::Find:
+      return RunFindCommand(run);
+    case CliOptions::Command::Identify:
+      return RunIdentifyCommand(run);
+    case CliOptions::Command::Update:
+      return RunUpdateCommand(run);
   }
+  return {kExitFailed, std::string()};
+}
+
+// Runs the command on the library given; the unit's facts and the run's record stay here.
+int Run(const CliOptions& options, InterfaceLibrary& library, bool terminal) {
+  const bool update = options.command == CliOptions::Command::Update;
+  TerminalOutput out(stdout, stderr, terminal && update);
+  RunLog log(CommandName(options.command), options.address);
+  Interruption interruption;
+  TerminalPrompt prompt(STDIN_FILENO, interruption.wakeFd(),
+                        std::chrono::milliseconds(kKeepAliveIntervalMs));
+  TerminalPresenter presenter(out, log, {options.yes, options.webPages, terminal}, prompt,
+                              interruption);
+  TerminalSteps steps(log, out);
+  SystemClock systemClock;
+  TickingClock clock(systemClock, [&steps] { steps.showBar(); });
+  ProcedureContext u(presenter, library, clock);
+  u.observer = &steps;
+  // The command line sends no keep-alive of its own, but a question may wait for long.
+  prompt.setTick([&u] { KeepAliveTick(u); });
+  CliRun run{options, u, out, log, interruption, [&] { SaveRecords(options, log); }, {}, false};
+
+  // Ctrl+C in a run that links to the unit goes through the run, which leaves the unit as
+  // "Exit" would until the update is confirmed.
+  std::unique_ptr<InterruptGuard> guard;
+  if (options.command != CliOptions::Command::Find)
+    guard = std::make_unique<InterruptGuard>([&run](int) { return EndsRunOnInterrupt(run); },
+                                             kExitFailed);
+  const CommandOutcome outcome = RunCommand(run);
+  guard.reset();
+  log.finish(outcome.result, outcome.exitCode);
+  out.endBar();
+  out.plainLine("Result: " + outcome.result);
+  SaveRecords(options, log);
+  return outcome.exitCode;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  QCoreApplication app(argc, argv);
+  QCoreApplication::setApplicationName(QStringLiteral("update6210-cli"));
+
+  CliOptions options;
+  const bool terminal = ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO);
+  if (const std::optional<int> ended = ReadOptions(options, terminal)) return *ended;
 
   vxi11::Config config;
   config.fileFolder = QDir::toNativeSeparators(options.filesFolder).toStdString();
@@ -119,37 +174,6 @@ int main(int argc, char* argv[]) {
     std::fprintf(stderr, "Simulated 6210 at 192.168.0.254 (127.0.0.1, portmapper port %u)\n",
                  static_cast<unsigned>(simulated->portmapperPort()));
   }
-
   NetworkLibrary network(config);
-  UpdateMilestones library(network);
-  const bool update = options.command == CliOptions::Command::Update;
-  TerminalOutput out(stdout, stderr, terminal && update);
-  RunLog log(CommandName(options.command), options.address);
-  MessageAnswers answers{options.yes, options.webPages, terminal};
-  std::function<double()> fraction;
-  if (update) fraction = [&library] { return library.fraction(); };
-  TerminalReporter ui(out, log, answers, fraction);
-  SystemClock systemClock;
-  TickingClock clock(systemClock, [&ui] { ui.showBar(); });
-  UpdateRecord rec;
-  InitialiseRecord(rec);
-  ProcedureContext context{rec, ui, library, clock};
-  CliRun run{options, context, ui, out, log, library, [&] { SaveRecords(options, log); }};
-
-  CliOutcome outcome{kExitFailed, QString()};
-  switch (options.command) {
-    case CliOptions::Command::Find:
-      outcome = RunFind(run);
-      break;
-    case CliOptions::Command::Identify:
-      outcome = RunIdentify(run);
-      break;
-    case CliOptions::Command::Update:
-      outcome = RunUpdate(run);
-      break;
-  }
-  log.finish(outcome.result, outcome.exitCode, outcome.lastStepOutcome);
-  out.plainLine(QStringLiteral("Result: ") + outcome.result);
-  SaveRecords(options, log);
-  return outcome.exitCode;
+  return Run(options, network, terminal);
 }

@@ -1,8 +1,7 @@
 #include "core/SystemClock.h"
 
-#include <QDate>
-
 #include <algorithm>
+#include <ctime>
 #include <thread>
 #include <utility>
 
@@ -27,6 +26,15 @@ void SystemClock::pause(double seconds) {
 
 // One form whatever the desktop's regional settings: "2026-12-16", never "16/12/26" here
 // and "12/16/26" on the next machine.
-QString SystemClock::dateText() {
-  return QDate::currentDate().toString(Qt::ISODate);
+std::string SystemClock::dateText() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+#ifdef _WIN32
+  localtime_s(&local, &now);
+#else
+  localtime_r(&now, &local);
+#endif
+  char text[16];
+  std::strftime(text, sizeof text, "%Y-%m-%d", &local);
+  return text;
 }

@@ -1,8 +1,9 @@
 #include "link/DevCmd.h"
 
-#include "core/Reporting.h"
+#include "core/NumberText.h"
+#include "core/SystemConstants.h"
 #include "link/InterfaceLibrary.h"
-#include "link/LibraryText.h"
+#include "link/LibraryBuffers.h"
 #include "link/StatusCode.h"
 
 namespace {
@@ -12,60 +13,54 @@ constexpr std::int32_t kReadTermCharFlag = 128;
 constexpr char kLineFeed = '\n';
 
 // Trailing spaces only: a carriage return or leading spaces belong to the reply.
-QString WithoutTrailingSpaces(const QString& text) {
-  qsizetype end = text.size();
-  while (end > 0 && text.at(end - 1) == QLatin1Char(' ')) --end;
-  return text.left(end);
+std::string WithoutTrailingSpaces(const std::string& text) {
+  std::size_t end = text.size();
+  while (end > 0 && text[end - 1] == ' ') --end;
+  return text.substr(0, end);
 }
 
-QString ReplyLine(const QString& buffer) {
-  const QString trimmed = WithoutTrailingSpaces(buffer);
-  const qsizetype lineFeed = trimmed.indexOf(QLatin1Char(kLineFeed));
-  return lineFeed < 0 ? trimmed : trimmed.left(lineFeed);
+std::string ReplyLine(const std::string& buffer) {
+  const std::string trimmed = WithoutTrailingSpaces(buffer);
+  return trimmed.substr(0, trimmed.find(kLineFeed));
 }
 
 // A query is known by its header, the text before the first space: a "?" in an argument (a
 // user identification such as "Who? bench") does not make the command a query.
-bool IsQuery(const QString& command) {
-  return command.section(QLatin1Char(' '), 0, 0).contains(QLatin1Char('?'));
+bool IsQuery(const std::string& command) {
+  return command.substr(0, command.find(' ')).find('?') != std::string::npos;
 }
 
-QString FailureLine(const char* message, std::int16_t er, const QString& command) {
-  return QLatin1String(message) + NumberText(er) + QStringLiteral(" CmdStr$= ") + command;
+std::string FailureLine(const char* message, std::int16_t status, const std::string& command) {
+  return message + NumberText(status) + " CmdStr$= " + command;
 }
 }  // namespace
 
-void DevCmd(ProcedureContext& u, std::int32_t link, const QString& command) {
+std::int16_t SendCommand(ProcedureContext& u, const std::string& command) {
   UpdateRecord& rec = u.rec;
-  HideError(u.ui);
+  const std::int32_t link = rec.deviceLinkId;
+  u.display.hideError();
 
-  rec.Er = LowWord(
-      u.lib.device_write(link, kWriteEndFlag, ToLibraryText(command + QLatin1Char(kLineFeed))));
-  if (rec.Er != 0) {
-    ShowError(u.ui, FailureLine("device Write Error", rec.Er, command));
-    return;
+  rec.lastStatus = LowWord(u.lib.device_write(link, kWriteEndFlag, command + kLineFeed));
+  if (rec.lastStatus != 0) {
+    u.display.showError(FailureLine("device Write Error", rec.lastStatus, command));
+    return rec.lastStatus;
   }
-  HideError(u.ui);
-  rec.MsgSentFlg = 1;
+  u.display.hideError();
+  u.traffic.sinceTick = true;
 
-  if (!IsQuery(command)) return;
+  if (!IsQuery(command)) return rec.lastStatus;
 
   // Each read starts from a fresh blank buffer, so the library always gets all of it.
-  rec.Instring = rec.Bufstring;
-  std::string buffer = ToLibraryText(rec.Instring);
+  std::string buffer = BlankBuffer(kReplyBufferLength);
   std::int32_t size = static_cast<std::int32_t>(buffer.size());
-  const std::int32_t result = u.lib.device_read(link, kReadTermCharFlag, buffer, size, kLineFeed);
-  rec.Instring = FromLibraryBuffer(buffer);
-  rec.Er = LowWord(result);
-  if (rec.Er != 0) {
-    ShowError(u.ui, FailureLine("Device Read Error", rec.Er, command));
-    return;
+  rec.lastStatus = LowWord(u.lib.device_read(link, kReadTermCharFlag, buffer, size, kLineFeed));
+  // A failed read leaves the buffer as the library left it.
+  rec.lastReply = buffer;
+  if (rec.lastStatus != 0) {
+    u.display.showError(FailureLine("Device Read Error", rec.lastStatus, command));
+    return rec.lastStatus;
   }
-  rec.MsgSentFlg = 1;
-  rec.Instring = ReplyLine(rec.Instring);
-}
-
-void SendCommand(ProcedureContext& u, const QString& command) {
-  u.rec.Cmdstring = command;
-  DevCmd(u, u.rec.budlink, u.rec.Cmdstring);
+  u.traffic.sinceTick = true;
+  rec.lastReply = ReplyLine(buffer);
+  return rec.lastStatus;
 }

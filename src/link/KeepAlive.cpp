@@ -1,19 +1,18 @@
 #include "link/KeepAlive.h"
-#include "link/InterfaceLibrary.h"
 
-#include "link/StatusCode.h"
+#include "link/InterfaceLibrary.h"
 
 namespace {
 constexpr std::int32_t kBusStatusSelector = 1;
 }
 
 void KeepAliveTick(ProcedureContext& u) {
-  UpdateRecord& rec = u.rec;
-  // Only a link that carried no traffic for a whole tick is probed; the status is kept
-  // silently for the next step to overwrite.
-  if (rec.MsgSentFlg == 0 && rec.budlink != 0) {
-    std::int32_t status = 0;
-    rec.Er = LowWord(u.lib.queryBusStatus(rec.budlink, kBusStatusSelector, status));
+  // Only a link that carried no traffic for a whole tick is probed. The probe's result is
+  // dropped: the tick may fall due while an update waits at a question, and the update's
+  // status, reply and error line must be as it left them when it goes on.
+  if (!u.traffic.sinceTick && u.rec.deviceLinkId != 0) {
+    std::int32_t busStatus = 0;
+    u.lib.queryBusStatus(u.rec.deviceLinkId, kBusStatusSelector, busStatus);
   }
-  rec.MsgSentFlg = 0;
+  u.traffic.sinceTick = false;
 }

@@ -1,109 +1,125 @@
 #include "link/LinkEstablishment.h"
-#include "link/InterfaceLibrary.h"
 
-#include "core/Reporting.h"
+#include "core/NumberText.h"
 #include "core/SystemConstants.h"
-#include "link/LibraryText.h"
-#include "link/Pause.h"
+#include "link/InterfaceLibrary.h"
+#include "link/LibraryBuffers.h"
 #include "link/StatusCode.h"
-
-#include <string>
 
 namespace {
 
-const QString kDeviceName = QStringLiteral("inst0");
-const QString kInterfaceMarker = QStringLiteral("inst");
+constexpr char kDeviceName[] = "inst0";
+constexpr char kInterfaceMarker[] = "inst";
 constexpr int kInterfaceNameLength = 10;
 constexpr std::int32_t kInterfaceNameSelector = 0;
 
-const QString kWrongAddressText = QStringLiteral(
-    "Use LAN Reset button to reset IP adress to 192.168.0.254 before starting this update");
-const QString kWrongAddressTitle = QStringLiteral("Wrong IP address to start update process");
-const QString kLinkCreatedTo = QStringLiteral("Link created to ");
-const QString kNameAlert = QStringLiteral("Alert!  Interface name not inst0");
+constexpr char kWrongAddressText[] =
+    "Use LAN Reset button to reset IP adress to 192.168.0.254 before starting this update";
+constexpr char kWrongAddressTitle[] = "Wrong IP address to start update process";
+constexpr char kLinkCreatedTo[] = "Link created to ";
+constexpr char kNameAlert[] = "Alert!  Interface name not inst0";
 
 // Where the operator's link and the update sequence's relink differ.
 struct LinkStyle {
   double pauseAroundDisconnectSeconds;
-  QString emptyServerError;
-  bool keepServerInRecord;  // the click keeps the server text in Srvrstring
-  bool reportProgress;      // "Link created to" lines replace the text; alert on a bad name
+  const char* emptyServerError;
+  bool reportProgress;  // "Link created to" lines replace the text; alert on a bad name
 };
 
-const LinkStyle kClickStyle{0.0, QStringLiteral("No server selected - Select server and Retry"),
-                            true, true};
-const LinkStyle kRelinkStyle{0.5, QStringLiteral("No server IP in combSrvrs.text"), false, false};
+constexpr LinkStyle kClickStyle{0.0, "No server selected - Select server and Retry", true};
+constexpr LinkStyle kRelinkStyle{0.5, "No server IP in combSrvrs.text", false};
 
-bool Failed(ProcedureContext& u, const char* message) {
-  if (u.rec.Er == 0) return false;
-  ShowError(u.ui, QLatin1String(message) + NumberText(u.rec.Er) + QStringLiteral(" - Retry"));
+LinkOutcome Refused(LinkResult result, std::string errorLine = {}) {
+  return {result, 0, std::move(errorLine)};
+}
+
+// Keeps the call's status; a failure is shown with it and ends the link.
+bool Failed(ProcedureContext& u, std::int32_t result, const char* message, LinkOutcome& outcome) {
+  u.rec.lastStatus = LowWord(result);
+  if (u.rec.lastStatus == 0) return false;
+  outcome = {LinkResult::Failed, u.rec.lastStatus,
+             message + NumberText(u.rec.lastStatus) + " - Retry"};
+  u.display.showError(outcome.errorLine);
   return true;
 }
 
-// Drops the old command link and opens the interface link and the device link "inst0" on the
-// chosen server. True when budlink holds the new device link.
-bool EstablishLink(ProcedureContext& u, const LinkStyle& style) {
-  UpdateRecord& rec = u.rec;
-  Reporter& ui = u.ui;
-
-  HideError(ui);
-  ui.setServerResponseText(QString());
-
-  if (rec.budlink != 0) {
-    u.lib.destroy_link(rec.budlink);
-    rec.budlink = 0;
+// Drops the old command link and ends the connection to the server.
+void DropOldLink(ProcedureContext& u, const LinkStyle& style) {
+  if (u.rec.deviceLinkId != 0) {
+    u.lib.destroy_link(u.rec.deviceLinkId);
+    u.rec.deviceLinkId = 0;
   }
-  if (style.pauseAroundDisconnectSeconds > 0) Pause(u, style.pauseAroundDisconnectSeconds);
+  if (style.pauseAroundDisconnectSeconds > 0) u.clock.pause(style.pauseAroundDisconnectSeconds);
   u.lib.disconnectEth488();
-  if (style.pauseAroundDisconnectSeconds > 0) Pause(u, style.pauseAroundDisconnectSeconds);
+  if (style.pauseAroundDisconnectSeconds > 0) u.clock.pause(style.pauseAroundDisconnectSeconds);
+}
 
-  const QString server = ui.serverBoxText();
-  if (style.keepServerInRecord) rec.Srvrstring = server;
-  if (server.isEmpty()) {
-    ShowError(ui, style.emptyServerError);
-    return false;
+// Opens the interface link and the device link "inst0" on `server`, the factory default
+// address. The device link becomes the command link.
+LinkOutcome OpenLinks(ProcedureContext& u, const std::string& server, const LinkStyle& style) {
+  LinkOutcome outcome;
+  std::int32_t interfaceLinkId = 0;
+  if (Failed(u, u.lib.create_link(server, 0, 0, 0, interfaceLinkId), "Create interface link error",
+             outcome)) {
+    return outcome;
+  }
+  u.display.presenter().setLinkLostVisible(false);
+  if (style.reportProgress) u.display.setProgress(kLinkCreatedTo + server);
+
+  std::string name = BlankBuffer(kInterfaceNameLength);
+  if (Failed(u, u.lib.interface_name(kInterfaceNameSelector, name), "Interface name query error",
+             outcome)) {
+    return outcome;
+  }
+  if (name.find(kInterfaceMarker) == std::string::npos) {
+    if (style.reportProgress) {
+      u.display.setProgress(kNameAlert);
+      u.display.beep();
+    }
+    return Refused(LinkResult::WrongInterfaceName);
+  }
+
+  std::int32_t deviceLinkId = 0;
+  if (Failed(u, u.lib.create_link(kDeviceName, 0, 0, 0, deviceLinkId), "Create link to inst0 error",
+             outcome)) {
+    return outcome;
+  }
+  const std::string created = std::string(kLinkCreatedTo) + kDeviceName;
+  if (style.reportProgress) {
+    u.display.setProgress(created);
+  } else {
+    u.display.addProgress(created);
+  }
+  u.traffic.sinceTick = true;
+  u.rec.deviceLinkId = deviceLinkId;
+  return {LinkResult::Linked, 0, {}};
+}
+
+LinkOutcome EstablishLink(ProcedureContext& u, const std::string& server, const LinkStyle& style) {
+  u.display.hideError();
+  u.display.setServerResponse("");
+  DropOldLink(u, style);
+
+  if (server.empty()) {
+    u.display.showError(style.emptyServerError);
+    return Refused(LinkResult::NoServer, style.emptyServerError);
   }
   // Only a unit at its factory default address may be updated; no trimming, exact match.
-  if (server != QLatin1String(kFactoryDefaultAddress)) {
-    ui.showMessage(kWrongAddressText, kWrongAddressTitle, Reporter::MessageButtons::Ok);
-    ui.beep();
-    return false;
+  if (server != kFactoryDefaultAddress) {
+    u.display.presenter().ask(kWrongAddressText, kWrongAddressTitle, Presenter::Question::Ok);
+    u.display.beep();
+    return Refused(LinkResult::WrongAddress);
   }
-
-  rec.Er = LowWord(u.lib.create_link(ToLibraryText(server), 0, 0, 0, rec.Linknum));
-  if (Failed(u, "Create interface link error")) return false;
-  ui.setLinkLostVisible(false);
-  if (style.reportProgress) SetProgress(ui, kLinkCreatedTo + server);
-
-  std::string name = BlankLibraryBuffer(kInterfaceNameLength);
-  rec.Er = LowWord(u.lib.interface_name(kInterfaceNameSelector, name));
-  if (Failed(u, "Interface name query error")) return false;
-  if (!FromLibraryBuffer(name).contains(kInterfaceMarker)) {
-    if (style.reportProgress) {
-      SetProgress(ui, kNameAlert);
-      ui.beep();
-    }
-    return false;
-  }
-
-  rec.Er = LowWord(u.lib.create_link(ToLibraryText(kDeviceName), 0, 0, 0, rec.LinknumI));
-  if (Failed(u, "Create link to inst0 error")) return false;
-  if (style.reportProgress) {
-    SetProgress(ui, kLinkCreatedTo + kDeviceName);
-  } else {
-    AddProgress(ui, rec, kLinkCreatedTo + kDeviceName);
-  }
-  rec.MsgSentFlg = 1;
-  rec.budlink = rec.LinknumI;
-  return true;
+  return OpenLinks(u, server, style);
 }
 
 }  // namespace
 
-bool CreateLinkClick(ProcedureContext& u) {
-  return EstablishLink(u, kClickStyle);
+LinkOutcome LinkToServer(ProcedureContext& u, const std::string& address) {
+  u.display.rememberServer(address);
+  return EstablishLink(u, address, kClickStyle);
 }
 
-void Relink(ProcedureContext& u) {
-  EstablishLink(u, kRelinkStyle);
+LinkOutcome Relink(ProcedureContext& u) {
+  return EstablishLink(u, u.display.selectedServer(), kRelinkStyle);
 }

@@ -1,88 +1,97 @@
 #include "link/ServerDiscovery.h"
-#include "link/InterfaceLibrary.h"
 
-#include "core/Reporting.h"
-#include "link/LibraryText.h"
+#include "core/NumberText.h"
+#include "core/SystemConstants.h"
+#include "link/InterfaceLibrary.h"
+#include "link/LibraryBuffers.h"
 #include "link/StatusCode.h"
 
 #include <string>
 
 namespace {
 
-const QString kWaitLine = QStringLiteral("FindServers: Wait while looking for VXI-11 Interfaces");
-const QString kCountPrefix = QStringLiteral("FindServers: ");
-const QString kOneServer = QStringLiteral(" server found");
-const QString kManyServers = QStringLiteral(" servers found");
-const QString kSelectPrompt = QStringLiteral("Select a server and press Create Link");
-const QString kSearchError = QStringLiteral("Find Server Error");
-const QString kNoServers = QStringLiteral("No Servers found");
-const QString kFetchError = QStringLiteral("Find Server Fetch Error");
+constexpr char kWaitLine[] = "FindServers: Wait while looking for VXI-11 Interfaces";
+constexpr char kCountPrefix[] = "FindServers: ";
+constexpr char kOneServer[] = " server found";
+constexpr char kManyServers[] = " servers found";
+constexpr char kSelectPrompt[] = "Select a server and press Create Link";
+constexpr char kSearchError[] = "Find Server Error";
+constexpr char kNoServers[] = "No Servers found";
+constexpr char kFetchError[] = "Find Server Fetch Error";
 
 enum class ListClearing { WhenServersFound, AlreadyCleared };
 
-void PrepareBoxes(Reporter& ui) {
-  HideError(ui);
-  ui.refresh(Reporter::Box::Error);
-  ui.setServerResponseText(QString());
-  ui.refresh(Reporter::Box::ServerResponse);
+void PrepareBoxes(OperatorDisplay& display) {
+  display.hideError();
+  display.refresh(Presenter::Box::Error);
+  display.setServerResponse("");
+  display.refresh(Presenter::Box::ServerResponse);
 }
 
-// Asks the library for the servers and lists them in delivery order. Returns the count the
-// search reported; failures are already shown in the error box.
-std::int16_t DiscoverServers(ProcedureContext& u, ListClearing clearing) {
-  UpdateRecord& rec = u.rec;
-  std::string buffer = ToLibraryText(rec.Bufstring);
-  const std::int16_t count = LowWord(u.lib.findVXIserver(0, buffer));
-  rec.Srvrstring = FromLibraryBuffer(buffer);
+void ReportFailure(OperatorDisplay& display, SearchOutcome& outcome, std::string line) {
+  outcome.errorLine = std::move(line);
+  display.showError(outcome.errorLine);
+}
+
+// Asks the library for the servers and lists them in delivery order. Failures are shown in the
+// error box as they happen.
+SearchOutcome DiscoverServers(ProcedureContext& u, ListClearing clearing) {
+  SearchOutcome outcome;
+  std::string buffer = BlankBuffer(kReplyBufferLength);
+  outcome.count = LowWord(u.lib.findVXIserver(0, buffer));
 
   // Every negative count is a failed search: the library's own failures are negative too,
   // and none of them may pass unreported.
-  if (count < 0) {
-    ShowError(u.ui, kSearchError + NumberText(count) + QStringLiteral(" - Retry"));
-    return count;
+  if (outcome.count < 0) {
+    ReportFailure(u.display, outcome, kSearchError + NumberText(outcome.count) + " - Retry");
+    return outcome;
   }
-  if (count == 0) {
-    ShowError(u.ui, kNoServers);
-    return count;
+  if (outcome.count == 0) {
+    ReportFailure(u.display, outcome, kNoServers);
+    return outcome;
   }
 
-  if (clearing == ListClearing::WhenServersFound) u.ui.clearServerList();
-  for (std::int32_t i = 1; i <= count; ++i) {
-    u.ui.addServerEntry(FromLibraryTextUpToNul(buffer));
-    if (i == count) break;
-    rec.Er = LowWord(u.lib.findVXIserver(i, buffer));
-    rec.Srvrstring = FromLibraryBuffer(buffer);
+  Presenter& presenter = u.display.presenter();
+  if (clearing == ListClearing::WhenServersFound) presenter.clearServerList();
+  for (std::int32_t i = 1; i <= outcome.count; ++i) {
+    outcome.servers.push_back(TextUpToNul(buffer));
+    presenter.addServerEntry(outcome.servers.back());
+    if (i == outcome.count) break;
+    u.rec.lastStatus = LowWord(u.lib.findVXIserver(i, buffer));
     // The next entry is the buffer as the failed fetch left it, so the list keeps its length.
-    if (rec.Er < 0) {
-      ShowError(u.ui, kFetchError + NumberText(rec.Er) + QStringLiteral(" - Call Vesk"));
+    if (u.rec.lastStatus < 0) {
+      ReportFailure(u.display, outcome,
+                    kFetchError + NumberText(u.rec.lastStatus) + " - Call Vesk");
     }
   }
-  return count;
+  return outcome;
 }
 
 }  // namespace
 
-void FindServerClick(ProcedureContext& u) {
-  PrepareBoxes(u.ui);
-  SetProgress(u.ui, kWaitLine);
-  u.ui.refresh(Reporter::Box::Progress);
+SearchOutcome FindServers(ProcedureContext& u) {
+  PrepareBoxes(u.display);
+  u.display.setProgress(kWaitLine);
+  u.display.refresh(Presenter::Box::Progress);
 
-  const std::int16_t count = DiscoverServers(u, ListClearing::WhenServersFound);
-  if (count > 0) {
-    SetProgress(u.ui, kCountPrefix + NumberText(count) + (count == 1 ? kOneServer : kManyServers));
-    if (count == 1) u.ui.setServerBoxText(u.ui.serverEntry(0));
-    AddProgress(u.ui, u.rec, kSelectPrompt);
+  const SearchOutcome outcome = DiscoverServers(u, ListClearing::WhenServersFound);
+  if (outcome.found()) {
+    u.display.setProgress(kCountPrefix + NumberText(outcome.count) +
+                          (outcome.count == 1 ? kOneServer : kManyServers));
+    if (outcome.count == 1) u.display.selectServer(outcome.servers.front());
+    u.display.addProgress(kSelectPrompt);
   }
-  u.ui.setButtonEnabled(Reporter::Button::Link, true);
+  u.display.presenter().setButtonEnabled(Presenter::Button::Link, true);
+  return outcome;
 }
 
-void FindSrvrs(ProcedureContext& u) {
-  PrepareBoxes(u.ui);
-  u.ui.setServerBoxText(QString());
-  u.ui.clearServerList();
+SearchOutcome SearchForUnit(ProcedureContext& u) {
+  PrepareBoxes(u.display);
+  u.display.selectServer("");
+  u.display.presenter().clearServerList();
 
-  if (DiscoverServers(u, ListClearing::AlreadyCleared) == 1) {
-    u.ui.setServerBoxText(u.ui.serverEntry(0));
-  }
-  u.rec.MsgSentFlg = 1;
+  const SearchOutcome outcome = DiscoverServers(u, ListClearing::AlreadyCleared);
+  if (outcome.count == 1) u.display.selectServer(outcome.servers.front());
+  u.traffic.sinceTick = true;
+  return outcome;
 }

@@ -1,10 +1,8 @@
 #include "update/FlashProgramming.h"
 
-#include "core/Reporting.h"
+#include "core/NumberText.h"
 #include "core/SystemConstants.h"
 #include "link/InterfaceLibrary.h"
-#include "link/LibraryText.h"
-#include "link/Pause.h"
 #include "link/StatusCode.h"
 
 #include <array>
@@ -13,47 +11,56 @@ namespace {
 constexpr double kSettleSeconds = 1.0;
 
 struct FlashImage {
-  QString progressLine;
+  UpdateStep step;
+  std::string progressLine;
   std::int32_t area;
-  QString fileName;
-  QString errorMessage;  // the status code follows it
-  QString errorTail;     // after the status code
+  std::string fileName;
+  std::string errorMessage;  // the status code follows it
+  std::string errorTail;     // after the status code
 };
 
 // Always written in this order; the first failure stops the rest.
-std::array<FlashImage, 3> FlashImages() {
-  return {{
-      {QStringLiteral("Programming Boot Sector"), -1, QStringLiteral("M6170ABoot.bin"),
-       QStringLiteral("Boot Block Program Error"), QStringLiteral(" File missing or not found")},
-      {QStringLiteral("Programming Factory Code Sector with revision ") +
-           QLatin1String(kCarriedRevision),
-       100, QStringLiteral("M6210Relr7.bin"), QStringLiteral("Program space 0 Program Error"),
-       QStringLiteral(".  M6210Relr7.bin file missing or not found")},
-      {QStringLiteral("Clearing User Program Sector."), 101, QStringLiteral("M6211Blank.bin"),
-       QStringLiteral("Program space 1 Program Error"), QString()},
+const std::array<FlashImage, 3>& FlashImages() {
+  static const std::array<FlashImage, 3> images{{
+      {UpdateStep::BootSector, "Programming Boot Sector", -1, "M6170ABoot.bin",
+       "Boot Block Program Error", " File missing or not found"},
+      {UpdateStep::FactoryCode,
+       std::string("Programming Factory Code Sector with revision ") + kCarriedRevision, 100,
+       "M6210Relr7.bin", "Program space 0 Program Error",
+       ".  M6210Relr7.bin file missing or not found"},
+      {UpdateStep::UserProgramSector, "Clearing User Program Sector.", 101, "M6211Blank.bin",
+       "Program space 1 Program Error", ""},
   }};
+  return images;
+}
+
+StepOutcome WriteImage(ProcedureContext& u, const FlashImage& image) {
+  u.display.setProgress(image.progressLine);
+  u.display.refresh(Presenter::Box::Progress);
+  const std::int16_t status = LowWord(u.lib.flash_file(image.area, image.fileName));
+  u.rec.lastStatus = status;
+  if (status == 0) return StepOutcome::Success();
+  u.display.showError(image.errorMessage + NumberText(status) + image.errorTail);
+  return StepOutcome::Failure(status, u.display.errorLine());
 }
 }  // namespace
 
-QStringList FlashImageFileNames() {
-  QStringList names;
-  for (const FlashImage& image : FlashImages()) names << image.fileName;
+std::vector<std::string> FlashImageFileNames() {
+  std::vector<std::string> names;
+  for (const FlashImage& image : FlashImages()) names.push_back(image.fileName);
   return names;
 }
 
-void PrgmFlash(ProcedureContext& u) {
-  UpdateRecord& rec = u.rec;
+StepOutcome WriteFirmwareImages(ProcedureContext& u) {
   for (const FlashImage& image : FlashImages()) {
-    SetProgress(u.ui, image.progressLine);
-    u.ui.refresh(Reporter::Box::Progress);
-    rec.Er = LowWord(u.lib.flash_file(image.area, ToLibraryText(image.fileName)));
-    if (rec.Er != 0) {
-      ShowError(u.ui, image.errorMessage + NumberText(rec.Er) + image.errorTail);
-      return;
-    }
+    u.stepStarted(image.step);
+    const StepOutcome written = WriteImage(u, image);
+    u.stepEnded(image.step, written);
+    if (!written.succeeded) return written;
   }
-  AddProgress(u.ui, rec, QStringLiteral("UUT firmware sucessfully updated."));
-  u.ui.refresh(Reporter::Box::Progress);
-  Pause(u, kSettleSeconds);
-  rec.UpdateState = 2;
+  u.display.addProgress("UUT firmware sucessfully updated.");
+  u.display.refresh(Presenter::Box::Progress);
+  u.clock.pause(kSettleSeconds);
+  u.rec.stage = UpdateStage::Flashed;
+  return StepOutcome::Success();
 }

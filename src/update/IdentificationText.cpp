@@ -1,35 +1,44 @@
 #include "update/IdentificationText.h"
 
-#include "core/Reporting.h"
+#include "core/NumberText.h"
 
 #include <cmath>
 #include <limits>
+#include <locale>
+#include <sstream>
 
 namespace {
-constexpr int kSerialWindow = 7;
+constexpr std::size_t kSerialWindow = 7;
 constexpr int kSerialFieldPass = 3;
 constexpr int kFieldPasses = 4;
 constexpr int kDateParts = 3;
-constexpr int kDatePartWidth = 2;
-const QLatin1String kFirmwareDateMarker("Ver");
-const QLatin1String kRevisionMarker("Rev");
+constexpr std::size_t kDatePartWidth = 2;
+constexpr int kLargeValueDigits = 15;
+constexpr char kFirmwareDateMarker[] = "Ver";
+constexpr char kRevisionMarker[] = "Rev";
+constexpr std::size_t kMarkerLength = 3;
 
-QString WithoutLeadingSpaces(const QString& text) {
-  qsizetype start = 0;
-  while (start < text.size() && text.at(start) == QLatin1Char(' ')) ++start;
-  return text.mid(start);
+// The text from `position` on; empty when the text is shorter.
+std::string From(const std::string& text, std::size_t position) {
+  return position < text.size() ? text.substr(position) : std::string();
 }
 
-bool IsDigit(QChar c) {
-  return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+std::string WithoutLeadingSpaces(const std::string& text) {
+  std::size_t start = 0;
+  while (start < text.size() && text[start] == ' ') ++start;
+  return text.substr(start);
+}
+
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
 }
 
 // The word after "Rev" in the firmware field, empty when the marker is missing.
-QString Revision(const QString& firmwareField) {
-  const qsizetype marker = firmwareField.indexOf(kRevisionMarker);
-  if (marker < 0) return {};
-  const QString rest = WithoutLeadingSpaces(firmwareField.mid(marker + kRevisionMarker.size()));
-  return rest.section(QLatin1Char(' '), 0, 0);
+std::string Revision(const std::string& firmwareField) {
+  const std::size_t marker = firmwareField.find(kRevisionMarker);
+  if (marker == std::string::npos) return {};
+  const std::string rest = WithoutLeadingSpaces(From(firmwareField, marker + kMarkerLength));
+  return rest.substr(0, rest.find(' '));
 }
 
 // Halves go to the even neighbour, whatever the floating-point rounding mode is.
@@ -42,15 +51,15 @@ double RoundHalfToEven(double value) {
 }
 }  // namespace
 
-double NumericValue(const QString& text) {
-  qsizetype i = 0;
+double NumericValue(const std::string& text) {
+  std::size_t i = 0;
   const auto skipSpaces = [&] {
-    while (i < text.size() && text.at(i) == QLatin1Char(' ')) ++i;
+    while (i < text.size() && text[i] == ' ') ++i;
   };
   skipSpaces();
   double sign = 1;
-  if (i < text.size() && (text.at(i) == QLatin1Char('-') || text.at(i) == QLatin1Char('+'))) {
-    if (text.at(i) == QLatin1Char('-')) sign = -1;
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) {
+    if (text[i] == '-') sign = -1;
     ++i;
   }
   double value = 0;
@@ -58,16 +67,16 @@ double NumericValue(const QString& text) {
   for (;; ++i) {
     skipSpaces();
     if (i >= text.size()) break;
-    const QChar c = text.at(i);
+    const char c = text[i];
     if (IsDigit(c)) {
-      const int digit = c.unicode() - '0';
+      const int digit = c - '0';
       if (scale == 0) {
         value = value * 10 + digit;
       } else {
         value += digit * scale;
         scale /= 10;
       }
-    } else if (c == QLatin1Char('.') && scale == 0) {
+    } else if (c == '.' && scale == 0) {
       scale = 0.1;
     } else {
       break;
@@ -76,7 +85,7 @@ double NumericValue(const QString& text) {
   return sign * value;
 }
 
-std::int16_t LockStateValue(const QString& reply) {
+std::int16_t LockStateValue(const std::string& reply) {
   const double rounded = RoundHalfToEven(NumericValue(reply));
   if (!(rounded >= std::numeric_limits<std::int16_t>::min() &&
         rounded <= std::numeric_limits<std::int16_t>::max()))
@@ -84,55 +93,61 @@ std::int16_t LockStateValue(const QString& reply) {
   return static_cast<std::int16_t>(rounded);
 }
 
-QString DateDigits(const QString& dateText, QString* remainder) {
-  QString rest = dateText;
+std::string DateDigits(const std::string& dateText, std::string* remainder) {
+  std::string rest = dateText;
   if (remainder) *remainder = rest;
-  if (!rest.contains(QLatin1Char('.'))) return rest;
-  QString digits;
+  if (rest.find('.') == std::string::npos) return rest;
+  std::string digits;
   for (int part = 0; part < kDateParts; ++part) {
-    const qsizetype dot = rest.indexOf(QLatin1Char('.'));
-    if (dot >= 0) {
-      digits += rest.left(dot);
-      rest = rest.mid(dot + 1);
+    const std::size_t dot = rest.find('.');
+    if (dot != std::string::npos) {
+      digits += rest.substr(0, dot);
+      rest = rest.substr(dot + 1);
     } else {
-      digits += rest.left(kDatePartWidth);
+      digits += rest.substr(0, kDatePartWidth);
     }
   }
   if (remainder) *remainder = rest;
   return digits;
 }
 
-IdentificationFields ParseIdentification(const QString& idn) {
+IdentificationFields ParseIdentification(const std::string& idn) {
   IdentificationFields fields;
-  QString rest = idn;
+  std::string rest = idn;
   for (int pass = 1; pass <= kFieldPasses; ++pass) {
-    const qsizetype comma = rest.indexOf(QLatin1Char(','));
+    const std::size_t comma = rest.find(',');
+    const bool hasComma = comma != std::string::npos;
     if (pass == kSerialFieldPass) {
       // The seven characters before the comma; a short field, or no comma at all, gives only
       // the characters that exist there.
-      const qsizetype end = comma < 0 ? 0 : comma;
-      const qsizetype start = end > kSerialWindow ? end - kSerialWindow : 0;
-      fields.serialNumber = WithoutLeadingSpaces(rest.mid(start, end - start));
-      fields.hasSerialField = comma >= 0;
+      const std::size_t end = hasComma ? comma : 0;
+      const std::size_t start = end > kSerialWindow ? end - kSerialWindow : 0;
+      fields.serialNumber = WithoutLeadingSpaces(rest.substr(start, end - start));
+      fields.hasSerialField = hasComma;
     }
-    if (comma >= 0) rest = rest.mid(comma + 1);
+    if (hasComma) rest = rest.substr(comma + 1);
   }
 
   fields.revision = Revision(rest);
 
   // The date follows "Ver". Without the marker the marker's length is still skipped, so the
   // text is read from its third character on.
-  const qsizetype markerPosition = rest.indexOf(kFirmwareDateMarker) + 1;  // from 1, 0 = none
-  rest = WithoutLeadingSpaces(rest.mid(markerPosition + kFirmwareDateMarker.size() - 1));
+  const std::size_t marker = rest.find(kFirmwareDateMarker);
+  const std::size_t markerPosition = marker == std::string::npos ? 0 : marker + 1;  // from 1
+  rest = WithoutLeadingSpaces(From(rest, markerPosition + kMarkerLength - 1));
 
   fields.dateDigits = DateDigits(rest, &fields.workingText);
   fields.dateValue = NumericValue(fields.dateDigits);
   return fields;
 }
 
-QString DateValueText(double value) {
+std::string DateValueText(double value) {
   constexpr double kLargestExact = 9.0e15;
   if (std::fabs(value) < kLargestExact) return NumberText(static_cast<long long>(value));
-  const QString digits = QString::number(value, 'g', 15);
-  return value < 0 ? digits : QStringLiteral(" ") + digits;
+  // The same text whatever the desktop's locale: a point, never a decimal comma.
+  std::ostringstream digits;
+  digits.imbue(std::locale::classic());
+  digits.precision(kLargeValueDigits);
+  digits << value;
+  return value < 0 ? digits.str() : " " + digits.str();
 }

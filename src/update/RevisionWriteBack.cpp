@@ -1,14 +1,13 @@
 #include "update/RevisionWriteBack.h"
 
-#include "core/Reporting.h"
+#include "RestoreByHand.h"
+#include "core/NumberText.h"
 #include "core/SystemConstants.h"
 #include "link/DevCmd.h"
 #include "link/InterfaceLibrary.h"
-#include "link/LibraryText.h"
-#include "link/Pause.h"
 #include "link/StatusCode.h"
 
-#include <QStringList>
+#include <optional>
 
 namespace {
 // Lets the unit finish storing before the next command.
@@ -17,105 +16,108 @@ constexpr std::int32_t kMacWrite = 1;
 
 // What the write-back could not do. Every later step still runs, so that what can be kept is
 // written and saved; the failures are shown together at the end.
-struct WriteBackFailures {
-  QString firstErrorLine;
-  QStringList byHand;  // what the operator must restore, with the value to restore
-
-  bool none() const { return firstErrorLine.isEmpty(); }
-  void add(const QString& errorLine, const QString& byHandLine = QString()) {
-    if (firstErrorLine.isEmpty()) firstErrorLine = errorLine;
-    if (!byHandLine.isEmpty()) byHand << byHandLine;
+class WriteBackFailures {
+ public:
+  // The failed command's line is the one the error box shows now.
+  void add(const OperatorDisplay& display, std::int16_t status,
+           std::optional<ValueToRestore> byHand = std::nullopt) {
+    if (outcome_.step.succeeded) outcome_.step = StepOutcome::Failure(status, display.errorLine());
+    if (byHand) outcome_.notRestored.push_back(std::move(*byHand));
   }
+  bool none() const { return outcome_.step.succeeded; }
+  const WriteBackOutcome& outcome() const { return outcome_; }
+
+ private:
+  WriteBackOutcome outcome_;
 };
 
-QString NotRestored(const char* what, const QString& value) {
-  return QLatin1String(what) + QStringLiteral(" not restored - restore by hand: ") + value;
-}
-
 void SaveSettings(ProcedureContext& u) {
-  SendCommand(u, QStringLiteral("*SAV 0"));
+  SendCommand(u, "*SAV 0");
 }
 
-// Sends a command that puts something of the unit's back; a refusal is noted with the line
-// that tells the operator what to restore by hand.
-void Restore(ProcedureContext& u, const QString& command, WriteBackFailures& failures,
-             const QString& byHandLine) {
-  SendCommand(u, command);
-  if (u.rec.Er != 0) failures.add(u.ui.errorText(), byHandLine);
+// Sends a command that puts something of the unit's back; a refusal is noted with what the
+// operator must restore by hand.
+void Restore(ProcedureContext& u, const std::string& command, WriteBackFailures& failures,
+             ValueToRestore byHand) {
+  const std::int16_t status = SendCommand(u, command);
+  if (status != 0) failures.add(u.display, status, std::move(byHand));
 }
 
 void WriteMacAddress(ProcedureContext& u, WriteBackFailures& failures) {
   UpdateRecord& rec = u.rec;
-  const QString asRead = rec.macaddr;
-  std::string mac = ToLibraryText(rec.macaddr);
-  rec.Er = LowWord(u.lib.mac_address(kMacWrite, mac));
-  rec.macaddr = FromLibraryBuffer(mac);
-  if (rec.Er == 0) return;
-  ShowError(u.ui, QStringLiteral("Device MAC address write Error") + NumberText(rec.Er));
-  failures.add(u.ui.errorText(), NotRestored("MAC address", asRead));
+  const std::string asRead = rec.macAddress;
+  std::string mac = rec.macAddress;
+  const std::int16_t status = LowWord(u.lib.mac_address(kMacWrite, mac));
+  rec.lastStatus = status;
+  rec.macAddress = mac;
+  if (status == 0) return;
+  u.display.showError("Device MAC address write Error" + NumberText(status));
+  failures.add(u.display, status, ValueToRestore{kMacAddressValue, asRead});
 }
 
 // The identification string after the write-back, kept for the final check.
 void ReadNewIdentification(ProcedureContext& u, WriteBackFailures& failures) {
   UpdateRecord& rec = u.rec;
-  SendCommand(u, QStringLiteral("DIAG:IDN?"));
-  if (rec.Er != 0) {
-    failures.add(u.ui.errorText());
+  const std::int16_t status = SendCommand(u, "DIAG:IDN?");
+  if (status != 0) {
+    failures.add(u.display, status);
     return;
   }
-  rec.NewIDN = rec.Instring;
-  u.ui.setServerResponseText(rec.userIDNFlg == 1 ? rec.userIDN : rec.Instring);
-  u.ui.refresh(Reporter::Box::ServerResponse);
-  AddProgress(u.ui, rec, QStringLiteral("The IDN message has been updated"));
-  u.ui.refresh(Reporter::Box::Progress);
+  rec.identificationAfter = rec.lastReply;
+  u.display.setServerResponse(rec.hasUserIdentification ? rec.userIdentification : rec.lastReply);
+  u.display.refresh(Presenter::Box::ServerResponse);
+  u.display.addProgress("The IDN message has been updated");
+  u.display.refresh(Presenter::Box::Progress);
 }
 
 // The first failure's line goes back into the error box, where later commands had hidden it.
-void ReportFailures(ProcedureContext& u, const WriteBackFailures& failures) {
-  for (const QString& line : failures.byHand) AddProgress(u.ui, u.rec, line);
-  u.ui.refresh(Reporter::Box::Progress);
-  ShowError(u.ui, failures.firstErrorLine);
+void ReportFailures(ProcedureContext& u, const WriteBackOutcome& failed) {
+  for (const ValueToRestore& value : failed.notRestored)
+    u.display.addProgress(RestoreByHandLine(value));
+  u.display.refresh(Presenter::Box::Progress);
+  u.display.showError(failed.step.errorLine);
+}
+
+// The user identification and today's date as the calibration date, then the lock as found.
+void RestoreCalibrationValues(ProcedureContext& u, WriteBackFailures& failures) {
+  UpdateRecord& rec = u.rec;
+  if (rec.hasUserIdentification) {
+    Restore(u, "CAL:IDN " + rec.userIdentification, failures,
+            {kUserIdentificationValue, rec.userIdentification});
+    SaveSettings(u);
+    u.clock.pause(kStoreSeconds);
+  }
+  const std::string date = u.clock.dateText();
+  Restore(u, "CAL:DATE " + date, failures, {kCalibrationDateValue, date});
+  u.clock.pause(kStoreSeconds);
+  if (rec.wasLocked) Restore(u, "CAL:LOCK 1", failures, {kCalibrationLockValue, kLockedValue});
 }
 }  // namespace
 
-void WrtRev(ProcedureContext& u) {
+WriteBackOutcome WriteBackUnitValues(ProcedureContext& u) {
   UpdateRecord& rec = u.rec;
-  const bool locked = rec.Lockstate == 1;
-  const QString revision = QLatin1String(kCarriedRevision);
+  const std::string revision = kCarriedRevision;
   WriteBackFailures failures;
 
   // A failure here shows in the writes that the lock then refuses.
-  if (locked) SendCommand(u, QStringLiteral("CAL:LOCK 0"));
-  Restore(u, QStringLiteral("DIAG:REV ") + revision, failures, NotRestored("Revision", revision));
+  if (rec.wasLocked) SendCommand(u, "CAL:LOCK 0");
+  Restore(u, "DIAG:REV " + revision, failures, {kRevisionValue, revision});
   // A blank serial number has nothing to restore, and the unit would refuse an empty one.
-  if (!rec.SNstring.isEmpty()) {
-    Restore(u, QStringLiteral("DIAG:SN ") + rec.SNstring, failures,
-            NotRestored("Serial number", rec.SNstring));
+  if (!rec.serialNumber.empty()) {
+    Restore(u, "DIAG:SN " + rec.serialNumber, failures, {kSerialNumberValue, rec.serialNumber});
   }
   WriteMacAddress(u, failures);
   SaveSettings(u);
   ReadNewIdentification(u, failures);
-
-  if (rec.userIDNFlg == 1) {
-    Restore(u, QStringLiteral("CAL:IDN ") + rec.userIDN, failures,
-            NotRestored("User identification", rec.userIDN));
-    SaveSettings(u);
-    Pause(u, kStoreSeconds);
-  }
-  const QString date = u.clock.dateText();
-  Restore(u, QStringLiteral("CAL:DATE ") + date, failures, NotRestored("Calibration date", date));
-  Pause(u, kStoreSeconds);
-  if (locked) {
-    Restore(u, QStringLiteral("CAL:LOCK 1"), failures,
-            QStringLiteral("Calibration lock not restored - lock the unit by hand"));
-  }
+  RestoreCalibrationValues(u, failures);
   SaveSettings(u);
-  Pause(u, kStoreSeconds);
-  rec.MsgSentFlg = 1;
+  u.clock.pause(kStoreSeconds);
+  u.traffic.sinceTick = true;
 
   if (failures.none()) {
-    rec.UpdateState = 3;
+    rec.stage = UpdateStage::WrittenBack;
   } else {
-    ReportFailures(u, failures);
+    ReportFailures(u, failures.outcome());
   }
+  return failures.outcome();
 }

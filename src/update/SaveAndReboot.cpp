@@ -1,41 +1,52 @@
 #include "update/SaveAndReboot.h"
 
-#include "core/Reporting.h"
+#include "core/NumberText.h"
 #include "link/InterfaceLibrary.h"
 #include "link/StatusCode.h"
 
-void RebootClick(ProcedureContext& u) {
-  UpdateRecord& rec = u.rec;
-  HideError(u.ui);
+namespace {
+StepOutcome Refused(ProcedureContext& u, const char* message, std::int16_t status) {
+  u.display.showError(message + NumberText(status));
+  return StepOutcome::Failure(status, u.display.errorLine());
+}
+}  // namespace
 
-  rec.Er = LowWord(u.lib.commit_config());
-  if (rec.Er != 0) {
-    ShowError(u.ui, QStringLiteral("Device failed to save changes, Error") + NumberText(rec.Er));
-    return;
-  }
-  SetProgress(u.ui, QStringLiteral("Changes saved"));
-  u.ui.refresh(Reporter::Box::Progress);
+StepOutcome SaveChanges(ProcedureContext& u) {
+  u.display.hideError();
+  const std::int16_t status = LowWord(u.lib.commit_config());
+  u.rec.lastStatus = status;
+  if (status != 0) return Refused(u, "Device failed to save changes, Error", status);
+  u.display.setProgress("Changes saved");
+  u.display.refresh(Presenter::Box::Progress);
+  return StepOutcome::Success();
+}
 
-  rec.Er = LowWord(u.lib.reboot());
-  if (rec.Er != 0) {
-    ShowError(u.ui, QStringLiteral("Device failed to reboot, Error") + NumberText(rec.Er));
-    return;
-  }
-  SetProgress(u.ui, QStringLiteral("Changes saved"));
-  AddProgress(u.ui, rec,
-              QStringLiteral("Rebooting the unit now. Wait for the RDY LED to come back on"));
-  AddProgress(u.ui, rec,
-              QStringLiteral("Find and relink to the unit to complete the update process"));
-  AddProgress(u.ui, rec, QStringLiteral("DO NOT EXIT THIS PROGRAM UNTIL TOLD TO DO SO"));
-  u.ui.refresh(Reporter::Box::Progress);
+StepOutcome StartReboot(ProcedureContext& u) {
+  const std::int16_t status = LowWord(u.lib.reboot());
+  u.rec.lastStatus = status;
+  if (status != 0) return Refused(u, "Device failed to reboot, Error", status);
+  OperatorDisplay& display = u.display;
+  display.setProgress("Changes saved");
+  display.addProgress("Rebooting the unit now. Wait for the RDY LED to come back on");
+  display.addProgress("Find and relink to the unit to complete the update process");
+  display.addProgress("DO NOT EXIT THIS PROGRAM UNTIL TOLD TO DO SO");
+  display.refresh(Presenter::Box::Progress);
 
   // The rebooting unit drops its links anyway; the library lets go of all of them here, so the
   // old command link is forgotten rather than destroyed.
   u.lib.disconnectEth488();
-  u.ui.setButtonEnabled(Reporter::Button::Link, false);
-  u.ui.setButtonEnabled(Reporter::Button::LdFlash, false);
-  u.ui.setButtonEnabled(Reporter::Button::Reboot, false);
-  u.ui.setButtonEnabled(Reporter::Button::Exit, true);
-  u.ui.setServerBoxText(QString());
-  rec.budlink = 0;
+  Presenter& presenter = display.presenter();
+  presenter.setButtonEnabled(Presenter::Button::Link, false);
+  presenter.setButtonEnabled(Presenter::Button::LdFlash, false);
+  presenter.setButtonEnabled(Presenter::Button::Reboot, false);
+  presenter.setButtonEnabled(Presenter::Button::Exit, true);
+  display.selectServer("");
+  u.rec.deviceLinkId = 0;
+  return StepOutcome::Success();
+}
+
+StepOutcome SaveAndReboot(ProcedureContext& u) {
+  const StepOutcome saved = SaveChanges(u);
+  if (!saved.succeeded) return saved;
+  return StartReboot(u);
 }

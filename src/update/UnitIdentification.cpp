@@ -1,46 +1,65 @@
 #include "update/UnitIdentification.h"
 
-#include "core/Reporting.h"
+#include "core/NumberText.h"
 #include "core/SystemConstants.h"
 #include "link/DevCmd.h"
 #include "link/InterfaceLibrary.h"
-#include "link/LibraryText.h"
+#include "link/LibraryBuffers.h"
 #include "link/LinkEstablishment.h"
 #include "link/StatusCode.h"
 #include "update/IdentificationText.h"
 
-namespace {
-const QLatin1String kVendorFullName("Vantrel Electronics");
-const QLatin1String kVendorShortName("Vantrel");
-// A unit without user identification answers "CAL:IDN?" with its factory text.
-const QLatin1String kFactoryIdentificationMarker("Manufacturer");
-constexpr std::int32_t kMacRead = 0;
+#include <string>
 
-void ReportNotOurVendor(ProcedureContext& u) {
-  AddProgress(u.ui, u.rec, QStringLiteral("ALERT-Unit is not an Vantrel product"));
-  AddProgress(u.ui, u.rec, QStringLiteral("IDN =") + u.rec.OldIDN);
+namespace {
+constexpr char kVendorFullName[] = "Vantrel Electronics";
+constexpr char kVendorShortName[] = "Vantrel";
+// A unit without user identification answers "CAL:IDN?" with its factory text.
+constexpr char kFactoryIdentificationMarker[] = "Manufacturer";
+constexpr std::int32_t kMacRead = 0;
+constexpr std::int16_t kLocked = 1;
+
+bool StartsWith(const std::string& text, const char* start) {
+  return text.rfind(start, 0) == 0;
 }
 
-// Opens a closed calibration lock for the update; Lockstate remembers to close it again.
+bool Contains(const std::string& text, const char* part) {
+  return text.find(part) != std::string::npos;
+}
+
+// Ends identification with `result`; a failure's status and line are the ones given.
+IdentificationOutcome& Ended(IdentificationOutcome& out, IdentificationResult result,
+                             std::int16_t status = 0, std::string errorLine = {}) {
+  out.result = result;
+  out.status = status;
+  out.errorLine = std::move(errorLine);
+  return out;
+}
+
+void ReportNotOurVendor(ProcedureContext& u) {
+  u.display.addProgress("ALERT-Unit is not an Vantrel product");
+  u.display.addProgress("IDN =" + u.rec.identificationBefore);
+}
+
+// Opens a closed calibration lock for the update; wasLocked remembers to close it again.
 void OpenCalibrationLock(ProcedureContext& u) {
-  SendCommand(u, QStringLiteral("CAL:LOCK?"));
-  u.rec.Lockstate = LockStateValue(u.rec.Instring);
-  if (u.rec.Lockstate == 1) SendCommand(u, QStringLiteral("CAL:LOCK 0"));
+  SendCommand(u, "CAL:LOCK?");
+  u.rec.wasLocked = LockStateValue(u.rec.lastReply) == kLocked;
+  if (u.rec.wasLocked) SendCommand(u, "CAL:LOCK 0");
 }
 
 // False when the unit did not answer: without its user identification the update would write
 // whatever the failed exchange left over it.
 bool ReadUserIdentification(ProcedureContext& u) {
   UpdateRecord& rec = u.rec;
-  SendCommand(u, QStringLiteral("CAL:IDN?"));
-  if (rec.Er != 0) return false;
-  if (rec.Instring.startsWith(kFactoryIdentificationMarker)) {
-    rec.userIDNFlg = 0;
-    u.ui.setServerResponseText(rec.OldIDN);
+  if (SendCommand(u, "CAL:IDN?") != 0) return false;
+  if (StartsWith(rec.lastReply, kFactoryIdentificationMarker)) {
+    rec.hasUserIdentification = false;
+    u.display.setServerResponse(rec.identificationBefore);
   } else {
-    rec.userIDNFlg = 1;
-    rec.userIDN = rec.Instring;
-    u.ui.setServerResponseText(rec.userIDN);
+    rec.hasUserIdentification = true;
+    rec.userIdentification = rec.lastReply;
+    u.display.setServerResponse(rec.userIdentification);
   }
   return true;
 }
@@ -48,134 +67,185 @@ bool ReadUserIdentification(ProcedureContext& u) {
 // An identification that stops leaves the lock as it was found, so that identifying the unit
 // again on a new link reads the same state. The line already in the error box stays shown.
 void CloseCalibrationLockAgain(ProcedureContext& u) {
-  if (u.rec.Lockstate != 1) return;
-  const QString shownError = u.ui.errorText();
-  const bool errorShown = u.ui.errorVisible();
-  SendCommand(u, QStringLiteral("CAL:LOCK 1"));
-  if (u.rec.Er != 0 || !errorShown) return;
-  u.ui.setErrorText(shownError);
-  u.ui.setErrorVisible(true);
+  if (!u.rec.wasLocked) return;
+  const std::string shownError = u.display.errorLine();
+  const bool errorShown = u.display.errorShown();
+  if (SendCommand(u, "CAL:LOCK 1") != 0 || !errorShown) return;
+  u.display.restoreError(shownError);
 }
 
 void ReportUnknownUserIdentification(ProcedureContext& u) {
-  SetProgress(u.ui, QStringLiteral("Unable to update unit without its user identification"));
+  u.display.setProgress("Unable to update unit without its user identification");
 }
 
 void ReportMissingSerialField(ProcedureContext& u) {
-  ShowError(u.ui, QStringLiteral("No serial number field in the IDN string"));
-  SetProgress(u.ui, QStringLiteral("Unable to update unit without a serial number"));
-  AddProgress(u.ui, u.rec, QStringLiteral("IDN =") + u.rec.OldIDN);
+  u.display.showError("No serial number field in the IDN string");
+  u.display.setProgress("Unable to update unit without a serial number");
+  u.display.addProgress("IDN =" + u.rec.identificationBefore);
 }
 
 void ReportWrongModel(ProcedureContext& u) {
-  u.ui.beep();
-  SetProgress(u.ui, QStringLiteral("Alert!  Linked server is not an") +
-                        NumberText(QString::fromLatin1(kModelNumber).toLongLong()));
-  AddProgress(u.ui, u.rec, QStringLiteral("Relink to another server or Exit this program."));
-  u.ui.beep();
+  u.display.beep();
+  u.display.setProgress("Alert!  Linked server is not an" + NumberText(std::stoll(kModelNumber)));
+  u.display.addProgress("Relink to another server or Exit this program.");
+  u.display.beep();
 }
 
 // The update writes the MAC address back after reprogramming, so without it nothing may start.
 bool ReadMacAddress(ProcedureContext& u) {
   UpdateRecord& rec = u.rec;
-  std::string buffer = BlankLibraryBuffer(kMacTextLength);
-  rec.Er = LowWord(u.lib.mac_address(kMacRead, buffer));
-  rec.macaddr = FromLibraryBuffer(buffer);
-  if (rec.Er != 0) return false;
-  AddServerResponse(u.ui, rec, QStringLiteral("Mac Address = ") + rec.macaddr);
-  u.ui.refresh(Reporter::Box::ServerResponse);
+  std::string buffer = BlankBuffer(kMacTextLength);
+  rec.lastStatus = LowWord(u.lib.mac_address(kMacRead, buffer));
+  rec.macAddress = buffer;
+  if (rec.lastStatus != 0) return false;
+  u.display.addServerResponse("Mac Address = " + rec.macAddress);
+  u.display.refresh(Presenter::Box::ServerResponse);
   return true;
 }
 
-void ReportMacReadFailure(ProcedureContext& u, std::int16_t er) {
-  ShowError(u.ui, QStringLiteral("Device MAC address read Error") + NumberText(er));
-  SetProgress(u.ui, QStringLiteral("Unable to update unit without a MAC Address"));
+void ReportMacReadFailure(ProcedureContext& u, std::int16_t status) {
+  u.display.showError("Device MAC address read Error" + NumberText(status));
+  u.display.setProgress("Unable to update unit without a MAC Address");
 }
 
-void ReportFirmwareVerdict(ProcedureContext& u, double unitDate) {
-  const QString carriedDate = QString::fromLatin1(kCarriedFirmwareDate);
+FirmwareVerdict ReportFirmwareVerdict(ProcedureContext& u, double unitDate) {
+  const std::string carriedDate = kCarriedFirmwareDate;
   const double carried = NumericValue(carriedDate);
+  OperatorDisplay& display = u.display;
   if (carried > unitDate) {
-    SetProgress(u.ui, QStringLiteral("Current firmware dated ") + DateValueText(unitDate) +
-                          QStringLiteral(" needs updating."));
-    AddProgress(
-        u.ui, u.rec,
-        QStringLiteral("New firmware revision date is ") + carriedDate + QStringLiteral("."));
-    AddProgress(u.ui, u.rec,
-                QStringLiteral("Please verify that this is the correct unit to be updated."));
-    AddProgress(u.ui, u.rec,
-                QStringLiteral("Next press the Program Flash Button to update this unit."));
-  } else if (carried == unitDate) {
-    SetProgress(u.ui, QStringLiteral("Current firmware dated ") + DateValueText(unitDate) +
-                          QStringLiteral(" is the same as the new revision date."));
-    AddProgress(u.ui, u.rec, QStringLiteral("The current firmware does not need updating."));
-    AddProgress(u.ui, u.rec, QStringLiteral("Press Exit to end this program."));
-  } else {
-    SetProgress(u.ui, QStringLiteral("Current firmware is newer than this revision date."));
-    AddProgress(u.ui, u.rec, QStringLiteral("Press Exit to end this program."));
+    display.setProgress("Current firmware dated " + DateValueText(unitDate) + " needs updating.");
+    display.addProgress("New firmware revision date is " + carriedDate + ".");
+    display.addProgress("Please verify that this is the correct unit to be updated.");
+    display.addProgress("Next press the Program Flash Button to update this unit.");
+    return FirmwareVerdict::NeedsUpdate;
   }
+  if (carried == unitDate) {
+    display.setProgress("Current firmware dated " + DateValueText(unitDate) +
+                        " is the same as the new revision date.");
+    display.addProgress("The current firmware does not need updating.");
+    display.addProgress("Press Exit to end this program.");
+    return FirmwareVerdict::Current;
+  }
+  display.setProgress("Current firmware is newer than this revision date.");
+  display.addProgress("Press Exit to end this program.");
+  return FirmwareVerdict::Newer;
 }
 
-// Everything identification must know before the update may start: the unit is ours, its
-// user identification, MAC address and serial number are known. Each failure is reported.
-bool ExamineUnit(ProcedureContext& u) {
+// What the unit must be before the update may start: its lock opened, its user identification
+// known, the right model, its MAC address known. A failure is reported and ends it.
+bool ReadUnitValues(ProcedureContext& u, IdentificationOutcome& out) {
   UpdateRecord& rec = u.rec;
-  if (!rec.OldIDN.startsWith(kVendorShortName)) {
-    ReportNotOurVendor(u);
-    return false;
-  }
   OpenCalibrationLock(u);
+  out.facts.locked = rec.wasLocked;
   if (!ReadUserIdentification(u)) {
+    Ended(out, IdentificationResult::NoUserIdentification, rec.lastStatus, u.display.errorLine());
     CloseCalibrationLockAgain(u);
     ReportUnknownUserIdentification(u);
     return false;
   }
-  if (!rec.OldIDN.contains(QLatin1String(kModelNumber))) {
+  out.facts.hasUserIdentification = rec.hasUserIdentification;
+  if (rec.hasUserIdentification) out.facts.userIdentification = rec.userIdentification;
+  if (!Contains(rec.identificationBefore, kModelNumber)) {
     CloseCalibrationLockAgain(u);
     ReportWrongModel(u);
+    Ended(out, IdentificationResult::WrongModel);
     return false;
   }
   if (!ReadMacAddress(u)) {
-    const std::int16_t er = rec.Er;
+    const std::int16_t status = rec.lastStatus;
     CloseCalibrationLockAgain(u);
-    ReportMacReadFailure(u, er);
-    rec.Er = er;
+    ReportMacReadFailure(u, status);
+    rec.lastStatus = status;
+    Ended(out, IdentificationResult::NoMacAddress, status, u.display.errorLine());
     return false;
   }
+  out.facts.macAddress = rec.macAddress;
+  return true;
+}
 
-  const IdentificationFields fields = ParseIdentification(rec.OldIDN);
-  rec.Instring = fields.workingText;
+// Everything identification must know before the update may start: the unit is ours, its
+// user identification, MAC address and serial number are known. Each failure is reported.
+bool ExamineUnit(ProcedureContext& u, IdentificationOutcome& out) {
+  UpdateRecord& rec = u.rec;
+  if (!StartsWith(rec.identificationBefore, kVendorShortName)) {
+    ReportNotOurVendor(u);
+    Ended(out, IdentificationResult::NotOurVendor);
+    return false;
+  }
+  if (!ReadUnitValues(u, out)) return false;
+
+  const IdentificationFields fields = ParseIdentification(rec.identificationBefore);
+  rec.lastReply = fields.workingText;
+  out.facts.firmwareDate = fields.dateDigits;
   if (!fields.hasSerialField) {
     CloseCalibrationLockAgain(u);
     ReportMissingSerialField(u);
+    Ended(out, IdentificationResult::NoSerialField, 0, u.display.errorLine());
     return false;
   }
-  rec.SNstring = fields.serialNumber;
-  ReportFirmwareVerdict(u, fields.dateValue);
+  rec.serialNumber = fields.serialNumber;
+  out.facts.serialNumber = rec.serialNumber;
+  out.verdict = ReportFirmwareVerdict(u, fields.dateValue);
+  Ended(out, IdentificationResult::Identified);
   return true;
+}
+
+// The identification query and what its answer leads to.
+IdentificationOutcome Identify(ProcedureContext& u) {
+  UpdateRecord& rec = u.rec;
+  IdentificationOutcome out;
+  const std::int16_t status = SendCommand(u, "DIAG:IDN?");
+  if (status != 0)
+    return Ended(out, IdentificationResult::QueryFailed, status, u.display.errorLine());
+  out.facts.identification = rec.lastReply;
+
+  // Once per unit and run: the same unit again, or an update under way, is left alone.
+  if (rec.stage != UpdateStage::None) return Ended(out, IdentificationResult::AlreadyIdentified);
+  if (!Contains(rec.lastReply, kVendorFullName))
+    return Ended(out, IdentificationResult::NotAVantrelUnit);
+  if (rec.identificationBefore == rec.lastReply)
+    return Ended(out, IdentificationResult::AlreadyIdentified);
+  rec.stage = UpdateStage::Identified;
+  rec.identificationBefore = rec.lastReply;
+
+  if (ExamineUnit(u, out)) {
+    u.display.presenter().setButtonEnabled(Presenter::Button::LdFlash, true);
+    return out;
+  }
+  // Only a completed identification counts: a new link identifies the unit again.
+  rec.stage = UpdateStage::None;
+  rec.identificationBefore.clear();
+  return out;
+}
+
+IdentificationResult FromLink(LinkResult result) {
+  switch (result) {
+    case LinkResult::NoServer:
+      return IdentificationResult::NoServer;
+    case LinkResult::WrongAddress:
+      return IdentificationResult::WrongAddress;
+    case LinkResult::WrongInterfaceName:
+      return IdentificationResult::WrongInterfaceName;
+    case LinkResult::Linked:
+    case LinkResult::Failed:
+      break;
+  }
+  return IdentificationResult::NoLink;
 }
 }  // namespace
 
-void IdentifyUnit(ProcedureContext& u) {
-  UpdateRecord& rec = u.rec;
-  SendCommand(u, QStringLiteral("DIAG:IDN?"));
-  if (rec.Er != 0) return;
-
-  // Once per unit and run: the same unit again, or an update under way, is left alone.
-  if (rec.OldIDN == rec.Instring || rec.UpdateState != 0 || !rec.Instring.contains(kVendorFullName))
-    return;
-  rec.UpdateState = 1;
-  rec.OldIDN = rec.Instring;
-
-  if (ExamineUnit(u)) {
-    u.ui.setButtonEnabled(Reporter::Button::LdFlash, true);
-    return;
-  }
-  // Only a completed identification counts: a new link identifies the unit again.
-  rec.UpdateState = 0;
-  rec.OldIDN.clear();
+IdentificationOutcome IdentifyUnit(ProcedureContext& u) {
+  u.stepStarted(UpdateStep::Identification);
+  const IdentificationOutcome out = Identify(u);
+  u.stepEnded(UpdateStep::Identification, out.identified()
+                                              ? StepOutcome::Success()
+                                              : StepOutcome::Failure(out.status, out.errorLine));
+  return out;
 }
 
-void LinkClick(ProcedureContext& u) {
-  if (CreateLinkClick(u)) IdentifyUnit(u);
+IdentificationOutcome LinkAndIdentify(ProcedureContext& u, const std::string& address) {
+  const LinkOutcome link = LinkToServer(u, address);
+  if (link.linked()) return IdentifyUnit(u);
+  IdentificationOutcome out;
+  return Ended(out, FromLink(link.result), link.status, link.errorLine);
 }

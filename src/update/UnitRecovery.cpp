@@ -1,9 +1,7 @@
 #include "update/UnitRecovery.h"
 
-#include "core/Reporting.h"
+#include "core/NumberText.h"
 #include "core/SystemConstants.h"
-#include "link/LinkEstablishment.h"
-#include "link/Pause.h"
 #include "link/ServerDiscovery.h"
 
 namespace {
@@ -14,30 +12,31 @@ constexpr double kAfterFailedRelinkSeconds = 0.5;
 bool RediscoverUnit(ProcedureContext& u, int attempts) {
   int attempt = 1;
   for (; attempt <= attempts; ++attempt) {
-    FindSrvrs(u);
-    if (!u.ui.serverBoxText().isEmpty() && u.rec.Er == 0) break;
+    // Found when the search selected its one server and no status failed since.
+    SearchForUnit(u);
+    if (!u.display.selectedServer().empty() && u.rec.lastStatus == 0) break;
   }
-  Pause(u, kAfterSearchSeconds);
+  u.clock.pause(kAfterSearchSeconds);
 
   const bool found = attempt <= attempts;
   if (found) {
-    AddProgress(u.ui, u.rec, QStringLiteral("Server found - relinking"));
+    u.display.addProgress("Server found - relinking");
   } else {
-    AddProgress(u.ui, u.rec, QStringLiteral("Unable to Find the UUT") + NumberText(attempt));
-    u.ui.setServerBoxText(QString::fromLatin1(kFactoryDefaultAddress));
-    AddProgress(u.ui, u.rec, QStringLiteral("Trying default address"));
+    u.display.addProgress("Unable to Find the UUT" + NumberText(attempt));
+    u.display.selectServer(kFactoryDefaultAddress);
+    u.display.addProgress("Trying default address");
   }
-  u.ui.refresh(Reporter::Box::Progress);
+  u.display.refresh(Presenter::Box::Progress);
   return found;
 }
 
-int RelinkUnit(ProcedureContext& u, int attempts) {
+int RelinkUnit(ProcedureContext& u, int attempts, LinkOutcome& last) {
   int attempt = 1;
   for (; attempt <= attempts; ++attempt) {
-    Relink(u);
-    if (u.rec.budlink != 0) return attempt;
-    Pause(u, kAfterFailedRelinkSeconds);
+    last = Relink(u);
+    if (last.linked()) return attempt;
+    u.clock.pause(kAfterFailedRelinkSeconds);
   }
-  AddProgress(u.ui, u.rec, QStringLiteral("Unable to relink with the UUT") + NumberText(attempt));
+  u.display.addProgress("Unable to relink with the UUT" + NumberText(attempt));
   return 0;
 }

@@ -1,36 +1,45 @@
 #include "update/WebPageReload.h"
 
-#include "core/Reporting.h"
+#include "core/NumberText.h"
+#include "core/SystemConstants.h"
 #include "link/InterfaceLibrary.h"
-#include "link/LibraryText.h"
-#include "link/Pause.h"
 #include "link/StatusCode.h"
-#include "update/WebPageList.h"
 
 namespace {
 constexpr double kSettleSeconds = 1.0;
+constexpr char kPageSeparator = ':';
 }  // namespace
 
-void LdHTML(ProcedureContext& u) {
-  UpdateRecord& rec = u.rec;
-  SetProgress(u.ui,
-              QStringLiteral("UUT Firmware sucessfully programmed - starting HTML file load."));
-  u.ui.refresh(Reporter::Box::Progress);
-  Pause(u, kSettleSeconds);
-  SetProgress(u.ui, QStringLiteral("Loading factory HTML pages into flash."));
-  u.ui.refresh(Reporter::Box::Progress);
-
-  std::string pageList = ToLibraryText(WebPageList(rec));
-  rec.Er = LowWord(u.lib.flash_webservice(pageList));
-  if (rec.Er != 0) {
-    SetProgress(u.ui, QString());
-    ShowError(u.ui, QStringLiteral("Webservice flash save error") + NumberText(rec.Er) +
-                        QStringLiteral(" - Retry."));
-    u.ui.setButtonEnabled(Reporter::Button::Reboot, false);
-    return;
+std::string WebPageList() {
+  std::string list;
+  for (const char* page : kStandardWebPages) {
+    if (!list.empty()) list += kPageSeparator;
+    list += page;
   }
-  SetProgress(u.ui, QStringLiteral("Factory HTML pages sucessfully loaded into flash."));
-  u.ui.refresh(Reporter::Box::Progress);
-  Pause(u, kSettleSeconds);
-  rec.UpdateState = 2;
+  list += '\0';
+  return list;
+}
+
+StepOutcome ReloadWebPages(ProcedureContext& u) {
+  OperatorDisplay& display = u.display;
+  display.setProgress("UUT Firmware sucessfully programmed - starting HTML file load.");
+  display.refresh(Presenter::Box::Progress);
+  u.clock.pause(kSettleSeconds);
+  display.setProgress("Loading factory HTML pages into flash.");
+  display.refresh(Presenter::Box::Progress);
+
+  std::string pageList = WebPageList();
+  const std::int16_t status = LowWord(u.lib.flash_webservice(pageList));
+  u.rec.lastStatus = status;
+  if (status != 0) {
+    display.setProgress("");
+    display.showError("Webservice flash save error" + NumberText(status) + " - Retry.");
+    display.presenter().setButtonEnabled(Presenter::Button::Reboot, false);
+    return StepOutcome::Failure(status, display.errorLine());
+  }
+  display.setProgress("Factory HTML pages sucessfully loaded into flash.");
+  display.refresh(Presenter::Box::Progress);
+  u.clock.pause(kSettleSeconds);
+  u.rec.stage = UpdateStage::Flashed;
+  return StepOutcome::Success();
 }

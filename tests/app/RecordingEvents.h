@@ -10,10 +10,14 @@
 class RecordingEvents : public WindowEvents {
  public:
   std::vector<std::string> calls;
+  std::vector<std::string> linkAddresses;  // the server box's text handed to each link
   std::function<void(const std::string&)> during;
 
   void onFindServer() override { record("FindServer"); }
-  void onLink() override { record("Link"); }
+  void onLink(const std::string& serverBoxText) override {
+    linkAddresses.push_back(serverBoxText);
+    record("Link");
+  }
   void onLdFlash() override { record("LdFlash"); }
   void onReboot() override { record("Reboot"); }
   void onHelp() override { record("Help"); }

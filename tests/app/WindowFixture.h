@@ -20,7 +20,7 @@
 
 // A freshly loaded window whose events go to a recorder.
 class WindowFixture : public ::testing::Test {
- protected:
+ public:
   WindowFixture() {
     EnsureQtApplication();
     window = std::make_unique<frm1>(lib, clock, QStringLiteral("/help"));
@@ -36,6 +36,8 @@ class WindowFixture : public ::testing::Test {
   QAbstractButton* button(const char* name) const { return control<QAbstractButton>(name); }
   QComboBox* serverBox() const { return control<QComboBox>("combSrvrs"); }
   QPlainTextEdit* progressBox() const { return control<QPlainTextEdit>("txtResults"); }
+  // What the procedures have shown, kept by themselves; the window presents it.
+  OperatorDisplay& display() { return window->procedureContext().display; }
 
   FakeLibrary lib;
   FakeClock clock;

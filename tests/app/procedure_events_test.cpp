@@ -18,32 +18,38 @@ class ProcedureEventsTest : public UpdaterFixture {
 
 struct EventCase {
   const char* event;
-  void (WindowEvents::*handler)();
+  std::function<void(WindowEvents&)> handle;
   std::function<void()> expect;
 };
 
 TEST_F(ProcedureEventsTest, EachEventRunsItsProcedure) {
-  ui.serverBox = QStringLiteral("192.168.0.254");
-  ui.answers = {Reporter::Answer::Cancel};  // the update's confirmation is declined
+  ui.answers = {Presenter::Answer::Cancel};  // the update's confirmation is declined
 
   const EventCase cases[] = {
-      {"Find Server", &WindowEvents::onFindServer,
+      {"Find Server", [](WindowEvents& e) { e.onFindServer(); },
        [this] { EXPECT_TRUE(called("findVXIserver")); }},
-      {"Select and Create Link", &WindowEvents::onLink,
-       [this] { EXPECT_TRUE(called("create_link")); }},
-      {"Prgm  Flash", &WindowEvents::onLdFlash,
+      {"Select and Create Link", [](WindowEvents& e) { e.onLink("192.168.0.254"); },
+       [this] {
+         ASSERT_TRUE(called("create_link"));
+         EXPECT_EQ(lib.callTexts({"create_link"}).front(), "create_link(192.168.0.254, 0, 0, 0)");
+       }},
+      {"Prgm  Flash", [](WindowEvents& e) { e.onLdFlash(); },
        [this] {
          ASSERT_EQ(ui.messages.size(), 1u);
-         EXPECT_EQ(ui.messages[0].buttons, Reporter::MessageButtons::OkCancel);
+         EXPECT_EQ(ui.messages[0].buttons, Presenter::Question::OkCancel);
        }},
-      {"Save +  Reboot", &WindowEvents::onReboot, [this] { EXPECT_TRUE(called("commit_config")); }},
-      {"Help", &WindowEvents::onHelp,
-       [this] { EXPECT_EQ(ui.helpShown, QStringList{"VXI-11_VOruduv_Help.chm"}); }},
-      {"double-click", &WindowEvents::onDoubleClick,
-       [this] { EXPECT_EQ(ui.helpShown, QStringList{"/opt/updater/help/VXI-11update_help.chm"}); }},
-      {"tick of Timer2", &WindowEvents::onTimerTick,
+      {"Save +  Reboot", [](WindowEvents& e) { e.onReboot(); },
+       [this] { EXPECT_TRUE(called("commit_config")); }},
+      {"Help", [](WindowEvents& e) { e.onHelp(); },
+       [this] { EXPECT_EQ(ui.helpShown, std::vector<std::string>{"VXI-11_VOruduv_Help.chm"}); }},
+      {"double-click", [](WindowEvents& e) { e.onDoubleClick(); },
+       [this] {
+         EXPECT_EQ(ui.helpShown,
+                   std::vector<std::string>{"/opt/updater/help/VXI-11update_help.chm"});
+       }},
+      {"tick of Timer2", [](WindowEvents& e) { e.onTimerTick(); },
        [this] { EXPECT_TRUE(called("queryBusStatus")); }},
-      {"Exit", &WindowEvents::onExit,
+      {"Exit", [](WindowEvents& e) { e.onExit(); },
        [this] {
          EXPECT_TRUE(called("disconnectEth488"));
          EXPECT_TRUE(ui.ended);
@@ -54,9 +60,9 @@ TEST_F(ProcedureEventsTest, EachEventRunsItsProcedure) {
     lib.clearCalls();
     ui.messages.clear();
     ui.helpShown.clear();
-    rec.budlink = 7;  // an idle command link, for the keep-alive
-    rec.MsgSentFlg = 0;
-    (events.*c.handler)();
+    rec.deviceLinkId = 7;  // an idle command link, for the keep-alive
+    u.traffic.sinceTick = false;
+    c.handle(events);
     c.expect();
   }
 }

@@ -1,11 +1,14 @@
 // The window while a handler waits for the library or the clock: it goes on handling its
 // events, discards what the operator does, holds the timer's tick back until the handler has
-// ended and refuses to close in the middle of the update.
+// ended (or, at a question, until a call in flight has ended), never lets two library calls
+// overlap and refuses to close in the middle of the update.
 #include "WindowFixture.h"
 
 #include "app/WindowAliveCall.h"
+#include "app/WindowAliveLibrary.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QTest>
 
@@ -29,10 +32,10 @@ TEST(WindowAliveCallTest, WorkRunsOnAWorkerWhileTheCallingThreadHandlesItsEvents
   QTimer::singleShot(20, [&] { release.set_value(); });
   bool releasedInTime = false;
   std::thread::id worker;
-  call.run([&] {
+  EXPECT_TRUE(call.run([&] {
     worker = std::this_thread::get_id();
     releasedInTime = released.wait_for(5s) == std::future_status::ready;
-  });
+  }));
   EXPECT_TRUE(releasedInTime);
   EXPECT_NE(worker, std::this_thread::get_id());
 }
@@ -40,10 +43,44 @@ TEST(WindowAliveCallTest, WorkRunsOnAWorkerWhileTheCallingThreadHandlesItsEvents
 TEST(WindowAliveCallTest, WhatTheWorkThrowsReachesTheCallerAndTheWorkerServesOn) {
   EnsureQtApplication();
   WindowAliveCall call;
-  EXPECT_THROW(call.run([] { throw std::runtime_error("library failed"); }), std::runtime_error);
+  EXPECT_THROW((void)call.run([] { throw std::runtime_error("library failed"); }),
+               std::runtime_error);
   int done = 0;
-  call.run([&] { done = 1; });
+  EXPECT_TRUE(call.run([&] { done = 1; }));
   EXPECT_EQ(done, 1);
+}
+
+TEST(WindowAliveCallTest, ACallAskedForDuringAnotherIsRefusedAndNeverReachesTheLibrary) {
+  EnsureQtApplication();
+  WindowAliveCall call;
+  FakeLibrary fake;
+  WindowAliveLibrary library(fake, call);
+  std::promise<void> release;
+  std::future<void> released = release.get_future();
+  bool inFlightDuringTheWait = false;
+  bool nestedAccepted = true;
+  bool nestedRan = false;
+  std::int32_t nestedResult = 0;
+  // An event handled on this thread while the first call waits asks for a second one.
+  QTimer::singleShot(20, [&] {
+    inFlightDuringTheWait = call.inFlight();
+    nestedAccepted = call.run([&] { nestedRan = true; });
+    std::int32_t status = 0;
+    nestedResult = library.queryBusStatus(7, 1, status);
+    release.set_value();
+  });
+  const bool accepted = call.run([&] { released.wait_for(5s); });
+  EXPECT_TRUE(accepted);
+  EXPECT_TRUE(inFlightDuringTheWait);
+  EXPECT_FALSE(nestedAccepted);
+  EXPECT_FALSE(nestedRan);
+  EXPECT_EQ(nestedResult, WindowAliveLibrary::kCallRefused);
+  EXPECT_TRUE(fake.calls().empty());
+  // Once the first call has ended, the next one runs.
+  EXPECT_FALSE(call.inFlight());
+  std::int32_t status = 0;
+  EXPECT_EQ(library.queryBusStatus(7, 1, status), 0);
+  EXPECT_EQ(fake.calls().size(), 1u);
 }
 
 // Waits for real, so that a handler's wait takes time.
@@ -52,7 +89,7 @@ class SleepingClock : public Clock {
   void pause(double seconds) override {
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
   }
-  QString dateText() override { return QString(); }
+  std::string dateText() override { return std::string(); }
 };
 
 // A window whose clock really waits.
@@ -135,7 +172,7 @@ TEST_F(AliveWindowTest, InputDuringAHandlersWaitIsDiscardedNotQueued) {
     EXPECT_TRUE(duringAWaitOf("cmdLdFlash", [&] { c.act(*window); }));
     QCoreApplication::processEvents();
     EXPECT_EQ(events.calls, std::vector<std::string>{"LdFlash"});
-    EXPECT_EQ(window->serverBoxText(), "");
+    EXPECT_EQ(control<QComboBox>("combSrvrs")->currentText(), "");
     EXPECT_TRUE(window->isVisible());
   }
   // Once the handler has ended, the same input acts again.
@@ -180,9 +217,50 @@ TEST_F(AliveWindowTest, ATickDuringAHandlerRunsOnceAfterIt) {
   EXPECT_EQ(events.calls, (std::vector<std::string>{"Link", "TimerTick"}));
 }
 
+// At a question the link must stay alive while the operator reads, so a tick runs there; but
+// not while a call is still in flight (a first tick's probe): then it runs once that ended.
+TEST_F(AliveWindowTest, AtAQuestionATickRunsButWaitsForACallInFlight) {
+  auto* timer2 = control<QTimer>("Timer2");
+  std::vector<std::string> callsDuringTheProbe;
+  bool secondTickAtTheQuestion = false;
+  int ticks = 0;
+  QTimer answerOnceBothTicksRan;
+  answerOnceBothTicksRan.setInterval(10);
+  QElapsedTimer sinceAsked;
+  QObject::connect(&answerOnceBothTicksRan, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box == nullptr || (ticks < 2 && sinceAsked.elapsed() < 5000)) return;
+    answerOnceBothTicksRan.stop();
+    box->button(QMessageBox::Ok)->click();
+  });
+  events.during = [&](const std::string& name) {
+    if (name == "Link") {
+      QTimer::singleShot(kActAfterMs, timer2,
+                         [timer2] { QMetaObject::invokeMethod(timer2, "timeout"); });
+      sinceAsked.start();
+      answerOnceBothTicksRan.start();
+      window->ask("text", "title", Presenter::Question::Ok);
+    } else if (++ticks == 1) {
+      QTimer::singleShot(kActAfterMs, timer2, [&] {
+        QMetaObject::invokeMethod(timer2, "timeout");
+        callsDuringTheProbe = events.calls;
+      });
+      window->procedureContext().clock.pause(kWaitSeconds);  // the probe, in flight
+    } else {
+      secondTickAtTheQuestion = QApplication::activeModalWidget() != nullptr;
+    }
+  };
+  control<QAbstractButton>("cmdLink")->setEnabled(true);
+  control<QAbstractButton>("cmdLink")->click();
+  events.during = nullptr;
+  EXPECT_EQ(callsDuringTheProbe, (std::vector<std::string>{"Link", "TimerTick"}));
+  EXPECT_EQ(events.calls, (std::vector<std::string>{"Link", "TimerTick", "TimerTick"}));
+  EXPECT_TRUE(secondTickAtTheQuestion);
+}
+
 TEST_F(AliveWindowTest, AMessageBoxOfAHandlerTakesInputUnderAnArrowCursor) {
   std::optional<Qt::CursorShape> cursor;
-  Reporter::Answer answer = Reporter::Answer::Cancel;
+  Presenter::Answer answer = Presenter::Answer::Cancel;
   events.during = [&](const std::string&) {
     QTimer::singleShot(kActAfterMs, window.get(), [&] {
       auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
@@ -190,11 +268,11 @@ TEST_F(AliveWindowTest, AMessageBoxOfAHandlerTakesInputUnderAnArrowCursor) {
       if (const QCursor* shown = QApplication::overrideCursor()) cursor = shown->shape();
       QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
     });
-    answer = window->showMessage("text", "title", Reporter::MessageButtons::OkCancel);
+    answer = window->ask("text", "title", Presenter::Question::OkCancel);
   };
   control<QAbstractButton>("cmdFindSrvrs")->click();
   events.during = nullptr;
-  EXPECT_EQ(answer, Reporter::Answer::Ok);
+  EXPECT_EQ(answer, Presenter::Answer::Ok);
   EXPECT_EQ(cursor, Qt::ArrowCursor);
 }
 

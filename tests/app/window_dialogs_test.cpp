@@ -13,8 +13,8 @@
 namespace {
 
 using DialogsTest = WindowFixture;
-using Buttons = Reporter::MessageButtons;
-using Answer = Reporter::Answer;
+using Buttons = Presenter::Question;
+using Answer = Presenter::Answer;
 
 struct MessageCase {
   const char* what;
@@ -51,26 +51,36 @@ TEST_F(DialogsTest, MessageBoxesAnswerAsPressedAndClosingCountsAsCancelOrNo) {
       seen = true;
       EXPECT_EQ(box->icon(), QMessageBox::NoIcon);
       EXPECT_EQ(box->textFormat(), Qt::PlainText);
-      EXPECT_EQ(box->text(), "<b>Unit</b> says\r\nhello");
-      EXPECT_EQ(box->windowTitle(), "Title");
+      EXPECT_EQ(box->text(), QStringLiteral("<b>Unit</b> says\r\nhello \u00FC"));
+      EXPECT_EQ(box->windowTitle(), QStringLiteral("Title \u00FC"));
       c.act(*box);
     });
-    EXPECT_EQ(window->showMessage("<b>Unit</b> says\r\nhello", "Title", c.buttons), c.expected);
+    // Texts are bytes, one byte a character, as the procedures have them.
+    EXPECT_EQ(window->ask("<b>Unit</b> says\r\nhello \xFC", "Title \xFC", c.buttons), c.expected);
     EXPECT_TRUE(seen);
   }
 }
 
-TEST_F(DialogsTest, AMissingHelpFileIsReportedByName) {
+// The path reaches the window in the file system's encoding and is named as it is.
+TEST_F(DialogsTest, AMissingHelpFileIsReportedByNameInABoxWithOk) {
   FileOpenings desktop;
   QString shownText;
+  QString title;
+  QMessageBox::StandardButtons buttons;
   QTimer::singleShot(0, [&] {
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
     ASSERT_NE(box, nullptr);
     shownText = box->text();
+    title = box->windowTitle();
+    buttons = box->standardButtons();
     box->close();
   });
-  window->showHelp("/no/such/folder/VXI-11update_help.chm");
-  EXPECT_EQ(shownText, "The help file /no/such/folder/VXI-11update_help.chm does not exist.");
+  window->showHelp(u8"/no/such/f\u00F6lder/\u0394/VXI-11update_help.chm");
+  EXPECT_EQ(shownText,
+            QStringLiteral("The help file /no/such/f\u00F6lder/\u0394/VXI-11update_help.chm "
+                           "does not exist."));
+  EXPECT_EQ(title, "6210  Auto Update Program");
+  EXPECT_EQ(buttons, QMessageBox::Ok);
   EXPECT_TRUE(desktop.opened.isEmpty());
 }
 

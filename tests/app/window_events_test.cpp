@@ -70,6 +70,31 @@ TEST_F(EventsTest, EachEventReachesItsHandler) {
   }
 }
 
+struct LinkText {
+  const char* what;
+  QString typed;
+  std::string handed;
+};
+
+// The address goes to the procedures as the operator left it in the box at the click, one byte
+// a character; a character that has no byte cannot name the factory default address.
+TEST_F(EventsTest, LinkTakesTheServerBoxTextAtTheClick) {
+  const LinkText cases[] = {
+      {"factory default address", "192.168.0.254", "192.168.0.254"},
+      {"spaces kept", " 192.168.0.254 ", " 192.168.0.254 "},
+      {"Latin-1 letter", QStringLiteral("unit-\u00FC"), "unit-\xFC"},
+      {"character beyond Latin-1", QStringLiteral("unit-\u2192"), "unit-?"},
+      {"empty box", "", ""},
+  };
+  for (const LinkText& c : cases) {
+    SCOPED_TRACE(c.what);
+    events.linkAddresses.clear();
+    serverBox()->setEditText(c.typed);
+    click(*window, "cmdLink");
+    EXPECT_EQ(events.linkAddresses, std::vector<std::string>{c.handed});
+  }
+}
+
 TEST_F(EventsTest, EndProgramEndsTheEventLoopAndNothingIsHandledAfterIt) {
   window->show();
   events.during = [this](const std::string& name) {

@@ -8,15 +8,18 @@ namespace {
 
 using InitialStateTest = WindowFixture;
 
-TEST_F(InitialStateTest, LoadStepFillsTheLinesAndTheRecord) {
+TEST_F(InitialStateTest, LoadStepFillsTheLinesAndStartsWithAFreshRecord) {
   EXPECT_EQ(window->windowTitle(), "6210  Auto Update Program");
   EXPECT_EQ(control<QLineEdit>("txtModel")->text(), "Firmware Update for Vantrel Model  6210");
   EXPECT_EQ(control<QLineEdit>("txtRev")->text(), "Revised 09-04-2018");
-  EXPECT_EQ(window->progressText(), "");
-  EXPECT_EQ(window->errorText(), "");
-  EXPECT_EQ(window->record().HTMLcnt, 9);
-  EXPECT_EQ(window->record().NL, "\r\n");
-  EXPECT_EQ(window->record().Bufstring, QString(100, QLatin1Char(' ')));
+  EXPECT_EQ(progressBox()->toPlainText(), "");
+  EXPECT_EQ(control<QLineEdit>("txtError")->text(), "");
+  const ProcedureContext& u = window->procedureContext();
+  EXPECT_EQ(u.display.progress(), "");
+  EXPECT_EQ(u.display.errorLine(), "");
+  EXPECT_EQ(u.rec.deviceLinkId, 0);
+  EXPECT_EQ(u.rec.stage, UpdateStage::None);
+  EXPECT_FALSE(u.traffic.sinceTick);
 }
 
 TEST_F(InitialStateTest, OnlyFindServerHelpAndExitCanBePressed) {
@@ -34,7 +37,7 @@ TEST_F(InitialStateTest, ErrorBoxAndLinkWarningAreHiddenWhenShown) {
   auto* error = control<QLineEdit>("txtError");
   EXPECT_FALSE(error->isVisible());
   EXPECT_FALSE(error->isEnabled());
-  EXPECT_FALSE(window->errorVisible());
+  EXPECT_TRUE(error->isHidden());
   EXPECT_FALSE(control("lblLinkErr")->isVisible());
   EXPECT_TRUE(control("ImageVantrel")->isVisible());
 }

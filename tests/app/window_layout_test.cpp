@@ -191,7 +191,7 @@ double contrast(QColor a, QColor b) {
 
 TEST_F(LayoutTest, TheDisabledErrorBoxShowsItsTextAtReadableContrast) {
   window->show();
-  window->setErrorText("Create interface link error -1");
+  window->showErrorLine("Create interface link error -1");
   window->setErrorVisible(true);
   auto* error = control<QLineEdit>("txtError");
   ASSERT_FALSE(error->isEnabled());

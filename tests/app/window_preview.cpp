@@ -3,7 +3,6 @@
 #include "FakeClock.h"
 #include "FakeLibrary.h"
 #include "app/frm1.h"
-#include "core/Reporting.h"
 
 #include <QApplication>
 
@@ -13,15 +12,15 @@ int main(int argc, char** argv) {
   FakeClock clock;
   frm1 window(library, clock, QStringLiteral("/help"));
   if (app.arguments().contains(QStringLiteral("--filled"))) {
-    UpdateRecord& rec = window.record();
-    SetProgress(window, "FindServers:  1 server found");
-    AddProgress(window, rec, "Select a server and press Create Link");
-    window.setServerResponseText("VANTREL,6210,SN 0042,00.06,180215");
+    OperatorDisplay& display = window.procedureContext().display;
+    display.setProgress("FindServers:  1 server found");
+    display.addProgress("Select a server and press Create Link");
+    display.setServerResponse("VANTREL,6210,SN 0042,00.06,180215");
     window.addServerEntry("192.168.0.254");
-    window.setServerBoxText("192.168.0.254");
-    ShowError(window, "Create interface link error 5");
+    display.selectServer("192.168.0.254");
+    display.showError("Create interface link error 5");
     window.setLinkLostVisible(true);
-    for (auto b : {Reporter::Button::LdFlash, Reporter::Button::Reboot})
+    for (auto b : {Presenter::Button::LdFlash, Presenter::Button::Reboot})
       window.setButtonEnabled(b, true);
   }
   window.show();

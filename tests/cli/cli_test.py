@@ -1,12 +1,18 @@
 #!/usr/bin/env python3
 """update6210-cli run as a process against the simulated unit inside it.
 
-    cli_test.py PROGRAM UNIT_FILES_FOLDER CASE
+    cli_test.py PROGRAM UNIT_FILES_FOLDER CASE [UNIT6210_SIM VXI11_TOOL]
 
-Each CASE is one run of the program; standard input is never a terminal here.
+Each CASE is one run of the program; standard input is never a terminal here, except in
+interrupted_at_confirmation, which runs the program on a terminal against unit6210-sim as a
+process of its own, inside a private network namespace (exit 77: skipped).
 """
 import json
+import os
 import pathlib
+import pty
+import select
+import shutil
 import signal
 import subprocess
 import sys
@@ -16,6 +22,10 @@ import time
 import unittest
 
 ADDRESS = "192.168.0.254"
+# The update's named steps, numbered from 1, with the web pages.
+STEP_NAMES = ["identification", "boot sector", "factory code", "user program sector", "web pages",
+              "save", "reboot and relink", "write-back", "second save",
+              "second reboot and relink", "verification"]
 SERIAL = "7654321"
 USER_IDN = "Bench 4"
 # The simulated unit's MAC address before the update; a new factory image forgets it.
@@ -26,6 +36,8 @@ class CliTest(unittest.TestCase):
     program = None
     files = None
     case = None
+    sim = None
+    tool = None
 
     def run_cli(self, *arguments, timeout=100):
         return subprocess.run([self.program, *arguments, "--files", self.files],
@@ -46,7 +58,7 @@ class CliTest(unittest.TestCase):
                                "--history", str(history_path))
             self.assertEqual(run.returncode, 0, run.stdout + run.stderr)
             self.assertIn("You may now exit this program.", run.stdout)
-            self.assertRegex(run.stdout, r"\[step \d+  00:\d\d\] UUT firmware sucessfully updated\.")
+            self.assertRegex(run.stdout, r"\[step 4  00:\d\d\] UUT firmware sucessfully updated\.")
             report = json.loads(report_path.read_text())
             history = history_path.read_text().splitlines()
 
@@ -64,14 +76,12 @@ class CliTest(unittest.TestCase):
         self.assertEqual((report["result"], report["exit_code"]), ("updated and verified", 0))
         self.assertLess(report["start"], report["end"])
         steps = report["steps"]
-        self.assertEqual([s["number"] for s in steps], list(range(1, len(steps) + 1)))
+        self.assertEqual([(s["number"], s["name"]) for s in steps], list(enumerate(STEP_NAMES, 1)))
         self.assertTrue(all(s["outcome"] == "ok" and s["duration_s"] >= 0 for s in steps), steps)
-        names = [s["name"] for s in steps]
-        for name in ["Flash Loaded - Rebooting now", "Revision updated - Rebooting now",
-                     "Factory HTML pages sucessfully loaded into flash."]:
-            self.assertIn(name, names)
-        # Both reboots' waits of 10 seconds lie inside the steps that announce them.
-        reboot_steps = [s for s in steps if s["name"].endswith("Rebooting now")]
+        self.assertEqual(steps[-1]["lines"][-1], "You may now exit this program.")
+        # Both reboots' waits of 10 seconds lie inside the steps that hold them.
+        reboot_steps = [s for s in steps if s["name"].endswith("reboot and relink")]
+        self.assertEqual(len(reboot_steps), 2)
         self.assertTrue(all(s["duration_s"] >= 10 for s in reboot_steps), reboot_steps)
 
         self.assertEqual(len(history), 2)
@@ -92,8 +102,14 @@ class CliTest(unittest.TestCase):
         self.assertEqual(run.returncode, 1, run.stdout + run.stderr)
         self.assertIn(f"device Write Error 17 CmdStr$= DIAG:SN {SERIAL}\n", run.stderr)
         self.assertNotIn("You may now exit this program.", run.stdout)
-        self.assertIn("The update stopped in step", run.stderr)
-        self.assertEqual((report["result"], report["steps"][-1]["outcome"]), ("failed", "error"))
+        # The unit lost its values in the first reboot; the advice names them, since running the
+        # update again would find its firmware current.
+        self.assertRegex(run.stderr, r"The update stopped in step 8 \(write-back\)\. .*Restore by "
+                                     r"hand \(help: After an interrupted update, Restoring by "
+                                     f"hand\\): .*{SERIAL}")
+        self.assertNotIn("run the update again", run.stderr)
+        self.assertEqual((report["result"], report["steps"][-1]["name"],
+                          report["steps"][-1]["outcome"]), ("failed", "write-back", "failed"))
         self.assertIn(f"device Write Error 17 CmdStr$= DIAG:SN {SERIAL}", report["errors"])
         # The unit runs the new firmware, whose factory state has no serial number.
         self.assertIn("Rev 00.07", report["after"]["identification"])
@@ -126,12 +142,14 @@ class CliTest(unittest.TestCase):
             report = json.loads(report_path.read_text())
         self.assertEqual(process.returncode, 1, stdout + stderr)
         self.assertIn("Interrupting the update may damage the unit: the update goes on.", stderr)
-        self.assertRegex(stderr, r"The update was interrupted in step \d+ \(Flash Loaded - "
-                                 r"Rebooting now\)\. The unit may run the new firmware with a "
-                                 r"blank serial number")
+        self.assertRegex(stderr, r"The update was interrupted in step 7 \(reboot and relink\)\. "
+                                 r"The unit may run the new firmware with a blank serial number.*"
+                                 f"Restore by hand.*{SERIAL}")
+        self.assertNotIn("run the update again", stderr)
         self.assertNotIn("You may now exit this program.", stdout)
         self.assertEqual((report["result"], report["exit_code"]), ("interrupted", 1))
-        self.assertEqual(report["steps"][-1]["outcome"], "interrupted")
+        self.assertEqual((report["steps"][-1]["name"], report["steps"][-1]["outcome"]),
+                         ("reboot and relink", "interrupted"))
 
     def case_identify_current(self):
         # The unit holds "ü" as the single byte 0xFC; it reads back as the same character.
@@ -179,6 +197,93 @@ class CliTest(unittest.TestCase):
         self.assertEqual((found.returncode, found.stdout.count(f"\n{ADDRESS}\n")), (0, 1))
 
 
+    def case_interrupted_at_confirmation(self):
+        # Identification opens a locked unit's calibration lock for the update. Ctrl+C while the
+        # confirmation waits must close it again, as "Exit" does, and change nothing else.
+        work = pathlib.Path(tempfile.mkdtemp())
+        unit = start_unit(self.sim, work)
+        try:
+            pid, terminal = pty.fork()
+            if pid == 0:
+                os.chdir(self.files)
+                os.execv(self.program, [self.program, "update", ADDRESS, "--web-pages", "no",
+                                        "--files", self.files])
+            shown = read_until(terminal, b"Go on? (yes/no) ", 30)
+            self.assertIn(b"Go on? (yes/no) ", shown)
+            self.assertEqual(self.query("CAL:LOCK?"), "0", "identification left the lock closed")
+            os.write(terminal, b"\x03")  # Ctrl+C typed on the terminal
+            shown += read_until(terminal, None, 30)
+            _, status = os.waitpid(pid, 0)
+            os.close(terminal)
+            text = shown.decode(errors="replace")
+            self.assertEqual(os.waitstatus_to_exitcode(status), 1, text)
+            self.assertIn("Interrupted before anything was written: the unit was left as it was "
+                          "found.", text)
+            self.assertIn("Result: interrupted", text)
+            self.assertEqual(self.query("CAL:LOCK?"), "1")
+            self.assertIn("Rev 00.06", self.query("DIAG:IDN?"))
+        finally:
+            unit.kill()
+            unit.wait()
+            shutil.rmtree(work)
+
+    def query(self, command):
+        run = subprocess.run([self.tool, "query", ADDRESS, command], capture_output=True,
+                             text=True, timeout=20)
+        self.assertEqual(run.returncode, 0, run.stderr)
+        return run.stdout.strip()
+
+
+def read_until(fd, marker, timeout):
+    """What the terminal shows until `marker` (None: until the program ends) or the time-out."""
+    shown, deadline = b"", time.monotonic() + timeout
+    while marker is None or marker not in shown:
+        ready, _, _ = select.select([fd], [], [], max(0, deadline - time.monotonic()))
+        if not ready:
+            break
+        try:
+            chunk = os.read(fd, 4096)
+        except OSError:  # the program ended and closed the terminal
+            break
+        if not chunk:
+            break
+        shown += chunk
+    return shown
+
+
+def start_unit(sim, work):
+    """unit6210-sim at the factory default address, locked, on portmapper port 111."""
+    log = open(work / "sim.out", "w")
+    unit = subprocess.Popen([sim, "--address", ADDRESS, "--portmapper-port", "111", "--locked"],
+                            stdout=log, stderr=subprocess.STDOUT)
+    for _ in range(50):
+        if "portmapper port 111" in (work / "sim.out").read_text():
+            return unit
+        time.sleep(0.1)
+    unit.kill()
+    raise AssertionError("unit6210-sim did not start: " + (work / "sim.out").read_text())
+
+
+def enter_private_network():
+    """Runs this test again inside a network namespace holding only loopback, where the unit
+    takes the factory default address and port 111; exits 77 when none can be made."""
+    if os.environ.get("CLI_TEST_IN_NETNS") == "1":
+        for command in (["ip", "link", "set", "lo", "up"],
+                        ["ip", "addr", "add", ADDRESS + "/32", "dev", "lo"]):
+            subprocess.run(command, check=True)
+        return
+    namespace = ["unshare", "-n", "-m", "--propagation", "private"]
+    if shutil.which("unshare") is None or shutil.which("ip") is None or \
+            subprocess.run(namespace + ["true"], capture_output=True).returncode != 0:
+        print("SKIPPED: cannot make a network namespace (needs root, unshare and ip)")
+        sys.exit(77)
+    os.execvpe(namespace[0], namespace + [sys.executable, *sys.argv],
+               dict(os.environ, CLI_TEST_IN_NETNS="1"))
+
+
 if __name__ == "__main__":
     CliTest.program, CliTest.files, CliTest.case = sys.argv[1:4]
+    if CliTest.case == "interrupted_at_confirmation":
+        CliTest.sim, CliTest.tool = sys.argv[4:6]
+        enter_private_network()
     unittest.main(argv=sys.argv[:1], verbosity=2)

@@ -18,6 +18,9 @@ class MessageBoxAnswerer : public QObject {
     timer_.start();
   }
 
+  // Leaves every box from now on to the test.
+  void stop() { timer_.stop(); }
+
   std::deque<QMessageBox::StandardButton> answers;
   QStringList texts;
   QStringList titles;

@@ -2,6 +2,7 @@
 
 #include "core/SystemClock.h"
 
+#include <string>
 #include <vector>
 
 // The real clock with every wait shortened by a factor, so the whole update runs in seconds
@@ -16,7 +17,7 @@ class ScaledClock : public Clock {
     requested.push_back(seconds);
     clock_.pause(seconds * factor_);
   }
-  QString dateText() override { return clock_.dateText(); }
+  std::string dateText() override { return clock_.dateText(); }
 
  private:
   double factor_;

@@ -8,6 +8,9 @@
 #include "sim/UnitSimulator.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 
 #include <gtest/gtest.h>
 
@@ -31,11 +34,15 @@ class UpdateOnSimulatedUnit : public ::testing::Test {
 
     library =
         std::make_unique<NetworkLibrary>(libraryConfig({{kFactoryDefaultAddress, unit.get()}}));
-    window = std::make_unique<frm1>(*library, clock, QStringLiteral("/nonexistent"));
+    window =
+        std::make_unique<frm1>(libraryForWindow(*library), clock, QStringLiteral("/nonexistent"));
     events = std::make_unique<ProcedureEvents>(window->procedureContext(), window->helpFolder());
     window->setEvents(events.get());
     window->show();
   }
+
+  // The library the window calls; a test may put a wrapper around the network library.
+  virtual InterfaceLibrary& libraryForWindow(NetworkLibrary& network) { return network; }
 
   // Library settings that reach each unit under its address text, with short discovery windows
   // so that a search for a silent unit does not stretch the test.
@@ -67,11 +74,15 @@ class UpdateOnSimulatedUnit : public ::testing::Test {
   bool enabled(const char* name) const {
     return window->findChild<QAbstractButton*>(name)->isEnabled();
   }
-  QString progress() const { return window->progressText(); }
-  QString serverResponse() const { return window->serverResponseText(); }
-  QString errorLine() const { return window->errorText(); }
-  bool errorVisible() const { return window->errorVisible(); }
-  QString serverBox() const { return window->serverBoxText(); }
+  // What the window shows, as the operator sees it; the lines of a box joined as the procedures
+  // join them.
+  QString progress() const { return boxText("txtResults"); }
+  QString serverResponse() const { return boxText("txtSvrResp"); }
+  QString errorLine() const { return window->findChild<QLineEdit*>("txtError")->text(); }
+  bool errorVisible() const { return !window->findChild<QLineEdit*>("txtError")->isHidden(); }
+  QString serverBox() const { return serverBoxControl()->currentText(); }
+  // The operator types or picks an address.
+  void chooseServer(const QString& address) { serverBoxControl()->setEditText(address); }
 
   // Find Server, then Select and Create Link: the unit is identified.
   void findAndLink() {
@@ -88,6 +99,12 @@ class UpdateOnSimulatedUnit : public ::testing::Test {
   }
 
   static QStringList lines(const QString& text) { return text.split(QStringLiteral("\r\n")); }
+
+  QString boxText(const char* name) const {
+    return window->findChild<QPlainTextEdit*>(name)->toPlainText().replace(QLatin1Char('\n'),
+                                                                           QStringLiteral("\r\n"));
+  }
+  QComboBox* serverBoxControl() const { return window->findChild<QComboBox*>("combSrvrs"); }
 
   // A unit that could not come back from a reboot (its port taken, say) is the test's fault,
   // not the updater's: say so rather than leave a relink failure to puzzle over.

@@ -141,7 +141,7 @@ TEST_F(UpdateFlow, UnitThatStaysAwayEndsInTheRelinkFailure) {
   EXPECT_TRUE(shown.contains("Unable to Find the UUT 11")) << progress().toStdString();
   EXPECT_TRUE(shown.contains("Trying default address"));
   EXPECT_EQ(shown.last(), "Unable to relink with the UUT 6");
-  EXPECT_EQ(window->record().UpdateState, 2);
+  EXPECT_EQ(window->procedureContext().rec.stage, UpdateStage::Flashed);
 }
 
 TEST_F(UpdateFlow, TwoUnitsAnsweringFallBackToTheDefaultAddress) {
@@ -156,7 +156,7 @@ TEST_F(UpdateFlow, TwoUnitsAnsweringFallBackToTheDefaultAddress) {
 
   press("cmdFindSrvrs");
   EXPECT_EQ(progress(), "FindServers:  2 servers found\r\nSelect a server and press Create Link");
-  window->setServerBoxText(kFactoryDefaultAddress);
+  chooseServer(kFactoryDefaultAddress);
   press("cmdLink");
   programFlash(QMessageBox::No);
 

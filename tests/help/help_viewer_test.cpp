@@ -1,4 +1,3 @@
-#include "FakeReporter.h"
 #include "FileOpenings.h"
 #include "QtTestApplication.h"
 #include "app/HelpCommands.h"
@@ -8,6 +7,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QUrl>
@@ -61,10 +61,15 @@ class HelpViewerTest : public ::testing::Test {
     file.write("ITSF");
   }
 
+  // What the viewer told the operator, one text a message box.
+  HelpProblemBox ask() {
+    return [this](const QString& text) { told << text; };
+  }
+
   QTemporaryDir work;
   QString bin;
   QString help;
-  FakeReporter ui;
+  QStringList told;
   FileOpenings desktop;
 };
 
@@ -74,10 +79,10 @@ TEST_F(HelpViewerTest, AChmViewerOnThePathOpensTheFileByItsFullPath) {
   ScopedPath path(bin);
   const QString saved = QDir::currentPath();
   ASSERT_TRUE(QDir::setCurrent(work.filePath("help")));
-  OpenHelpFile("VXI-11update_help.chm", ui, "Title");  // a bare name, as "Help" gives it
+  OpenHelpFile("VXI-11update_help.chm", ask());  // a bare name, as "Help" gives it
   QDir::setCurrent(saved);
   EXPECT_EQ(WaitForFileText(record), QFileInfo(help).absoluteFilePath());
-  EXPECT_TRUE(ui.messages.empty());
+  EXPECT_TRUE(told.isEmpty());
   EXPECT_TRUE(desktop.opened.isEmpty());
 }
 
@@ -98,19 +103,17 @@ TEST_F(HelpViewerTest, WithoutAChmViewerTheDesktopOpensItOnlyWhenItNamesOne) {
     QFile::remove(bin + "/xdg-mime");
     if (!c.mimeQuery.isEmpty()) WriteScript(bin + "/xdg-mime", c.mimeQuery);
     ScopedPath path(bin);
-    ui = FakeReporter{};
+    told.clear();
     desktop.opened.clear();
-    OpenHelpFile(help, ui, "6210  Auto Update Program");
+    OpenHelpFile(help, ask());
     if (c.desktopOpens) {
       ASSERT_EQ(desktop.opened.size(), 1);
       EXPECT_EQ(desktop.opened[0], QUrl::fromLocalFile(help));
-      EXPECT_TRUE(ui.messages.empty());
+      EXPECT_TRUE(told.isEmpty());
     } else {
       EXPECT_TRUE(desktop.opened.isEmpty());
-      ASSERT_EQ(ui.messages.size(), 1u);
-      EXPECT_EQ(ui.messages[0].text, "No viewer could open the help file " + help + ".");
-      EXPECT_EQ(ui.messages[0].title, "6210  Auto Update Program");
-      EXPECT_EQ(ui.messages[0].buttons, Reporter::MessageButtons::Ok);
+      // The window shows it in a box with its title and OK (window_dialogs_test).
+      EXPECT_EQ(told, QStringList{"No viewer could open the help file " + help + "."});
     }
   }
 }
@@ -121,12 +124,11 @@ TEST_F(HelpViewerTest, AMissingFileIsNamedWithItsFullPathAndNoViewerStarts) {
   ScopedPath path(bin);
   const QString saved = QDir::currentPath();
   ASSERT_TRUE(QDir::setCurrent(work.path()));
-  OpenHelpFile("VXI-11_VOruduv_Help.chm", ui, "Title");
+  OpenHelpFile("VXI-11_VOruduv_Help.chm", ask());
   QDir::setCurrent(saved);
-  ASSERT_EQ(ui.messages.size(), 1u);
-  EXPECT_EQ(ui.messages[0].text, "The help file " +
-                                     QDir(work.path()).absoluteFilePath("VXI-11_VOruduv_Help.chm") +
-                                     " does not exist.");
+  EXPECT_EQ(told, QStringList{"The help file " +
+                              QDir(work.path()).absoluteFilePath("VXI-11_VOruduv_Help.chm") +
+                              " does not exist."});
   QThread::msleep(200);
   EXPECT_FALSE(QFile::exists(record));
 }

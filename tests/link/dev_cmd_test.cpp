@@ -1,7 +1,5 @@
 #include "UpdaterFixture.h"
 #include "link/DevCmd.h"
-#include "link/LibraryText.h"
-#include "link/Pause.h"
 
 #include <string>
 #include <vector>
@@ -10,37 +8,33 @@ namespace {
 
 class DevCmdTest : public UpdaterFixture {
  protected:
-  DevCmdTest() { rec.budlink = 7; }
+  DevCmdTest() { rec.deviceLinkId = 7; }
 };
 
 TEST_F(DevCmdTest, QueryWritesWithLineFeedThenReadsIntoBlankBuffer) {
   lib.scriptReply("ABC\n");
-  SendCommand(u, "DIAG:IDN?");
+  EXPECT_EQ(SendCommand(u, "DIAG:IDN?"), 0);
 
   const std::string blank(100, ' ');
   EXPECT_EQ(lib.callTexts(), (std::vector<std::string>{
                                  "device_write(7, 8, DIAG:IDN?\n)",
                                  "device_read(7, 128, " + blank + ", 100, 10)",
                              }));
-  EXPECT_EQ(rec.Cmdstring, "DIAG:IDN?");
-  EXPECT_EQ(rec.Instring, "ABC");
-  EXPECT_EQ(rec.Er, 0);
-  EXPECT_EQ(rec.MsgSentFlg, 1);
+  EXPECT_EQ(rec.lastReply, "ABC");
+  EXPECT_EQ(rec.lastStatus, 0);
+  EXPECT_TRUE(u.traffic.sinceTick);
 }
 
 TEST_F(DevCmdTest, ReplyIsTrimmedOfTrailingSpacesThenCutAtFirstLineFeed) {
   struct Case {
     const char* written;  // what the library puts at the buffer's start
-    QString instring;
+    const char* reply;
   };
-  const std::vector<Case> cases{
-      {"ABC\n", "ABC"}, {"  12.5  ", "  12.5"}, {"ABC\r\n", "ABC\r"}, {"one\ntwo\n", "one"},
-      {"", ""},
-  };
-  for (const Case& c : cases) {
+  for (const Case c : {Case{"ABC\n", "ABC"}, Case{"  12.5  ", "  12.5"}, Case{"ABC\r\n", "ABC\r"},
+                       Case{"one\ntwo\n", "one"}, Case{"", ""}}) {
     lib.scriptReply(c.written);
     SendCommand(u, "CAL:LOCK?");
-    EXPECT_EQ(rec.Instring, c.instring) << '"' << c.written << '"';
+    EXPECT_EQ(rec.lastReply, c.reply) << '"' << c.written << '"';
   }
 }
 
@@ -50,15 +44,15 @@ TEST_F(DevCmdTest, ReadRestartsFromBlankBufferAfterAnEarlierReply) {
   lib.scriptReply("1\n");
   SendCommand(u, "CAL:LOCK?");
   EXPECT_EQ(lib.calls().back().args[2], std::string(100, ' '));
-  EXPECT_EQ(rec.Instring, "1");
+  EXPECT_EQ(rec.lastReply, "1");
 }
 
 TEST_F(DevCmdTest, CommandWithoutQuestionMarkIsOnlyWritten) {
-  rec.Instring = "previous";
-  SendCommand(u, "CAL:LOCK 0");
+  rec.lastReply = "previous";
+  EXPECT_EQ(SendCommand(u, "CAL:LOCK 0"), 0);
   EXPECT_EQ(lib.callTexts(), std::vector<std::string>{"device_write(7, 8, CAL:LOCK 0\n)"});
-  EXPECT_EQ(rec.Instring, "previous");
-  EXPECT_EQ(rec.MsgSentFlg, 1);
+  EXPECT_EQ(rec.lastReply, "previous");
+  EXPECT_TRUE(u.traffic.sinceTick);
 }
 
 TEST_F(DevCmdTest, AQueryIsKnownByItsHeader) {
@@ -75,51 +69,50 @@ TEST_F(DevCmdTest, AQueryIsKnownByItsHeader) {
   }
 }
 
-// Every byte the unit holds comes back into the unit unchanged: a reply byte becomes one
-// character and that character one byte again (a user identification in a single-byte code
-// page, "Pr\374fplatz 3", must not turn into a replacement character).
+// Every byte the unit holds comes back into the unit unchanged (a user identification in a
+// single-byte code page, "Pr\374fplatz 3", stays those bytes).
 TEST_F(DevCmdTest, EveryByteValueSurvivesAReadAndAWriteBack) {
   for (int value = 0; value <= 0xFF; ++value) {
-    if (value == '\n') continue;  // ends the reply; checked below without the read
+    if (value == '\n') continue;  // ends the reply
     const std::string byte(1, static_cast<char>(value));
     lib = FakeLibrary{};
     lib.scriptReply("<" + byte + ">\n");
     SendCommand(u, "CAL:IDN?");
-    ASSERT_EQ(rec.Instring.size(), 3) << value;
-    EXPECT_EQ(rec.Instring.at(1).unicode(), value);
-    SendCommand(u, "CAL:IDN " + rec.Instring);
+    ASSERT_EQ(rec.lastReply.size(), 3u) << value;
+    EXPECT_EQ(static_cast<unsigned char>(rec.lastReply.at(1)), value);
+    SendCommand(u, "CAL:IDN " + rec.lastReply);
     EXPECT_EQ(lib.writtenCommands().back(), "CAL:IDN <" + byte + ">") << value;
   }
-  std::string all;
-  for (int value = 0; value <= 0xFF; ++value) all += static_cast<char>(value);
-  EXPECT_EQ(ToLibraryText(FromLibraryBuffer(all)), all);
-  EXPECT_EQ(FromLibraryBuffer("Pr\374fplatz 3"), QString::fromUtf8("Pr\u00FCfplatz 3"));
+  lib.scriptReply("Pr\374fplatz 3\n");
+  SendCommand(u, "CAL:IDN?");
+  EXPECT_EQ(rec.lastReply, "Pr\374fplatz 3");
 }
 
 TEST_F(DevCmdTest, FailedWriteShowsTheCommandAndReadsNothing) {
-  rec.Instring = "previous";
+  rec.lastReply = "previous";
   lib.script("device_write", 0x00010005);
-  SendCommand(u, "DIAG:IDN?");
+  EXPECT_EQ(SendCommand(u, "DIAG:IDN?"), 5);
 
   EXPECT_EQ(lib.calls().size(), 1u);
-  EXPECT_EQ(rec.Er, 5);
+  EXPECT_EQ(rec.lastStatus, 5);
   EXPECT_EQ(ui.error, "device Write Error 5 CmdStr$= DIAG:IDN?");
+  EXPECT_EQ(u.display.errorLine(), ui.error);
   EXPECT_TRUE(ui.errorShown);
   EXPECT_EQ(ui.beeps, 1);
-  EXPECT_EQ(rec.Instring, "previous");
-  EXPECT_TRUE(rec.MsgSentFlg.isEmpty());
+  EXPECT_EQ(rec.lastReply, "previous");
+  EXPECT_FALSE(u.traffic.sinceTick);
 }
 
 TEST_F(DevCmdTest, FailedReadKeepsTheRawBufferAndShowsTheCommand) {
   lib.script("device_read", FakeLibrary::Answer{-1, "AB", {}});
-  SendCommand(u, "CAL:IDN?");
+  EXPECT_EQ(SendCommand(u, "CAL:IDN?"), -1);
 
-  EXPECT_EQ(rec.Er, -1);
+  EXPECT_EQ(rec.lastStatus, -1);
   EXPECT_EQ(ui.error, "Device Read Error-1 CmdStr$= CAL:IDN?");
   EXPECT_TRUE(ui.errorShown);
   EXPECT_EQ(ui.beeps, 1);
-  EXPECT_EQ(rec.Instring, "AB" + QString(98, ' '));
-  EXPECT_EQ(rec.MsgSentFlg, 1);  // from the write
+  EXPECT_EQ(rec.lastReply, "AB" + std::string(98, ' '));
+  EXPECT_TRUE(u.traffic.sinceTick);  // from the write
 }
 
 TEST_F(DevCmdTest, SuccessHidesAnEarlierError) {
@@ -127,15 +120,11 @@ TEST_F(DevCmdTest, SuccessHidesAnEarlierError) {
   SendCommand(u, "*SAV 0");
   ASSERT_TRUE(ui.errorShown);
 
-  SendCommand(u, "*SAV 0");
+  EXPECT_EQ(SendCommand(u, "*SAV 0"), 0);
   EXPECT_FALSE(ui.errorShown);
+  EXPECT_FALSE(u.display.errorShown());
   EXPECT_EQ(ui.error, "device Write Error 3 CmdStr$= *SAV 0");  // text stays
-  EXPECT_EQ(rec.Er, 0);
-}
-
-TEST_F(DevCmdTest, PauseWaitsOnTheClock) {
-  Pause(u, 0.3);
-  EXPECT_EQ(clock.pauses, std::vector<double>{0.3});
+  EXPECT_EQ(rec.lastStatus, 0);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "UpdaterFixture.h"
 #include "link/KeepAlive.h"
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -9,33 +10,69 @@ namespace {
 using KeepAliveTest = UpdaterFixture;
 
 TEST_F(KeepAliveTest, IdleLinkIsProbedOnlyAtTheTickAfterAWholeQuietInterval) {
-  rec.budlink = 4;
-  rec.MsgSentFlg = 1;
+  rec.deviceLinkId = 4;
+  u.traffic.sinceTick = true;
 
   KeepAliveTick(u);
   EXPECT_TRUE(lib.calls().empty());
-  EXPECT_EQ(rec.MsgSentFlg, 0);
+  EXPECT_FALSE(u.traffic.sinceTick);
 
   KeepAliveTick(u);
   EXPECT_EQ(lib.callTexts(), std::vector<std::string>{"queryBusStatus(4, 1, 0)"});
-  EXPECT_EQ(rec.MsgSentFlg, 0);
-  EXPECT_FALSE(rec.MsgSentFlg.isEmpty());
+  EXPECT_FALSE(u.traffic.sinceTick);
 }
 
 TEST_F(KeepAliveTest, NoLinkNoProbe) {
-  ASSERT_TRUE(rec.MsgSentFlg.isEmpty());
   KeepAliveTick(u);
   EXPECT_TRUE(lib.calls().empty());
-  EXPECT_EQ(rec.MsgSentFlg, 0);
-  EXPECT_FALSE(rec.MsgSentFlg.isEmpty());
+  EXPECT_FALSE(u.traffic.sinceTick);
 }
 
-TEST_F(KeepAliveTest, FailedProbeOnlyChangesEr) {
-  rec.budlink = 4;
+// Every field of the record, so that a difference names the field.
+std::string Fields(const UpdateRecord& r) {
+  std::ostringstream out;
+  out << "deviceLinkId=" << r.deviceLinkId << " lastReply=" << r.lastReply
+      << " lastStatus=" << r.lastStatus << " stage=" << static_cast<int>(r.stage)
+      << " identificationBefore=" << r.identificationBefore
+      << " identificationAfter=" << r.identificationAfter << " serialNumber=" << r.serialNumber
+      << " macAddress=" << r.macAddress << " hasUserIdentification=" << r.hasUserIdentification
+      << " userIdentification=" << r.userIdentification << " wasLocked=" << r.wasLocked;
+  return out.str();
+}
+
+std::string Shown(const OperatorDisplay& d) {
+  return "progress=" + d.progress() + " error=" + d.errorLine() +
+         (d.errorShown() ? " (shown)" : " (hidden)") + " response=" + d.serverResponse() +
+         " server=" + d.selectedServer();
+}
+
+// A tick that falls due while the update waits at a question (here after the flash, with a
+// failed save on the error line) must leave the update exactly as it was, even when the
+// probe fails: the update decides from its own status and reply when it goes on.
+TEST_F(KeepAliveTest, FailedProbeLeavesTheUpdateAsItWas) {
+  rec.deviceLinkId = 4;
+  rec.lastStatus = 3;
+  rec.lastReply = "1";
+  rec.stage = UpdateStage::Flashed;
+  rec.identificationBefore = "Vantrel Electronics, 6210, 1234567, Rev 00.06 Ver 18.03.15";
+  rec.serialNumber = "1234567";
+  rec.macAddress = "00-0B-5A-01-02-03";
+  rec.hasUserIdentification = true;
+  rec.userIdentification = "Bench 3";
+  rec.wasLocked = true;
+  u.display.setProgress("Flash Loaded");
+  u.display.showError("device Write Error 3 CmdStr$= *SAV 0");
+  u.display.selectServer("192.168.0.254");
+  const std::string recordBefore = Fields(rec);
+  const std::string shownBefore = Shown(u.display);
+  ui.events.clear();
+
   lib.script("queryBusStatus", 0x00020011);
   KeepAliveTick(u);
-  EXPECT_EQ(rec.Er, 17);
-  EXPECT_EQ(rec.budlink, 4);
+
+  EXPECT_EQ(lib.callTexts(), std::vector<std::string>{"queryBusStatus(4, 1, 0)"});
+  EXPECT_EQ(Fields(rec), recordBefore);
+  EXPECT_EQ(Shown(u.display), shownBefore);
   EXPECT_TRUE(ui.events.empty());
 }
 

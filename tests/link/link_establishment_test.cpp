@@ -1,5 +1,9 @@
-#include "UpdaterFixture.h"
+#include "FakeClock.h"
+#include "FakeLibrary.h"
+#include "FakePresenter.h"
 #include "link/LinkEstablishment.h"
+
+#include <gtest/gtest.h>
 
 #include <ostream>
 #include <string>
@@ -9,6 +13,7 @@
 namespace {
 
 const std::string kTenSpaces(10, ' ');
+constexpr char kFactoryAddress[] = "192.168.0.254";
 
 // Records each wait at its place among the library calls.
 class InterleavedClock : public FakeClock {
@@ -24,22 +29,41 @@ class InterleavedClock : public FakeClock {
   const FakeLibrary& lib_;
 };
 
-class LinkTest : public UpdaterFixture {
+// A command link to the unit exists (9), the last search selected the factory default address,
+// the Progress Window shows "earlier" and the link-lost notice is up.
+class LinkTest : public ::testing::Test {
  protected:
   LinkTest() {
-    ui.serverBox = "192.168.0.254";
-    ui.progress = "earlier";
+    u.display.selectServer(kFactoryAddress);
+    u.display.setProgress("earlier");
     ui.linkLostShown = true;
-    rec.budlink = 9;
+    rec.deviceLinkId = 9;
+    ui.events.clear();
+    ui.progressHistory.clear();
   }
 
-  InterleavedClock timedClock{lib};
-  ProcedureContext timed{rec, ui, lib, timedClock};
+  // The operator's click with the server box's text, or the update sequence's relink to the
+  // selected server.
+  LinkOutcome link(bool relink, const std::string& address = kFactoryAddress) {
+    if (relink) {
+      u.display.selectServer(address);
+      ui.events.clear();
+      return Relink(u);
+    }
+    return LinkToServer(u, address);
+  }
+
+  FakePresenter ui;
+  FakeLibrary lib;
+  InterleavedClock clock{lib};
+  ProcedureContext u{ui, lib, clock};
+  UpdateRecord& rec = u.rec;
 };
 
 TEST_F(LinkTest, ClickDropsTheOldLinkThenOpensInterfaceAndDeviceLinks) {
-  EXPECT_TRUE(CreateLinkClick(u));
+  const LinkOutcome outcome = LinkToServer(u, kFactoryAddress);
 
+  EXPECT_EQ(outcome.result, LinkResult::Linked);
   EXPECT_EQ(lib.callTexts(), (std::vector<std::string>{
                                  "destroy_link(9)",
                                  "disconnectEth488()",
@@ -47,38 +71,44 @@ TEST_F(LinkTest, ClickDropsTheOldLinkThenOpensInterfaceAndDeviceLinks) {
                                  "interface_name(0, " + kTenSpaces + ")",
                                  "create_link(inst0, 0, 0, 0)",
                              }));
-  EXPECT_EQ(rec.Linknum, 1);
-  EXPECT_EQ(rec.LinknumI, 2);
-  EXPECT_EQ(rec.budlink, 2);
-  EXPECT_EQ(rec.MsgSentFlg, 1);
-  EXPECT_EQ(rec.Er, 0);
-  EXPECT_EQ(rec.Srvrstring, "192.168.0.254");
-  EXPECT_EQ(ui.progress, "Link created to inst0");
-  EXPECT_EQ(ui.count("progress"), 2);  // "Link created to 192.168.0.254", then the device
+  // The interface link got id 1, the device link id 2: the device link carries the commands.
+  EXPECT_EQ(rec.deviceLinkId, 2);
+  EXPECT_TRUE(u.traffic.sinceTick);
+  EXPECT_EQ(rec.lastStatus, 0);
+  EXPECT_EQ(u.display.selectedServer(), kFactoryAddress);
+  EXPECT_EQ(ui.progressHistory,
+            (std::vector<std::string>{"Link created to 192.168.0.254", "Link created to inst0"}));
   EXPECT_FALSE(ui.linkLostShown);
   EXPECT_FALSE(ui.errorShown);
   EXPECT_TRUE(clock.pauses.empty());
   EXPECT_EQ(ui.beeps, 0);
 }
 
+TEST_F(LinkTest, ClickRemembersTheAddressItWasGiven) {
+  LinkToServer(u, "10.0.0.1");
+  EXPECT_EQ(u.display.selectedServer(), "10.0.0.1");
+  EXPECT_EQ(ui.count("server box 10.0.0.1"), 0);  // the operator's box already shows it
+}
+
 TEST_F(LinkTest, RelinkPausesAroundTheDisconnectAndAppendsItsLine) {
-  rec.budlink = 0;
-  Relink(timed);
+  rec.deviceLinkId = 0;
+  EXPECT_TRUE(Relink(u).linked());
 
   EXPECT_EQ(lib.callTexts().front(), "disconnectEth488()");
-  EXPECT_EQ(timedClock.pauses, (std::vector<double>{0.5, 0.5}));
-  EXPECT_EQ(timedClock.callsBeforePause, (std::vector<std::size_t>{0, 1}));
-  EXPECT_EQ(rec.budlink, 2);
-  EXPECT_EQ(rec.MsgSentFlg, 1);
+  EXPECT_EQ(lib.callTexts({"create_link"}).front(), "create_link(192.168.0.254, 0, 0, 0)");
+  EXPECT_EQ(clock.pauses, (std::vector<double>{0.5, 0.5}));
+  EXPECT_EQ(clock.callsBeforePause, (std::vector<std::size_t>{0, 1}));
+  EXPECT_EQ(rec.deviceLinkId, 2);
+  EXPECT_TRUE(u.traffic.sinceTick);
   EXPECT_EQ(ui.progress, "earlier\r\nLink created to inst0");
   EXPECT_EQ(ui.count("progress"), 1);
 }
 
 TEST_F(LinkTest, RelinkPausesBeforeAndAfterDisconnectWhenItDropsALink) {
-  Relink(timed);
+  Relink(u);
   EXPECT_EQ(lib.callTexts()[0], "destroy_link(9)");
   EXPECT_EQ(lib.callTexts()[1], "disconnectEth488()");
-  EXPECT_EQ(timedClock.callsBeforePause, (std::vector<std::size_t>{1, 2}));
+  EXPECT_EQ(clock.callsBeforePause, (std::vector<std::size_t>{1, 2}));
 }
 
 struct EmptyServerCase {
@@ -93,17 +123,15 @@ void PrintTo(const EmptyServerCase& c, std::ostream* out) {
 class EmptyServerTest : public LinkTest, public ::testing::WithParamInterface<EmptyServerCase> {};
 
 TEST_P(EmptyServerTest, ShowsItsMessageAndOpensNothing) {
-  ui.serverBox.clear();
-  if (GetParam().relink) {
-    Relink(u);
-  } else {
-    EXPECT_FALSE(CreateLinkClick(u));
-  }
+  const LinkOutcome outcome = link(GetParam().relink, "");
+
+  EXPECT_EQ(outcome.result, LinkResult::NoServer);
+  EXPECT_EQ(outcome.errorLine, GetParam().error);
   EXPECT_EQ(ui.error, GetParam().error);
   EXPECT_TRUE(ui.errorShown);
   EXPECT_EQ(ui.beeps, 1);
   EXPECT_TRUE(lib.callTexts({"create_link"}).empty());
-  EXPECT_EQ(rec.budlink, 0);
+  EXPECT_EQ(rec.deviceLinkId, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -114,20 +142,19 @@ INSTANTIATE_TEST_SUITE_P(
 class WrongAddressTest : public LinkTest, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(WrongAddressTest, IsRefusedAfterTheDisconnectWithMessageThenBeep) {
-  ui.serverBox = GetParam();
-  EXPECT_FALSE(CreateLinkClick(u));
+  EXPECT_EQ(LinkToServer(u, GetParam()).result, LinkResult::WrongAddress);
 
   EXPECT_EQ(lib.callTexts(), (std::vector<std::string>{"destroy_link(9)", "disconnectEth488()"}));
   ASSERT_EQ(ui.messages.size(), 1u);
   EXPECT_EQ(ui.messages[0].text,
             "Use LAN Reset button to reset IP adress to 192.168.0.254 before starting this update");
   EXPECT_EQ(ui.messages[0].title, "Wrong IP address to start update process");
-  EXPECT_EQ(ui.messages[0].buttons, Reporter::MessageButtons::Ok);
+  EXPECT_EQ(ui.messages[0].buttons, Presenter::Question::Ok);
   EXPECT_EQ(ui.events.back(), "beep");
   EXPECT_EQ(ui.beeps, 1);
   EXPECT_FALSE(ui.errorShown);
   EXPECT_EQ(ui.count("error text"), 0);
-  EXPECT_EQ(rec.budlink, 0);
+  EXPECT_EQ(rec.deviceLinkId, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Addresses, WrongAddressTest,
@@ -137,6 +164,7 @@ INSTANTIATE_TEST_SUITE_P(Addresses, WrongAddressTest,
 struct FailureCase {
   int failingCall;  // 0 interface link, 1 interface name, 2 device link
   std::int32_t result;
+  std::int16_t status;
   const char* error;
   std::size_t calls;
 };
@@ -154,47 +182,47 @@ TEST_P(LinkFailureTest, ShowsTheStatusStopsAndLeavesNoCommandLink) {
   if (c.failingCall == 2) lib.script("create_link", 0);
   if (c.failingCall != 1) lib.script("create_link", c.result);
 
-  if (relink) {
-    Relink(u);
-  } else {
-    EXPECT_FALSE(CreateLinkClick(u));
-  }
+  const LinkOutcome outcome = link(relink);
+  EXPECT_EQ(outcome.result, LinkResult::Failed);
+  EXPECT_EQ(outcome.status, c.status);
+  EXPECT_EQ(outcome.errorLine, c.error);
+  EXPECT_EQ(rec.lastStatus, c.status);
   EXPECT_EQ(ui.error, c.error);
   EXPECT_TRUE(ui.errorShown);
   EXPECT_EQ(ui.beeps, 1);
   EXPECT_EQ(lib.calls().size(), c.calls);
-  EXPECT_EQ(rec.budlink, 0);
-  EXPECT_TRUE(rec.MsgSentFlg.isEmpty());
+  EXPECT_EQ(rec.deviceLinkId, 0);
+  EXPECT_FALSE(u.traffic.sinceTick);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Steps, LinkFailureTest,
     ::testing::Combine(
-        ::testing::Values(FailureCase{0, -1, "Create interface link error-1 - Retry", 3},
-                          FailureCase{1, 0x00010005, "Interface name query error 5 - Retry", 4},
-                          FailureCase{2, 3, "Create link to inst0 error 3 - Retry", 5}),
+        ::testing::Values(FailureCase{0, -1, -1, "Create interface link error-1 - Retry", 3},
+                          FailureCase{1, 0x00010005, 5, "Interface name query error 5 - Retry", 4},
+                          FailureCase{2, 3, 3, "Create link to inst0 error 3 - Retry", 5}),
         ::testing::Bool()));
 
 TEST_F(LinkTest, ClickAlertsWhenTheInterfaceIsNoInstrument) {
   lib.script("interface_name", FakeLibrary::Answer{0, std::string("gpib0") + '\0', {}});
-  EXPECT_FALSE(CreateLinkClick(u));
+  EXPECT_EQ(LinkToServer(u, kFactoryAddress).result, LinkResult::WrongInterfaceName);
 
   EXPECT_EQ(ui.progress, "Alert!  Interface name not inst0");
   EXPECT_EQ(ui.events.back(), "beep");
   EXPECT_EQ(ui.beeps, 1);
   EXPECT_EQ(lib.callTexts({"create_link"}).size(), 1u);
-  EXPECT_EQ(rec.budlink, 0);
+  EXPECT_EQ(rec.deviceLinkId, 0);
 }
 
 TEST_F(LinkTest, RelinkStopsSilentlyWhenTheInterfaceIsNoInstrument) {
   lib.script("interface_name", FakeLibrary::Answer{0, "gpib0", {}});
-  Relink(u);
+  EXPECT_EQ(Relink(u).result, LinkResult::WrongInterfaceName);
 
   EXPECT_EQ(ui.progress, "earlier");
   EXPECT_EQ(ui.beeps, 0);
   EXPECT_FALSE(ui.errorShown);
   EXPECT_EQ(lib.callTexts({"create_link"}).size(), 1u);
-  EXPECT_EQ(rec.budlink, 0);
+  EXPECT_EQ(rec.deviceLinkId, 0);
 }
 
 }  // namespace

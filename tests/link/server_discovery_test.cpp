@@ -1,13 +1,13 @@
 #include "UpdaterFixture.h"
 #include "link/ServerDiscovery.h"
 
-#include <QStringList>
-
 #include <ostream>
 #include <string>
 #include <vector>
 
 namespace {
+
+using Servers = std::vector<std::string>;
 
 // An address as the library leaves it: NUL-closed text at the start of the buffer.
 FakeLibrary::Answer Address(std::int32_t result, const std::string& address) {
@@ -18,11 +18,12 @@ class ServerDiscoveryTest : public UpdaterFixture {
  protected:
   ServerDiscoveryTest() {
     ui.serverBox = "previous";
-    ui.serverList = QStringList{"previous", "other"};
-    rec.Er = 42;
+    ui.serverList = Servers{"previous", "other"};
+    u.display.rememberServer("previous");
+    rec.lastStatus = 42;
   }
 
-  void scriptServers(const std::vector<std::string>& addresses) {
+  void scriptServers(const Servers& addresses) {
     for (std::size_t i = 0; i < addresses.size(); ++i) {
       lib.script("findVXIserver",
                  Address(i == 0 ? static_cast<std::int32_t>(addresses.size()) : 0, addresses[i]));
@@ -32,15 +33,18 @@ class ServerDiscoveryTest : public UpdaterFixture {
 
 TEST_F(ServerDiscoveryTest, ClickWithOneServerSelectsItAndReportsTheCount) {
   scriptServers({"192.168.0.254"});
-  FindServerClick(u);
+  const SearchOutcome found = FindServers(u);
 
+  EXPECT_EQ(found.count, 1);
+  EXPECT_EQ(found.servers, Servers{"192.168.0.254"});
   EXPECT_EQ(lib.callTexts(),
             std::vector<std::string>{"findVXIserver(0, " + std::string(100, ' ') + ")"});
-  EXPECT_EQ(ui.serverList, QStringList{"192.168.0.254"});
+  EXPECT_EQ(ui.serverList, Servers{"192.168.0.254"});
   EXPECT_EQ(ui.serverBox, "192.168.0.254");
+  EXPECT_EQ(u.display.selectedServer(), "192.168.0.254");
   EXPECT_EQ(ui.progress, "FindServers:  1 server found\r\nSelect a server and press Create Link");
-  EXPECT_TRUE(ui.isEnabled(Reporter::Button::Link));
-  EXPECT_EQ(rec.Er, 42);
+  EXPECT_TRUE(ui.isEnabled(Presenter::Button::Link));
+  EXPECT_EQ(rec.lastStatus, 42);
   EXPECT_FALSE(ui.errorShown);
   // The wait line is on screen before the library blocks.
   const std::vector<std::string> before(ui.events.begin(), ui.events.begin() + 6);
@@ -51,75 +55,83 @@ TEST_F(ServerDiscoveryTest, ClickWithOneServerSelectsItAndReportsTheCount) {
 
 TEST_F(ServerDiscoveryTest, ClickWithThreeServersListsThemInOrderAndKeepsTheBoxText) {
   scriptServers({"10.0.0.1", "10.0.0.2", "10.0.0.3"});
-  FindServerClick(u);
+  const SearchOutcome found = FindServers(u);
 
+  EXPECT_EQ(found.count, 3);
+  EXPECT_EQ(found.servers, (Servers{"10.0.0.1", "10.0.0.2", "10.0.0.3"}));
   EXPECT_EQ(lib.callTexts({"findVXIserver"}).size(), 3u);
   EXPECT_EQ(lib.calls()[1].args[0], "1");
   EXPECT_EQ(lib.calls()[2].args[0], "2");
   EXPECT_EQ(lib.calls()[1].args[1].substr(0, 9), std::string("10.0.0.1") + '\0');
-  EXPECT_EQ(ui.serverList, (QStringList{"10.0.0.1", "10.0.0.2", "10.0.0.3"}));
+  EXPECT_EQ(ui.serverList, (Servers{"10.0.0.1", "10.0.0.2", "10.0.0.3"}));
   EXPECT_EQ(ui.serverBox, "previous");
+  EXPECT_EQ(u.display.selectedServer(), "previous");
   EXPECT_EQ(ui.progress, "FindServers:  3 servers found\r\nSelect a server and press Create Link");
-  EXPECT_EQ(rec.Er, 0);
-  EXPECT_TRUE(ui.isEnabled(Reporter::Button::Link));
+  EXPECT_EQ(rec.lastStatus, 0);
+  EXPECT_TRUE(ui.isEnabled(Presenter::Button::Link));
 }
 
 struct NoServersCase {
-  std::int32_t count;
+  std::int32_t result;
+  std::int16_t count;
   const char* error;
 };
 
 void PrintTo(const NoServersCase& c, std::ostream* out) {
-  *out << "count " << c.count;
+  *out << "result " << c.result;
 }
 
 class ClickWithoutServersTest : public ServerDiscoveryTest,
                                 public ::testing::WithParamInterface<NoServersCase> {};
 
 TEST_P(ClickWithoutServersTest, KeepsListAndTextAndStillEnablesLink) {
-  lib.script("findVXIserver", GetParam().count);
-  FindServerClick(u);
+  lib.script("findVXIserver", GetParam().result);
+  const SearchOutcome found = FindServers(u);
 
-  EXPECT_EQ(ui.serverList, (QStringList{"previous", "other"}));
+  EXPECT_EQ(found.count, GetParam().count);
+  EXPECT_EQ(found.errorLine, GetParam().error);
+  EXPECT_EQ(ui.serverList, (Servers{"previous", "other"}));
   EXPECT_EQ(ui.serverBox, "previous");
   EXPECT_EQ(ui.error, GetParam().error);
   EXPECT_TRUE(ui.errorShown);
   EXPECT_EQ(ui.beeps, 1);
   EXPECT_EQ(ui.progress, "FindServers: Wait while looking for VXI-11 Interfaces");
-  EXPECT_TRUE(ui.isEnabled(Reporter::Button::Link));
-  EXPECT_EQ(rec.Er, 42);
+  EXPECT_TRUE(ui.isEnabled(Presenter::Button::Link));
+  EXPECT_EQ(rec.lastStatus, 42);
 }
 
 INSTANTIATE_TEST_SUITE_P(Counts, ClickWithoutServersTest,
-                         ::testing::Values(NoServersCase{0, "No Servers found"},
-                                           NoServersCase{-1, "Find Server Error-1 - Retry"},
-                                           NoServersCase{0xFFFF, "Find Server Error-1 - Retry"},
-                                           NoServersCase{-3, "Find Server Error-3 - Retry"}));
+                         ::testing::Values(NoServersCase{0, 0, "No Servers found"},
+                                           NoServersCase{-1, -1, "Find Server Error-1 - Retry"},
+                                           NoServersCase{0xFFFF, -1, "Find Server Error-1 - Retry"},
+                                           NoServersCase{-3, -3, "Find Server Error-3 - Retry"}));
 
 TEST_F(ServerDiscoveryTest, FailedFetchIsReportedAndTheLoopStillFillsEveryEntry) {
   lib.script("findVXIserver", Address(4, "10.0.0.1"));
   lib.script("findVXIserver", -1);  // writes nothing: the buffer still holds 10.0.0.1
   lib.script("findVXIserver", Address(-7, "junk"));
   lib.script("findVXIserver", Address(0, "10.0.0.4"));
-  FindServerClick(u);
+  const SearchOutcome found = FindServers(u);
 
-  EXPECT_EQ(ui.serverList, (QStringList{"10.0.0.1", "10.0.0.1", "junk", "10.0.0.4"}));
+  EXPECT_EQ(found.servers, (Servers{"10.0.0.1", "10.0.0.1", "junk", "10.0.0.4"}));
+  EXPECT_EQ(found.errorLine, "Find Server Fetch Error-7 - Call Vesk");
+  EXPECT_EQ(ui.serverList, found.servers);
   EXPECT_EQ(ui.count("error shown"), 2);
   EXPECT_EQ(ui.beeps, 2);
   EXPECT_EQ(ui.error, "Find Server Fetch Error-7 - Call Vesk");
-  EXPECT_EQ(rec.Er, 0);
+  EXPECT_EQ(rec.lastStatus, 0);
 }
 
 TEST_F(ServerDiscoveryTest, FetchErrorLineNamesTheStatus) {
   lib.script("findVXIserver", Address(2, "10.0.0.1"));
   lib.script("findVXIserver", -1);
-  FindServerClick(u);
+  EXPECT_EQ(FindServers(u).errorLine, "Find Server Fetch Error-1 - Call Vesk");
   EXPECT_EQ(ui.error, "Find Server Fetch Error-1 - Call Vesk");
-  EXPECT_EQ(rec.Er, -1);
+  EXPECT_EQ(rec.lastStatus, -1);
 }
 
 struct SequenceSearchCase {
-  std::vector<std::string> servers;
+  Servers servers;
   const char* boxText;
 };
 
@@ -131,19 +143,19 @@ class SequenceSearchTest : public ServerDiscoveryTest,
                            public ::testing::WithParamInterface<SequenceSearchCase> {};
 
 TEST_P(SequenceSearchTest, SelectsASingleServerOnly) {
-  const auto& servers = GetParam().servers;
+  const Servers& servers = GetParam().servers;
   scriptServers(servers);
-  FindSrvrs(u);
+  const SearchOutcome found = SearchForUnit(u);
 
+  EXPECT_EQ(found.servers, servers);
+  EXPECT_EQ(u.display.selectedServer(), GetParam().boxText);
   EXPECT_EQ(ui.serverBox, GetParam().boxText);
-  QStringList expected;
-  for (const auto& server : servers) expected.append(QString::fromStdString(server));
-  EXPECT_EQ(ui.serverList, expected);
+  EXPECT_EQ(ui.serverList, servers);
   EXPECT_EQ(ui.count("server list cleared"), 1);
   EXPECT_EQ(ui.progress, "");
-  EXPECT_EQ(rec.MsgSentFlg, 1);
+  EXPECT_TRUE(u.traffic.sinceTick);
   EXPECT_FALSE(ui.errorShown);
-  EXPECT_EQ(rec.Er, servers.size() == 1 ? 42 : 0);
+  EXPECT_EQ(rec.lastStatus, servers.size() == 1 ? 42 : 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Counts, SequenceSearchTest,
@@ -153,12 +165,16 @@ INSTANTIATE_TEST_SUITE_P(Counts, SequenceSearchTest,
 
 TEST_F(ServerDiscoveryTest, SearchOfTheSequenceLeavesTheBoxEmptyOnFailure) {
   lib.script("findVXIserver", -1);
-  FindSrvrs(u);
+  const SearchOutcome found = SearchForUnit(u);
+
+  EXPECT_EQ(found.count, -1);
+  EXPECT_FALSE(found.found());
+  EXPECT_EQ(u.display.selectedServer(), "");
   EXPECT_EQ(ui.serverBox, "");
-  EXPECT_TRUE(ui.serverList.isEmpty());
+  EXPECT_TRUE(ui.serverList.empty());
   EXPECT_EQ(ui.error, "Find Server Error-1 - Retry");
-  EXPECT_EQ(rec.MsgSentFlg, 1);
-  EXPECT_EQ(rec.Er, 42);
+  EXPECT_TRUE(u.traffic.sinceTick);
+  EXPECT_EQ(rec.lastStatus, 42);
 }
 
 }  // namespace

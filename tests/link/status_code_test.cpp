@@ -1,8 +1,10 @@
-#include "core/Reporting.h"
-#include "link/LibraryText.h"
+#include "core/NumberText.h"
+#include "link/LibraryBuffers.h"
 #include "link/StatusCode.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 TEST(LowWord, KeepsTheLowSixteenBitsAsSignedValue) {
   struct Case {
@@ -22,10 +24,12 @@ TEST(NumberText, LeadsWithSpaceUnlessNegative) {
   EXPECT_EQ(NumberText(6210), " 6210");
 }
 
-TEST(LibraryText, BufferComesBackWholeAndNamesStopAtTheirNul) {
-  std::string buffer = BlankLibraryBuffer(10);
+TEST(LibraryBuffers, BufferComesBackWholeAndNamesStopAtTheirNul) {
+  std::string buffer = BlankBuffer(10);
+  EXPECT_EQ(buffer, std::string(10, ' '));
   buffer.replace(0, 6, std::string("inst0\0", 6));
-  EXPECT_EQ(FromLibraryBuffer(buffer), QString::fromLatin1("inst0\0    ", 10));
-  EXPECT_EQ(FromLibraryTextUpToNul(buffer), "inst0");
-  EXPECT_EQ(ToLibraryText("DIAG:IDN?\n"), "DIAG:IDN?\n");
+  EXPECT_EQ(buffer, std::string("inst0\0    ", 10));
+  EXPECT_EQ(TextUpToNul(buffer), "inst0");
+  EXPECT_EQ(TextUpToNul("no terminator"), "no terminator");
+  EXPECT_EQ(BlankBuffer(-1), "");
 }

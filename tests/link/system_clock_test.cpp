@@ -1,11 +1,11 @@
 #include "core/SystemClock.h"
 
-#include <QDate>
-
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cmath>
+#include <ctime>
+#include <string>
 #include <vector>
 
 namespace {
@@ -28,6 +28,7 @@ struct SteppedTime {
 
 TEST(SystemClock, WaitsAtLeastTheTimeAndSleepsBrieflyBetweenReadings) {
   for (double seconds : {0.3, 0.5, 1.0, 10.0, 0.0011}) {
+    SCOPED_TRACE(seconds);
     SteppedTime time;
     const auto start = time.now;
     time.clock().pause(seconds);
@@ -57,12 +58,23 @@ TEST(SystemClock, RealWaitLastsAtLeastTheTime) {
   EXPECT_GE(std::chrono::steady_clock::now() - start, milliseconds(50));
 }
 
+// Today's local date, read independently through the C library's broken-down time.
+std::string LocalDate() {
+  const std::time_t now = std::time(nullptr);
+  const std::tm local = *std::localtime(&now);
+  const int year = local.tm_year + 1900;
+  const int month = local.tm_mon + 1;
+  const int day = local.tm_mday;
+  auto two = [](int n) { return std::string(n < 10 ? "0" : "") + std::to_string(n); };
+  return std::to_string(year) + "-" + two(month) + "-" + two(day);
+}
+
 // The calibration date the unit gets is the same on every desktop: year, month and day.
 TEST(SystemClock, DateTextIsTheIsoDate) {
-  const QString before = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
-  const QString text = SystemClock().dateText();
-  const QString after = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
-  EXPECT_TRUE(text == before || text == after) << text.toStdString();
+  const std::string before = LocalDate();
+  const std::string text = SystemClock().dateText();
+  const std::string after = LocalDate();
+  EXPECT_TRUE(text == before || text == after) << text;
 }
 
 }  // namespace

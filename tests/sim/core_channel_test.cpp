@@ -6,6 +6,7 @@
 
 #include "CoreChannel.h"
 #include "SimulatorFixture.h"
+#include "sim/UnitSettings.h"
 
 namespace sim::test {
 namespace {
@@ -180,6 +181,31 @@ TEST_F(CoreChannelTest, OperationFaultsGiveTheirCode) {
   EXPECT_EQ(read(c, lid).error, 15);
   unit_->failOperation(Operation::CreateLink, 9);
   EXPECT_EQ(createLink(c).error, 9);
+}
+
+TEST_F(CoreChannelTest, RefusesACommandByItsHeaderAQueryToo) {
+  UnitSettings settings;
+  std::string error;
+  ASSERT_TRUE(ApplyUnitSetting("", "fail-command", "CAL:LOCK?=17", settings, error)) << error;
+  ASSERT_TRUE(ApplyUnitSetting("", "fail-command", "diag:sn=-203", settings, error)) << error;
+  RefuseCommands(settings, *unit_);
+  WireClient c = core();
+  const auto lid = createLink(c).lid;
+  const struct {
+    const char* line;
+    std::int32_t error;
+  } cases[] = {
+      {"CAL:LOCK?\n", 17}, {"cal:lock?\r\n", 17}, {"DIAG:SN 7654321\n", -203},
+      {"CAL:LOCK 1\n", 0}, {"DIAG:SN?\n", 0},     {"*IDN?\n", 0},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.line);
+    EXPECT_EQ(write(c, lid, row.line).error, row.error);
+  }
+  // The command by the same name ran; the refused ones did not.
+  unit_->failCommand("CAL:LOCK?", 0);
+  EXPECT_EQ(query(c, lid, "CAL:LOCK?"), "1\n");
+  EXPECT_EQ(unit_->snapshot().running.serial, "1234567");
 }
 
 }  // namespace

@@ -2,14 +2,15 @@
 
 #include "core/Clock.h"
 
+#include <string>
 #include <vector>
 
 // Waits return at once and are recorded in order.
 class FakeClock : public Clock {
  public:
   std::vector<double> pauses;
-  QString date = QStringLiteral("15.12.26");
+  std::string date = "15.12.26";
 
   void pause(double seconds) override { pauses.push_back(seconds); }
-  QString dateText() override { return date; }
+  std::string dateText() override { return date; }
 };

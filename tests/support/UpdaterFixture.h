@@ -2,21 +2,17 @@
 
 #include "FakeClock.h"
 #include "FakeLibrary.h"
-#include "FakeReporter.h"
+#include "FakePresenter.h"
 #include "core/ProcedureContext.h"
-#include "core/RecordDefaults.h"
-#include "core/UpdateRecord.h"
 
 #include <gtest/gtest.h>
 
-// A record as the load step leaves it, with the fake window, library and clock.
+// The procedures' state as a fresh front end has it, with the fake window, library and clock.
 class UpdaterFixture : public ::testing::Test {
  protected:
-  UpdaterFixture() { InitialiseRecord(rec); }
-
-  UpdateRecord rec;
-  FakeReporter ui;
+  FakePresenter ui;
   FakeLibrary lib;
   FakeClock clock;
-  ProcedureContext u{rec, ui, lib, clock};
+  ProcedureContext u{ui, lib, clock};
+  UpdateRecord& rec = u.rec;
 };

@@ -12,7 +12,7 @@ TEST(NumericValue, ReadsTheNumberAtTheStart) {
   for (const Case c : {Case{"180831", 180831}, Case{"v 000707", 0}, Case{"  42abc", 42},
                        Case{"1 2", 12}, Case{"-3x", -3}, Case{"0.25", 0.25}, Case{"1.2.3", 1.2},
                        Case{"", 0}, Case{".", 0}, Case{"-", 0}}) {
-    EXPECT_DOUBLE_EQ(NumericValue(QString::fromLatin1(c.text)), c.value) << c.text;
+    EXPECT_DOUBLE_EQ(NumericValue(c.text), c.value) << c.text;
   }
 }
 
@@ -25,9 +25,9 @@ TEST(LockStateValue, RoundsHalvesToEvenAndTreatsOverflowAsUnlocked) {
                        Case{"0.51", 1}, Case{"1.49", 1}, Case{"-0.5", 0}, Case{"-1.5", -2},
                        Case{"32767", 32767}, Case{"-32768", -32768}, Case{"32768", 0},
                        Case{"65537", 0}, Case{"-32769", 0}, Case{"99999999999999999999999", 0}}) {
-    EXPECT_EQ(LockStateValue(QString::fromLatin1(c.reply)), c.lock) << c.reply;
+    EXPECT_EQ(LockStateValue(c.reply), c.lock) << c.reply;
   }
-  EXPECT_EQ(LockStateValue(QString(400, QLatin1Char('9'))), 0);
+  EXPECT_EQ(LockStateValue(std::string(400, '9')), 0);
 }
 
 TEST(ParseIdentification, TakesSerialNumberRevisionAndFirmwareDate) {
@@ -64,12 +64,23 @@ TEST(ParseIdentification, TakesSerialNumberRevisionAndFirmwareDate) {
       {"", "", false, "", "", 0},
   };
   for (const Case& c : cases) {
-    const IdentificationFields fields = ParseIdentification(QString::fromLatin1(c.idn));
-    EXPECT_EQ(fields.serialNumber, QString::fromLatin1(c.serial)) << c.idn;
+    const IdentificationFields fields = ParseIdentification(c.idn);
+    EXPECT_EQ(fields.serialNumber, c.serial) << c.idn;
     EXPECT_EQ(fields.hasSerialField, c.hasSerialField) << c.idn;
-    EXPECT_EQ(fields.revision, QString::fromLatin1(c.revision)) << c.idn;
-    EXPECT_EQ(fields.dateDigits, QString::fromLatin1(c.digits)) << c.idn;
+    EXPECT_EQ(fields.revision, c.revision) << c.idn;
+    EXPECT_EQ(fields.dateDigits, c.digits) << c.idn;
     EXPECT_DOUBLE_EQ(fields.dateValue, c.value) << c.idn;
+  }
+}
+
+TEST(DateValueText, ShowsTheValueAsTheVerdictLinesDo) {
+  struct Case {
+    double value;
+    const char* text;
+  };
+  for (const Case c : {Case{180315, " 180315"}, Case{0, " 0"}, Case{-5, "-5"}, Case{1e20, " 1e+20"},
+                       Case{-1.5e16, "-1.5e+16"}}) {
+    EXPECT_EQ(DateValueText(c.value), c.text) << c.text;
   }
 }
 

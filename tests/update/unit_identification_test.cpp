@@ -1,7 +1,16 @@
-#include "UpdaterFixture.h"
+#include "FakeClock.h"
+#include "FakeLibrary.h"
+#include "FakePresenter.h"
+#include "RecordingObserver.h"
+#include "TestTexts.h"
+#include "core/SystemConstants.h"
 #include "update/UnitIdentification.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <initializer_list>
+#include <ostream>
 
 namespace {
 
@@ -9,17 +18,11 @@ const std::string kWorkedExample = "Vantrel Electronics, 6210, 123456,Rev 00.07 
 const std::string kFactoryCalIdn = "Manufacturer Vantrel";
 const std::string kMac = "00-11-22-33-44-55";
 
-class IdentifyUnitTest : public UpdaterFixture {
- protected:
-  IdentifyUnitTest() { rec.budlink = 7; }
-
-  // Back to a freshly loaded window and a new unit, for table cases.
-  void reset() {
-    rec = UpdateRecord{};
-    InitialiseRecord(rec);
-    rec.budlink = 7;
-    ui = FakeReporter{};
-    lib = FakeLibrary{};
+// A freshly loaded front end with a command link (7) to a unit.
+struct Bench {
+  Bench() {
+    rec.deviceLinkId = 7;
+    u.observer = &steps;
   }
 
   // The unit's answers to "DIAG:IDN?", "CAL:LOCK?" and "CAL:IDN?", and its MAC address.
@@ -31,116 +34,141 @@ class IdentifyUnitTest : public UpdaterFixture {
     lib.script("mac_address", FakeLibrary::Answer{0, kMac, {}});
   }
 
-  QString lines(std::initializer_list<const char*> parts) const {
-    QStringList list;
-    for (const char* part : parts) list << QString::fromLatin1(part);
-    return list.join(rec.NL);
-  }
+  FakePresenter ui;
+  FakeLibrary lib;
+  FakeClock clock;
+  RecordingObserver steps;
+  ProcedureContext u{ui, lib, clock};
+  UpdateRecord& rec = u.rec;
 };
+
+class IdentifyUnitTest : public ::testing::Test, protected Bench {};
 
 TEST_F(IdentifyUnitTest, WorkedExampleIdentifiesTheUnitAndEnablesProgramming) {
   scriptUnit(kWorkedExample);
-  IdentifyUnit(u);
+  const IdentificationOutcome out = IdentifyUnit(u);
 
   EXPECT_EQ(lib.writtenCommands(),
             (std::vector<std::string>{"DIAG:IDN?", "CAL:LOCK?", "CAL:IDN?"}));
   EXPECT_EQ(lib.callTexts({"mac_address"}),
             std::vector<std::string>{"mac_address(0, " + std::string(17, ' ') + ")"});
-  EXPECT_EQ(rec.OldIDN, QString::fromStdString(kWorkedExample));
-  EXPECT_EQ(rec.UpdateState, 1);
-  EXPECT_EQ(rec.Lockstate, 0);
-  EXPECT_EQ(rec.userIDNFlg, 0);
-  EXPECT_EQ(rec.SNstring, "123456");
-  EXPECT_EQ(rec.macaddr, QString::fromStdString(kMac));
-  EXPECT_EQ(ui.serverResponse, QString::fromStdString(kWorkedExample) + rec.NL +
-                                   "Mac Address = " + QString::fromStdString(kMac));
+  EXPECT_EQ(rec.identificationBefore, kWorkedExample);
+  EXPECT_EQ(rec.stage, UpdateStage::Identified);
+  EXPECT_FALSE(rec.wasLocked);
+  EXPECT_FALSE(rec.hasUserIdentification);
+  EXPECT_EQ(rec.serialNumber, "123456");
+  EXPECT_EQ(rec.macAddress, kMac);
+  EXPECT_EQ(ui.serverResponse, kWorkedExample + kLineBreak + "Mac Address = " + kMac);
   EXPECT_EQ(
       ui.progress,
-      lines({"Current firmware dated  180831 is the same as the new revision date.",
+      Lines({"Current firmware dated  180831 is the same as the new revision date.",
              "The current firmware does not need updating.", "Press Exit to end this program."}));
-  EXPECT_TRUE(ui.isEnabled(Reporter::Button::LdFlash));
+  EXPECT_TRUE(ui.isEnabled(Presenter::Button::LdFlash));
   EXPECT_EQ(ui.beeps, 0);
+
+  EXPECT_EQ(out.result, IdentificationResult::Identified);
+  EXPECT_EQ(out.verdict, FirmwareVerdict::Current);
+  EXPECT_EQ(out.facts.identification, kWorkedExample);
+  EXPECT_EQ(out.facts.serialNumber, "123456");
+  EXPECT_EQ(out.facts.macAddress, kMac);
+  EXPECT_FALSE(out.facts.hasUserIdentification);
+  EXPECT_FALSE(out.facts.locked);
+  EXPECT_EQ(out.facts.firmwareDate, "180831");
+  EXPECT_EQ(steps.events, (std::vector<std::string>{"start identification", "end identification"}));
 }
 
-TEST_F(IdentifyUnitTest, VerdictFollowsTheFirmwareDate) {
+TEST(IdentifyUnit, VerdictFollowsTheFirmwareDate) {
   struct Case {
     const char* idn;
-    QString progress;
+    FirmwareVerdict verdict;
+    std::string progress;
   };
   const Case cases[] = {
-      {"Vantrel Electronics, 6210, 1234567, Rev 00.06 Ver 18.03.15",
-       lines({"Current firmware dated  180315 needs updating.",
+      {"Vantrel Electronics, 6210, 1234567, Rev 00.06 Ver 18.03.15", FirmwareVerdict::NeedsUpdate,
+       Lines({"Current firmware dated  180315 needs updating.",
               "New firmware revision date is 180831.",
               "Please verify that this is the correct unit to be updated.",
               "Next press the Program Flash Button to update this unit."})},
-      {"Vantrel Electronics, 6210, 1234567, Rev 00.07",
-       lines({"Current firmware dated  0 needs updating.", "New firmware revision date is 180831.",
+      {"Vantrel Electronics, 6210, 1234567, Rev 00.07", FirmwareVerdict::NeedsUpdate,
+       Lines({"Current firmware dated  0 needs updating.", "New firmware revision date is 180831.",
               "Please verify that this is the correct unit to be updated.",
               "Next press the Program Flash Button to update this unit."})},
-      {"Vantrel Electronics, 6210, 1234567, Rev 00.08 Ver 19.01.02",
-       lines({"Current firmware is newer than this revision date.",
+      {"Vantrel Electronics, 6210, 1234567, Rev 00.08 Ver 19.01.02", FirmwareVerdict::Newer,
+       Lines({"Current firmware is newer than this revision date.",
               "Press Exit to end this program."})},
   };
   for (const Case& c : cases) {
-    reset();
-    scriptUnit(c.idn);
-    IdentifyUnit(u);
-    EXPECT_EQ(ui.progress, c.progress) << c.idn;
-    EXPECT_TRUE(ui.isEnabled(Reporter::Button::LdFlash)) << c.idn;
+    SCOPED_TRACE(c.idn);
+    Bench b;
+    b.scriptUnit(c.idn);
+    const IdentificationOutcome out = IdentifyUnit(b.u);
+    EXPECT_EQ(b.ui.progress, c.progress);
+    EXPECT_TRUE(b.ui.isEnabled(Presenter::Button::LdFlash));
+    EXPECT_EQ(out.result, IdentificationResult::Identified);
+    EXPECT_EQ(out.verdict, c.verdict);
   }
 }
 
-TEST_F(IdentifyUnitTest, GateLeavesAKnownUnitOrARunningUpdateAlone) {
+TEST(IdentifyUnit, GateLeavesAKnownUnitOrARunningUpdateAlone) {
   struct Case {
     const char* name;
     std::string idn;
-    QString oldIdn;
-    std::int16_t updateState;
+    std::string identificationBefore;
+    UpdateStage stage;
+    IdentificationResult result;
   };
   const Case cases[] = {
-      {"same unit again", kWorkedExample, QString::fromStdString(kWorkedExample), 0},
-      {"update under way", kWorkedExample, QString(), 2},
-      {"other vendor", "Other Instruments, 6210, 1234567, Rev 00.07 Ver 18.08.31", QString(), 0},
+      {"same unit again", kWorkedExample, kWorkedExample, UpdateStage::None,
+       IdentificationResult::AlreadyIdentified},
+      {"update under way", kWorkedExample, "", UpdateStage::Flashed,
+       IdentificationResult::AlreadyIdentified},
+      {"other vendor", "Other Instruments, 6210, 1234567, Rev 00.07 Ver 18.08.31", "",
+       UpdateStage::None, IdentificationResult::NotAVantrelUnit},
   };
   for (const Case& c : cases) {
-    reset();
-    rec.OldIDN = c.oldIdn;
-    rec.UpdateState = c.updateState;
-    ui.progress = "Link created to inst0";
-    scriptUnit(c.idn);
-    IdentifyUnit(u);
-    EXPECT_EQ(lib.writtenCommands(), std::vector<std::string>{"DIAG:IDN?"}) << c.name;
-    EXPECT_EQ(rec.UpdateState, c.updateState) << c.name;
-    EXPECT_EQ(ui.progress, "Link created to inst0") << c.name;
-    EXPECT_EQ(ui.beeps, 0) << c.name;
+    SCOPED_TRACE(c.name);
+    Bench b;
+    b.rec.identificationBefore = c.identificationBefore;
+    b.rec.stage = c.stage;
+    b.u.display.setProgress("Link created to inst0");
+    b.scriptUnit(c.idn);
+    const IdentificationOutcome out = IdentifyUnit(b.u);
+    EXPECT_EQ(b.lib.writtenCommands(), std::vector<std::string>{"DIAG:IDN?"});
+    EXPECT_EQ(b.rec.stage, c.stage);
+    EXPECT_EQ(b.ui.progress, "Link created to inst0");
+    EXPECT_EQ(b.ui.beeps, 0);
+    EXPECT_EQ(out.result, c.result);
   }
 }
 
 TEST_F(IdentifyUnitTest, NameNotAtTheStartIsNotOurProduct) {
-  ui.progress = "Link created to inst0";
+  u.display.setProgress("Link created to inst0");
   scriptUnit(" Vantrel Electronics, 6210, 1234567, Rev 00.07 Ver 18.08.31");
   IdentifyUnit(u);
 
   EXPECT_EQ(lib.writtenCommands(), std::vector<std::string>{"DIAG:IDN?"});
   EXPECT_EQ(ui.progress,
-            lines({"Link created to inst0", "ALERT-Unit is not an Vantrel product",
+            Lines({"Link created to inst0", "ALERT-Unit is not an Vantrel product",
                    "IDN = Vantrel Electronics, 6210, 1234567, Rev 00.07 Ver 18.08.31"}));
-  EXPECT_EQ(rec.UpdateState, 0);  // a new link identifies again
+  EXPECT_EQ(rec.stage, UpdateStage::None);  // a new link identifies again
   EXPECT_EQ(ui.beeps, 0);
-  EXPECT_FALSE(ui.isEnabled(Reporter::Button::LdFlash));
+  EXPECT_FALSE(ui.isEnabled(Presenter::Button::LdFlash));
 }
 
 TEST_F(IdentifyUnitTest, LockedUnitIsUnlockedAndUserIdentificationKept) {
   scriptUnit(kWorkedExample, "1", "Bench 4 interface");
-  IdentifyUnit(u);
+  const IdentificationOutcome out = IdentifyUnit(u);
 
   EXPECT_EQ(lib.writtenCommands(),
             (std::vector<std::string>{"DIAG:IDN?", "CAL:LOCK?", "CAL:LOCK 0", "CAL:IDN?"}));
-  EXPECT_EQ(rec.Lockstate, 1);
-  EXPECT_EQ(rec.userIDNFlg, 1);
-  EXPECT_EQ(rec.userIDN, "Bench 4 interface");
+  EXPECT_TRUE(rec.wasLocked);
+  EXPECT_TRUE(rec.hasUserIdentification);
+  EXPECT_EQ(rec.userIdentification, "Bench 4 interface");
   EXPECT_EQ(ui.serverResponse,
-            "Bench 4 interface" + rec.NL + "Mac Address = " + QString::fromStdString(kMac));
+            "Bench 4 interface" + std::string(kLineBreak) + "Mac Address = " + kMac);
+  EXPECT_TRUE(out.facts.locked);
+  EXPECT_TRUE(out.facts.hasUserIdentification);
+  EXPECT_EQ(out.facts.userIdentification, "Bench 4 interface");
 }
 
 TEST_F(IdentifyUnitTest, WrongModelStopsWithTwoBeepsAndLocksTheUnitAgain) {
@@ -150,10 +178,10 @@ TEST_F(IdentifyUnitTest, WrongModelStopsWithTwoBeepsAndLocksTheUnitAgain) {
   EXPECT_EQ(lib.writtenCommands(), (std::vector<std::string>{"DIAG:IDN?", "CAL:LOCK?", "CAL:LOCK 0",
                                                              "CAL:IDN?", "CAL:LOCK 1"}));
   EXPECT_TRUE(lib.callTexts({"mac_address"}).empty());
-  EXPECT_EQ(ui.progress, lines({"Alert!  Linked server is not an 6210",
+  EXPECT_EQ(ui.progress, Lines({"Alert!  Linked server is not an 6210",
                                 "Relink to another server or Exit this program."}));
   EXPECT_EQ(ui.beeps, 2);
-  EXPECT_FALSE(ui.isEnabled(Reporter::Button::LdFlash));
+  EXPECT_FALSE(ui.isEnabled(Presenter::Button::LdFlash));
 }
 
 TEST_F(IdentifyUnitTest, MacReadFailureKeepsProgrammingDisabled) {
@@ -166,10 +194,10 @@ TEST_F(IdentifyUnitTest, MacReadFailureKeepsProgrammingDisabled) {
   EXPECT_EQ(ui.error, "Device MAC address read Error-4");
   EXPECT_TRUE(ui.errorShown);
   EXPECT_EQ(ui.progress, "Unable to update unit without a MAC Address");
-  EXPECT_EQ(rec.SNstring, "");
-  EXPECT_FALSE(ui.isEnabled(Reporter::Button::LdFlash));
-  EXPECT_EQ(rec.UpdateState, 0);
-  EXPECT_EQ(rec.OldIDN, "");
+  EXPECT_EQ(rec.serialNumber, "");
+  EXPECT_FALSE(ui.isEnabled(Presenter::Button::LdFlash));
+  EXPECT_EQ(rec.stage, UpdateStage::None);
+  EXPECT_EQ(rec.identificationBefore, "");
 }
 
 // The failed reply (the blank buffer, or the lock reply before it) must never become the user
@@ -183,15 +211,17 @@ TEST_F(IdentifyUnitTest, FailedUserIdentificationReadKeepsProgrammingDisabled) {
   EXPECT_EQ(lib.writtenCommands(), (std::vector<std::string>{"DIAG:IDN?", "CAL:LOCK?", "CAL:LOCK 0",
                                                              "CAL:IDN?", "CAL:LOCK 1"}));
   EXPECT_TRUE(lib.callTexts({"mac_address"}).empty());
+  // Shown again after the lock command hid it, without a second beep.
   EXPECT_EQ(ui.error, "Device Read Error-1 CmdStr$= CAL:IDN?");
   EXPECT_TRUE(ui.errorShown);
+  EXPECT_EQ(ui.beeps, 1);
   EXPECT_EQ(ui.progress, "Unable to update unit without its user identification");
-  EXPECT_TRUE(rec.userIDNFlg.isEmpty());
-  EXPECT_EQ(rec.userIDN, "");
-  EXPECT_FALSE(ui.isEnabled(Reporter::Button::LdFlash));
+  EXPECT_FALSE(rec.hasUserIdentification);
+  EXPECT_EQ(rec.userIdentification, "");
+  EXPECT_FALSE(ui.isEnabled(Presenter::Button::LdFlash));
 }
 
-TEST_F(IdentifyUnitTest, SerialFieldMustBePresentButMayBeBlank) {
+TEST(IdentifyUnit, SerialFieldMustBePresentButMayBeBlank) {
   struct Case {
     const char* idn;
     bool enabled;
@@ -201,18 +231,18 @@ TEST_F(IdentifyUnitTest, SerialFieldMustBePresentButMayBeBlank) {
                        Case{"Vantrel Electronics, 6210", false, ""},
                        Case{"Vantrel Electronics, 6210, ,Rev 00.07 Ver 18.08.31", true, ""},
                        Case{"Vantrel Electronics, 6210, 42,Rev 00.07 Ver 18.08.31", true, "42"}}) {
-    reset();
-    scriptUnit(c.idn);
-    IdentifyUnit(u);
-    EXPECT_EQ(ui.isEnabled(Reporter::Button::LdFlash), c.enabled) << c.idn;
-    EXPECT_EQ(rec.SNstring, c.serial) << c.idn;
+    SCOPED_TRACE(c.idn);
+    Bench b;
+    b.scriptUnit(c.idn);
+    IdentifyUnit(b.u);
+    EXPECT_EQ(b.ui.isEnabled(Presenter::Button::LdFlash), c.enabled);
+    EXPECT_EQ(b.rec.serialNumber, c.serial);
     if (c.enabled) continue;
-    EXPECT_EQ(ui.error, "No serial number field in the IDN string") << c.idn;
-    EXPECT_TRUE(ui.errorShown) << c.idn;
-    EXPECT_EQ(ui.progress,
-              lines({"Unable to update unit without a serial number"}) + rec.NL + "IDN =" + c.idn)
-        << c.idn;
-    EXPECT_EQ(rec.UpdateState, 0) << c.idn;
+    EXPECT_EQ(b.ui.error, "No serial number field in the IDN string");
+    EXPECT_TRUE(b.ui.errorShown);
+    EXPECT_EQ(b.ui.progress, Lines({"Unable to update unit without a serial number",
+                                    std::string("IDN =") + c.idn}));
+    EXPECT_EQ(b.rec.stage, UpdateStage::None);
   }
 }
 
@@ -224,43 +254,146 @@ TEST_F(IdentifyUnitTest, NewLinkAfterAFailedIdentificationIdentifiesAgain) {
   lib.scriptReply(kFactoryCalIdn + "\n");
   lib.script("mac_address", -4);
   IdentifyUnit(u);
-  ASSERT_FALSE(ui.isEnabled(Reporter::Button::LdFlash));
+  ASSERT_FALSE(ui.isEnabled(Presenter::Button::LdFlash));
   EXPECT_EQ(lib.writtenCommands().back(), "CAL:LOCK 1");
   EXPECT_EQ(ui.error, "Device MAC address read Error-4");
 
   lib.clearCalls();
   scriptUnit(kWorkedExample, "1");
-  IdentifyUnit(u);
+  const IdentificationOutcome out = IdentifyUnit(u);
 
   EXPECT_EQ(lib.writtenCommands(),
             (std::vector<std::string>{"DIAG:IDN?", "CAL:LOCK?", "CAL:LOCK 0", "CAL:IDN?"}));
-  EXPECT_TRUE(ui.isEnabled(Reporter::Button::LdFlash));
-  EXPECT_EQ(rec.UpdateState, 1);
-  EXPECT_EQ(rec.Lockstate, 1);
-  EXPECT_EQ(rec.OldIDN, QString::fromStdString(kWorkedExample));
+  EXPECT_TRUE(ui.isEnabled(Presenter::Button::LdFlash));
+  EXPECT_EQ(rec.stage, UpdateStage::Identified);
+  EXPECT_TRUE(rec.wasLocked);
+  EXPECT_EQ(rec.identificationBefore, kWorkedExample);
+  EXPECT_EQ(out.result, IdentificationResult::Identified);
 }
 
 TEST_F(IdentifyUnitTest, FailedIdentificationQueryEndsAtOnce) {
   lib.script("device_write", 5);
   IdentifyUnit(u);
   EXPECT_EQ(lib.writtenCommands(), std::vector<std::string>{"DIAG:IDN?"});
-  EXPECT_EQ(rec.UpdateState, 0);
-  EXPECT_EQ(rec.OldIDN, "");
+  EXPECT_EQ(rec.stage, UpdateStage::None);
+  EXPECT_EQ(rec.identificationBefore, "");
 }
 
-TEST_F(IdentifyUnitTest, LinkClickIdentifiesOnlyAfterTheDeviceLink) {
-  ui.serverBox = "192.168.0.254";
+TEST_F(IdentifyUnitTest, LinkAndIdentifyIdentifiesOnlyAfterTheDeviceLink) {
   lib.script("create_link", 0);
   lib.script("create_link", 3);  // the device link fails
-  LinkClick(u);
+  LinkAndIdentify(u, kFactoryDefaultAddress);
   EXPECT_TRUE(lib.writtenCommands().empty());
+  EXPECT_TRUE(steps.events.empty());
 
   lib.clearCalls();
   scriptUnit(kWorkedExample);
-  LinkClick(u);
+  LinkAndIdentify(u, kFactoryDefaultAddress);
   EXPECT_EQ(lib.writtenCommands(),
             (std::vector<std::string>{"DIAG:IDN?", "CAL:LOCK?", "CAL:IDN?"}));
-  EXPECT_EQ(rec.UpdateState, 1);
+  EXPECT_EQ(rec.stage, UpdateStage::Identified);
 }
+
+// Each way identification can end, as LinkAndIdentify returns it.
+struct Ending {
+  const char* name;
+  std::string address;
+  std::function<void(FakeLibrary&)> script;
+  IdentificationResult result;
+  std::int16_t status;
+  std::string errorLine;
+};
+
+void PrintTo(const Ending& ending, std::ostream* out) {
+  *out << ending.name;
+}
+
+void ScriptReplies(FakeLibrary& lib, std::initializer_list<std::string> replies) {
+  for (const std::string& reply : replies) lib.scriptReply(reply + "\n");
+}
+
+class IdentificationEnding : public ::testing::TestWithParam<Ending> {};
+
+TEST_P(IdentificationEnding, IsReturnedWithItsStatusAndErrorLine) {
+  const Ending& c = GetParam();
+  Bench b;
+  c.script(b.lib);
+  const IdentificationOutcome out = LinkAndIdentify(b.u, c.address);
+
+  EXPECT_EQ(out.result, c.result);
+  EXPECT_EQ(out.status, c.status);
+  EXPECT_EQ(out.errorLine, c.errorLine);
+  EXPECT_EQ(b.ui.isEnabled(Presenter::Button::LdFlash),
+            c.result == IdentificationResult::Identified);
+  if (!b.lib.writtenCommands().empty()) {
+    // Identification ran: its step is reported with how it ended.
+    const std::string end = out.identified() ? "end identification"
+                                             : "end identification failed " +
+                                                   std::to_string(c.status) + ": " + c.errorLine;
+    EXPECT_EQ(b.steps.events, (std::vector<std::string>{"start identification", end}));
+  } else {
+    EXPECT_TRUE(b.steps.events.empty());
+  }
+}
+
+const std::string kOldUnit = "Vantrel Electronics, 6210, 1234567, Rev 00.06 Ver 18.03.15";
+
+INSTANTIATE_TEST_SUITE_P(
+    LinkAndIdentify, IdentificationEnding,
+    ::testing::Values(
+        Ending{"Identified", kFactoryDefaultAddress,
+               [](FakeLibrary& lib) {
+                 ScriptReplies(lib, {kOldUnit, "0", kFactoryCalIdn});
+               },
+               IdentificationResult::Identified, 0, ""},
+        Ending{"NoServer", "", [](FakeLibrary&) {}, IdentificationResult::NoServer, 0,
+               "No server selected - Select server and Retry"},
+        Ending{"WrongAddress", "192.168.0.10", [](FakeLibrary&) {},
+               IdentificationResult::WrongAddress, 0, ""},
+        Ending{"NoLink", kFactoryDefaultAddress,
+               [](FakeLibrary& lib) { lib.script("create_link", 3); }, IdentificationResult::NoLink,
+               3, "Create interface link error 3 - Retry"},
+        Ending{
+            "WrongInterfaceName", kFactoryDefaultAddress,
+            [](FakeLibrary& lib) {
+              lib.script("interface_name", FakeLibrary::Answer{0, std::string("gpib0\0", 6), {}});
+            },
+            IdentificationResult::WrongInterfaceName, 0, ""},
+        Ending{"QueryFailed", kFactoryDefaultAddress,
+               [](FakeLibrary& lib) { lib.script("device_write", 5); },
+               IdentificationResult::QueryFailed, 5, "device Write Error 5 CmdStr$= DIAG:IDN?"},
+        Ending{"NotAVantrelUnit", kFactoryDefaultAddress,
+               [](FakeLibrary& lib) {
+                 ScriptReplies(lib, {"Other Instruments, 6210, 1234567, Rev 00.07 Ver 18.08.31"});
+               },
+               IdentificationResult::NotAVantrelUnit, 0, ""},
+        Ending{"NotOurVendor", kFactoryDefaultAddress,
+               [](FakeLibrary& lib) { ScriptReplies(lib, {" " + kOldUnit}); },
+               IdentificationResult::NotOurVendor, 0, ""},
+        Ending{"NoUserIdentification", kFactoryDefaultAddress,
+               [](FakeLibrary& lib) {
+                 ScriptReplies(lib, {kOldUnit, "0"});
+                 lib.script("device_read", -1);
+               },
+               IdentificationResult::NoUserIdentification, -1,
+               "Device Read Error-1 CmdStr$= CAL:IDN?"},
+        Ending{"WrongModel", kFactoryDefaultAddress,
+               [](FakeLibrary& lib) {
+                 ScriptReplies(lib, {"Vantrel Electronics, 6110, 1234567, Rev 00.06 Ver 18.03.15",
+                                     "0", kFactoryCalIdn});
+               },
+               IdentificationResult::WrongModel, 0, ""},
+        Ending{"NoMacAddress", kFactoryDefaultAddress,
+               [](FakeLibrary& lib) {
+                 ScriptReplies(lib, {kOldUnit, "1", kFactoryCalIdn});
+                 lib.script("mac_address", -4);
+               },
+               IdentificationResult::NoMacAddress, -4, "Device MAC address read Error-4"},
+        Ending{"NoSerialField", kFactoryDefaultAddress,
+               [](FakeLibrary& lib) {
+                 ScriptReplies(lib, {"Vantrel Electronics, 6210, 1234567", "0", kFactoryCalIdn});
+               },
+               IdentificationResult::NoSerialField, 0, "No serial number field in the IDN string"}),
+    [](const ::testing::TestParamInfo<Ending>& info) { return info.param.name; });
 
 }  // namespace

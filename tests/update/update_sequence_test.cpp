@@ -1,52 +1,46 @@
 #include "FakeClock.h"
 #include "FakeLibrary.h"
-#include "FakeReporter.h"
-#include "core/RecordDefaults.h"
+#include "FakePresenter.h"
+#include "RecordingObserver.h"
+#include "TestTexts.h"
 #include "update/UpdateSequence.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <ostream>
 
 namespace {
 
-using Answer = Reporter::Answer;
+using Answer = Presenter::Answer;
 
 const std::string kOldIdn = "Vantrel Electronics, 6210, 123456, Rev 00.06 Ver 18.03.15";
 const std::string kNewIdn = "Vantrel Electronics, 6210, 123456, Rev 00.07 Ver 18.08.31";
 const std::string kMac = "00-11-22-33-44-55";
 const std::string kAddress = "192.168.0.254";
+const std::string kUserText = "Bench 4 interface";
 
-// Keeps every text the Progress Window showed, so that lines a later step replaces still show.
-class ProgressHistoryReporter : public FakeReporter {
- public:
-  std::vector<QString> history;
-  void setProgressText(const QString& text) override {
-    FakeReporter::setProgressText(text);
-    history.push_back(text);
-  }
-  // The Progress Window's text at the moment `lastLine` was appended.
-  QString textEndingWith(const QString& lastLine) const {
-    for (const QString& text : history)
-      if (text.endsWith(lastLine)) return text;
-    return QStringLiteral("<never shown: ") + lastLine + QStringLiteral(">");
-  }
-};
-
-class UpdateSequenceTest : public ::testing::Test {
- protected:
-  // A unit identified at the factory default address, not locked, without user text.
-  UpdateSequenceTest() {
-    InitialiseRecord(rec);
-    rec.OldIDN = QString::fromStdString(kOldIdn);
-    rec.SNstring = "123456";
-    rec.macaddr = QString::fromStdString(kMac);
-    rec.userIDNFlg = 0;
-    rec.UpdateState = 1;
-    rec.budlink = 2;
-    ui.serverBox = QString::fromStdString(kAddress);
+// A unit identified at the factory default address, not locked, without user text, and a
+// front end whose operator confirms the update and declines the web pages.
+struct IdentifiedUnit {
+  IdentifiedUnit() {
+    rec.identificationBefore = kOldIdn;
+    rec.serialNumber = "123456";
+    rec.macAddress = kMac;
+    rec.hasUserIdentification = false;
+    rec.stage = UpdateStage::Identified;
+    rec.deviceLinkId = 2;
+    u.display.rememberServer(kAddress);
     ui.answers = {Answer::Ok, Answer::No};
+    u.observer = &steps;
+  }
+
+  // The unit as identification found it when it was locked and held a user identification.
+  void lockedWithUserText() {
+    rec.wasLocked = true;
+    rec.hasUserIdentification = true;
+    rec.userIdentification = kUserText;
   }
 
   void findUnit() {
@@ -59,14 +53,16 @@ class UpdateSequenceTest : public ::testing::Test {
     for (int i = 0; i < attempts; ++i) lib.script("create_link", 5);
   }
   // The write-back's identification query and MAC write.
-  void scriptWriteBack() {
-    lib.scriptReply(kNewIdn + "\n");
+  void scriptWriteBack(const std::string& idn = kNewIdn) {
+    lib.scriptReply(idn + "\n");
     lib.script("mac_address", 0);
   }
-  // The final identification query and MAC read.
+  // The final identification query and MAC read (and the user identification when there is
+  // one).
   void scriptFinalCheck(const std::string& idn = kNewIdn, FakeLibrary::Answer mac = {0, kMac, {}}) {
     lib.scriptReply(idn + "\n");
     lib.script("mac_address", std::move(mac));
+    if (rec.hasUserIdentification) lib.scriptReply(kUserText + "\n");
   }
   void scriptHealthyUnit() {
     findUnit();
@@ -79,79 +75,303 @@ class UpdateSequenceTest : public ::testing::Test {
     return static_cast<int>(std::count_if(lib.calls().begin(), lib.calls().end(),
                                           [&](const auto& call) { return call.op == op; }));
   }
-  QString lines(std::initializer_list<const char*> parts) const {
-    QStringList list;
-    for (const char* part : parts) list << QString::fromLatin1(part);
-    return list.join(rec.NL);
+  bool progressShowed(const std::string& part) const {
+    return std::any_of(ui.progressHistory.begin(), ui.progressHistory.end(),
+                       [&](const std::string& t) { return t.find(part) != std::string::npos; });
   }
 
-  UpdateRecord rec;
-  ProgressHistoryReporter ui;
+  FakePresenter ui;
   FakeLibrary lib;
   FakeClock clock;
-  ProcedureContext u{rec, ui, lib, clock};
+  RecordingObserver steps;
+  ProcedureContext u{ui, lib, clock};
+  UpdateRecord& rec = u.rec;
 };
+
+class UpdateSequenceTest : public ::testing::Test, protected IdentifiedUnit {};
 
 TEST_F(UpdateSequenceTest, FullUpdateEndsVerified) {
   scriptHealthyUnit();
-  LdFlashClick(u);
+  const UpdateOutcome out = UpdateUnit(u);
 
   ASSERT_EQ(ui.messages.size(), 2u);
   EXPECT_EQ(ui.messages[0].text,
             "This process will replace all 6210 program files.  Any interruption or power failure "
             "during the process may damage your unit");
   EXPECT_EQ(ui.messages[0].title, "WARNING!");
-  EXPECT_EQ(ui.messages[0].buttons, Reporter::MessageButtons::OkCancel);
+  EXPECT_EQ(ui.messages[0].buttons, Presenter::Question::OkCancel);
   EXPECT_EQ(ui.messages[1].text,
             "Reload standard HTML pages required for Raw Socket. This will overwrite any custom "
             "HTML pages.  Reload now?");
   EXPECT_EQ(ui.messages[1].title, "Load HTML Pages");
-  EXPECT_EQ(ui.messages[1].buttons, Reporter::MessageButtons::YesNo);
+  EXPECT_EQ(ui.messages[1].buttons, Presenter::Question::YesNo);
 
-  EXPECT_EQ(ui.history.front(), "Warning - Do not Exit this program until told to do so");
+  EXPECT_EQ(ui.progressHistory.front(), "Warning - Do not Exit this program until told to do so");
   EXPECT_EQ(ui.textEndingWith("UUT relinked - Updating revisions 1"),
-            lines({"Flash Loaded - Rebooting now", "Waiting for unit to reboot",
+            Lines({"Flash Loaded - Rebooting now", "Waiting for unit to reboot",
                    "Server found - relinking", "Link created to inst0",
                    "UUT relinked - Updating revisions 1"}));
   EXPECT_EQ(ui.textEndingWith("UUT relinked - Checking IDN msg 1"),
-            lines({"Revision updated - Rebooting now", "Waiting for unit to reboot",
+            Lines({"Revision updated - Rebooting now", "Waiting for unit to reboot",
                    "Server found - relinking", "Link created to inst0",
                    "UUT relinked - Checking IDN msg 1"}));
-  EXPECT_EQ(ui.progress, lines({"The unit has been reprogrammed and ",
+  EXPECT_EQ(ui.progress, Lines({"The unit has been reprogrammed and ",
                                 "the IDN string has been updated and verified.",
                                 "You may now exit this program."}));
-  EXPECT_EQ(ui.serverResponse, QString::fromStdString(kNewIdn) + rec.NL +
-                                   "Mac Address = " + QString::fromStdString(kMac));
+  EXPECT_EQ(ui.serverResponse, Lines({kNewIdn, "Mac Address = " + kMac}));
   EXPECT_EQ(lib.callTexts({"mac_address"}).back(), "mac_address(0, " + std::string(17, ' ') + ")");
   EXPECT_EQ(count("flash_webservice"), 0);
   EXPECT_EQ(count("commit_config"), 2);
   EXPECT_EQ(count("reboot"), 2);
   EXPECT_EQ(clock.pauses,
             (std::vector<double>{1, 10, 2, 0.5, 0.5, 1, 0.3, 0.3, 10, 2, 0.5, 0.5, 1}));
-  EXPECT_EQ(rec.UpdateState, 3);
-  EXPECT_EQ(rec.userIDNFlg, 0);
+  EXPECT_EQ(rec.stage, UpdateStage::WrittenBack);
+  EXPECT_FALSE(rec.hasUserIdentification);
   EXPECT_FALSE(ui.errorShown);
   EXPECT_EQ(ui.beeps, 1);
+
+  EXPECT_EQ(out.result, UpdateResult::Verified);
+  EXPECT_EQ(out.step, UpdateStep::Verification);
+  EXPECT_EQ(out.status, 0);
+  EXPECT_TRUE(out.unitChanged);
+  EXPECT_TRUE(out.toRestore.empty());
+  EXPECT_EQ(out.webPagesErrorLine, "");
+  EXPECT_EQ(out.after.identification, kNewIdn);
+  EXPECT_EQ(out.after.serialNumber, "123456");
+  EXPECT_EQ(out.after.macAddress, kMac);
+  EXPECT_EQ(out.after.firmwareDate, "180831");
 }
 
 TEST_F(UpdateSequenceTest, CancelChangesNothing) {
   ui.answers = {Answer::Cancel};
-  LdFlashClick(u);
+  const UpdateOutcome out = UpdateUnit(u);
   EXPECT_TRUE(lib.calls().empty());
-  EXPECT_TRUE(ui.history.empty());
-  EXPECT_EQ(rec.UpdateState, 1);
+  EXPECT_TRUE(ui.progressHistory.empty());
+  EXPECT_EQ(rec.stage, UpdateStage::Identified);
   EXPECT_EQ(ui.beeps, 0);
+  EXPECT_EQ(out.result, UpdateResult::Declined);
+  EXPECT_FALSE(out.unitChanged);
+  EXPECT_TRUE(out.toRestore.empty());
+  EXPECT_TRUE(steps.events.empty());
 }
 
 TEST_F(UpdateSequenceTest, FailedFlashImageEndsTheUpdate) {
   lib.script("flash_file", 0);
   lib.script("flash_file", -2);
-  LdFlashClick(u);
+  UpdateUnit(u);
   EXPECT_EQ(lib.callTexts(), (std::vector<std::string>{"flash_file(-1, M6170ABoot.bin)",
                                                        "flash_file(100, M6210Relr7.bin)"}));
   EXPECT_EQ(ui.messages.size(), 1u);
-  EXPECT_EQ(rec.UpdateState, 0);
+  EXPECT_EQ(rec.stage, UpdateStage::None);
 }
+
+// Every named step in order, each ended as it went; the web pages only when asked for.
+TEST(UpdateStepEvents, AreReportedInOrderOnAHealthyUpdate) {
+  const std::vector<std::string> before{"start boot sector",         "end boot sector",
+                                        "start factory code",        "end factory code",
+                                        "start user program sector", "end user program sector"};
+  const std::vector<std::string> after{"start save",
+                                       "end save",
+                                       "start reboot and relink",
+                                       "end reboot and relink",
+                                       "start write-back",
+                                       "end write-back",
+                                       "start second save",
+                                       "end second save",
+                                       "start second reboot and relink",
+                                       "end second reboot and relink",
+                                       "start verification",
+                                       "end verification"};
+  for (const bool webPages : {false, true}) {
+    SCOPED_TRACE(webPages ? "with web pages" : "without web pages");
+    IdentifiedUnit unit;
+    unit.ui.answers = {Answer::Ok, webPages ? Answer::Yes : Answer::No};
+    unit.scriptHealthyUnit();
+    const UpdateOutcome out = UpdateUnit(unit.u);
+
+    std::vector<std::string> expected = before;
+    if (webPages) expected.insert(expected.end(), {"start web pages", "end web pages"});
+    expected.insert(expected.end(), after.begin(), after.end());
+    EXPECT_EQ(unit.steps.events, expected);
+    EXPECT_EQ(out.result, UpdateResult::Verified);
+  }
+}
+
+TEST_F(UpdateSequenceTest, FailedStepIsTheLastOneReported) {
+  lib.script("commit_config", 4);
+  UpdateUnit(u);
+  EXPECT_EQ(steps.events,
+            (std::vector<std::string>{
+                "start boot sector", "end boot sector", "start factory code", "end factory code",
+                "start user program sector", "end user program sector", "start save",
+                "end save failed 4: Device failed to save changes, Error 4"}));
+}
+
+// Where the update can stop, and what the operator is told the unit may have lost. Until the
+// reboot command the unit runs its old firmware with its values; from then on until the
+// write-back gave them back, every value is at risk; after a failed write-back, exactly what
+// it could not restore.
+struct FailurePoint {
+  const char* name;
+  std::function<void(IdentifiedUnit&)> script;
+  UpdateStep step;
+  std::int16_t status;
+  std::string errorLine;
+  std::vector<std::string> toRestore;
+};
+
+void PrintTo(const FailurePoint& point, std::ostream* out) {
+  *out << point.name;
+}
+
+const std::vector<std::string> kEverythingAtRisk{"Serial number: 123456", "MAC address: " + kMac,
+                                                 "User identification: " + kUserText,
+                                                 "Calibration lock: locked"};
+
+class UpdateFailure : public ::testing::TestWithParam<FailurePoint> {};
+
+TEST_P(UpdateFailure, NamesItsStepAndWhatToRestore) {
+  const FailurePoint& c = GetParam();
+  IdentifiedUnit unit;
+  unit.lockedWithUserText();
+  c.script(unit);
+  const UpdateOutcome out = UpdateUnit(unit.u);
+
+  EXPECT_EQ(out.result, UpdateResult::Failed);
+  EXPECT_EQ(out.step, c.step);
+  EXPECT_EQ(out.status, c.status);
+  EXPECT_EQ(out.errorLine, c.errorLine);
+  EXPECT_TRUE(out.unitChanged);
+  EXPECT_EQ(ValueTexts(out.toRestore), c.toRestore);
+  // The error box ends with the failure's line, and the failed step is the last one reported.
+  EXPECT_EQ(unit.ui.error, c.errorLine);
+  EXPECT_TRUE(unit.ui.errorShown);
+  EXPECT_EQ(unit.steps.events.back(), std::string("end ") + StepName(c.step) + " failed " +
+                                          std::to_string(c.status) + ": " + c.errorLine);
+  EXPECT_FALSE(unit.progressShowed("You may now exit this program."));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    UpdateSequence, UpdateFailure,
+    ::testing::Values(
+        FailurePoint{"BootSector",
+                     [](IdentifiedUnit& x) { x.lib.script("flash_file", 5); },
+                     UpdateStep::BootSector,
+                     5,
+                     "Boot Block Program Error 5 File missing or not found",
+                     {}},
+        FailurePoint{"FactoryCode",
+                     [](IdentifiedUnit& x) {
+                       x.lib.script("flash_file", 0);
+                       x.lib.script("flash_file", 0x10007);
+                     },
+                     UpdateStep::FactoryCode,
+                     7,
+                     "Program space 0 Program Error 7.  M6210Relr7.bin file missing or not found",
+                     {}},
+        FailurePoint{"UserProgramSector",
+                     [](IdentifiedUnit& x) {
+                       x.lib.script("flash_file", 0);
+                       x.lib.script("flash_file", 0);
+                       x.lib.script("flash_file", -12);
+                     },
+                     UpdateStep::UserProgramSector,
+                     -12,
+                     "Program space 1 Program Error-12",
+                     {}},
+        FailurePoint{"Save",
+                     [](IdentifiedUnit& x) { x.lib.script("commit_config", 4); },
+                     UpdateStep::Save,
+                     4,
+                     "Device failed to save changes, Error 4",
+                     {}},
+        FailurePoint{"RebootCommand", [](IdentifiedUnit& x) { x.lib.script("reboot", 4); },
+                     UpdateStep::RebootAndRelink, 4, "Device failed to reboot, Error 4",
+                     kEverythingAtRisk},
+        FailurePoint{"Relink",
+                     [](IdentifiedUnit& x) {
+                       x.findUnit();
+                       x.failRelinks(5);
+                     },
+                     UpdateStep::RebootAndRelink, 5, "Create interface link error 5 - Retry",
+                     kEverythingAtRisk},
+        FailurePoint{"WriteBack",
+                     [](IdentifiedUnit& x) {
+                       x.findUnit();
+                       x.lib.scriptReply(kNewIdn + "\n");
+                       x.lib.script("mac_address", -1);
+                     },
+                     UpdateStep::WriteBack,
+                     -1,
+                     "Device MAC address write Error-1",
+                     {"MAC address: " + kMac}},
+        FailurePoint{"WriteBackIdentificationQuery",
+                     [](IdentifiedUnit& x) {
+                       x.findUnit();
+                       x.lib.script("device_read", 6);
+                     },
+                     UpdateStep::WriteBack,
+                     6,
+                     "Device Read Error 6 CmdStr$= DIAG:IDN?",
+                     {}},
+        FailurePoint{"SecondSave",
+                     [](IdentifiedUnit& x) {
+                       x.findUnit();
+                       x.scriptWriteBack();
+                       x.lib.script("commit_config", 0);
+                       x.lib.script("commit_config", 4);
+                     },
+                     UpdateStep::SecondSave,
+                     4,
+                     "Device failed to save changes, Error 4",
+                     {}},
+        FailurePoint{"SecondRebootCommand",
+                     [](IdentifiedUnit& x) {
+                       x.findUnit();
+                       x.scriptWriteBack();
+                       x.lib.script("reboot", 0);
+                       x.lib.script("reboot", 4);
+                     },
+                     UpdateStep::SecondRebootAndRelink,
+                     4,
+                     "Device failed to reboot, Error 4",
+                     {}},
+        FailurePoint{"SecondRelink",
+                     [](IdentifiedUnit& x) {
+                       x.findUnit();
+                       x.scriptWriteBack();
+                       x.findUnit();
+                       x.lib.script("create_link", 0);
+                       x.lib.script("create_link", 0);
+                       x.failRelinks(5);
+                     },
+                     UpdateStep::SecondRebootAndRelink,
+                     5,
+                     "Create interface link error 5 - Retry",
+                     {}},
+        FailurePoint{"VerificationQuery",
+                     [](IdentifiedUnit& x) {
+                       x.findUnit();
+                       x.findUnit();
+                       x.scriptWriteBack();
+                       x.lib.script("device_read", 6);
+                     },
+                     UpdateStep::Verification,
+                     6,
+                     "Device Read Error 6 CmdStr$= DIAG:IDN?",
+                     {}},
+        FailurePoint{"VerificationMismatch",
+                     [](IdentifiedUnit& x) {
+                       x.findUnit();
+                       x.findUnit();
+                       x.scriptWriteBack();
+                       x.scriptFinalCheck(kOldIdn);
+                     },
+                     UpdateStep::Verification,
+                     0,
+                     "IDN String not correct",
+                     {}}),
+    [](const ::testing::TestParamInfo<FailurePoint>& info) { return info.param.name; });
 
 // The new firmware is still saved and verified, but the page error comes back at the end in
 // place of the success lines.
@@ -159,17 +379,20 @@ TEST_F(UpdateSequenceTest, FailedWebPageReloadStillSavesAndRebootsAndStaysVisibl
   ui.answers = {Answer::Ok, Answer::Yes};
   lib.script("flash_webservice", 3);
   scriptHealthyUnit();
-  LdFlashClick(u);
+  const UpdateOutcome out = UpdateUnit(u);
 
   EXPECT_EQ(count("flash_webservice"), 1);
   EXPECT_EQ(count("commit_config"), 2);
-  EXPECT_EQ(rec.UpdateState, 3);
-  EXPECT_EQ(ui.textEndingWith("UUT relinked - Updating revisions 1").left(28),
+  EXPECT_EQ(rec.stage, UpdateStage::WrittenBack);
+  EXPECT_EQ(ui.textEndingWith("UUT relinked - Updating revisions 1").substr(0, 28),
             "Flash Loaded - Rebooting now");
-  EXPECT_EQ(ui.progress, lines({"The standard HTML pages were not loaded into flash.",
+  EXPECT_EQ(ui.progress, Lines({"The standard HTML pages were not loaded into flash.",
                                 "You may now exit this program."}));
   EXPECT_EQ(ui.error, "Webservice flash save error 3 - Retry.");
   EXPECT_TRUE(ui.errorShown);
+  EXPECT_EQ(out.result, UpdateResult::VerifiedWithoutWebPages);
+  EXPECT_EQ(out.webPagesErrorLine, "Webservice flash save error 3 - Retry.");
+  EXPECT_TRUE(out.toRestore.empty());
 }
 
 TEST_F(UpdateSequenceTest, FailedWebPageReloadIsMentionedAfterALaterFailure) {
@@ -177,11 +400,14 @@ TEST_F(UpdateSequenceTest, FailedWebPageReloadIsMentionedAfterALaterFailure) {
   lib.script("flash_webservice", 3);
   findUnit();
   failRelinks(5);
-  LdFlashClick(u);
+  const UpdateOutcome out = UpdateUnit(u);
 
-  EXPECT_TRUE(ui.progress.endsWith("Unable to relink with the UUT 6" + rec.NL +
-                                   "The standard HTML pages were not loaded into flash."))
-      << ui.progress.toStdString();
+  EXPECT_TRUE(EndsWith(ui.progress, Lines({"Unable to relink with the UUT 6",
+                                           "The standard HTML pages were not loaded into flash."})))
+      << ui.progress;
+  EXPECT_EQ(out.result, UpdateResult::Failed);
+  EXPECT_EQ(out.step, UpdateStep::RebootAndRelink);
+  EXPECT_EQ(out.webPagesErrorLine, "Webservice flash save error 3 - Retry.");
 }
 
 TEST_F(UpdateSequenceTest, UnitNotFoundFallsBackToTheDefaultAddress) {
@@ -189,18 +415,18 @@ TEST_F(UpdateSequenceTest, UnitNotFoundFallsBackToTheDefaultAddress) {
   findNothing(7);
   scriptWriteBack();
   scriptFinalCheck();
-  LdFlashClick(u);
+  UpdateUnit(u);
 
   EXPECT_EQ(count("findVXIserver"), 17);
   EXPECT_EQ(ui.textEndingWith("UUT relinked - Updating revisions 1"),
-            lines({"Flash Loaded - Rebooting now", "Waiting for unit to reboot",
+            Lines({"Flash Loaded - Rebooting now", "Waiting for unit to reboot",
                    "Unable to Find the UUT 11", "Trying default address", "Link created to inst0",
                    "UUT relinked - Updating revisions 1"}));
   EXPECT_EQ(ui.textEndingWith("UUT relinked - Checking IDN msg 1"),
-            lines({"Revision updated - Rebooting now", "Waiting for unit to reboot",
+            Lines({"Revision updated - Rebooting now", "Waiting for unit to reboot",
                    "Unable to Find the UUT 8", "Trying default address", "Link created to inst0",
                    "UUT relinked - Checking IDN msg 1"}));
-  EXPECT_EQ(rec.UpdateState, 3);
+  EXPECT_EQ(rec.stage, UpdateStage::WrittenBack);
 }
 
 TEST_F(UpdateSequenceTest, UnitFoundAtTheLastSearchCountsAsFound) {
@@ -210,13 +436,11 @@ TEST_F(UpdateSequenceTest, UnitFoundAtTheLastSearchCountsAsFound) {
   findUnit();
   scriptWriteBack();
   scriptFinalCheck();
-  LdFlashClick(u);
+  UpdateUnit(u);
 
   EXPECT_EQ(count("findVXIserver"), 17);
-  EXPECT_EQ(ui.history.end(),
-            std::find_if(ui.history.begin(), ui.history.end(),
-                         [](const QString& t) { return t.contains("Unable to Find the UUT"); }));
-  EXPECT_EQ(rec.UpdateState, 3);
+  EXPECT_FALSE(progressShowed("Unable to Find the UUT"));
+  EXPECT_EQ(rec.stage, UpdateStage::WrittenBack);
 }
 
 struct SaveOrRebootFailure {
@@ -242,13 +466,13 @@ TEST_P(FailedSaveOrReboot, EndsTheUpdate) {
     scriptWriteBack();
   }
   lib.script(c.failingOp, 4);
-  LdFlashClick(u);
+  UpdateUnit(u);
 
   EXPECT_EQ(ui.error, c.errorLine);
   EXPECT_TRUE(ui.errorShown);
   EXPECT_EQ(count("findVXIserver"), c.afterWriteBack ? 1 : 0);
-  EXPECT_FALSE(ui.progress.contains("You may now exit this program."));
-  EXPECT_EQ(rec.UpdateState, c.afterWriteBack ? 3 : 2);
+  EXPECT_EQ(ui.progress.find("You may now exit this program."), std::string::npos);
+  EXPECT_EQ(rec.stage, c.afterWriteBack ? UpdateStage::WrittenBack : UpdateStage::Flashed);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -264,56 +488,55 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(UpdateSequenceTest, RelinkCounterShowsTheSuccessfulAttempt) {
   findUnit();
   failRelinks(2);
-  LdFlashClick(u);
-  EXPECT_EQ(ui.textEndingWith("UUT relinked - Updating revisions 3").right(35),
-            "UUT relinked - Updating revisions 3");
+  UpdateUnit(u);
+  EXPECT_TRUE(EndsWith(ui.textEndingWith("UUT relinked - Updating revisions 3"),
+                       "UUT relinked - Updating revisions 3"));
   // Two around each relink's disconnect, one after each failed relink; one relink later.
   EXPECT_EQ(std::count(clock.pauses.begin(), clock.pauses.end(), 0.5), 2 * 3 + 2 + 2);
 }
 
-TEST_F(UpdateSequenceTest, FiveFailedRelinksEndTheUpdate) {
+TEST(UpdateSequence, FiveFailedRelinksEndTheUpdate) {
   struct Case {
     const char* name;
     bool afterWriteBack;
-    std::int16_t updateState;
+    UpdateStage stage;
   };
-  for (const Case c : {Case{"after the flash", false, 2}, Case{"after the write-back", true, 3}}) {
-    lib = FakeLibrary{};
-    ui = ProgressHistoryReporter{};
-    ui.serverBox = QString::fromStdString(kAddress);
-    ui.answers = {Answer::Ok, Answer::No};
-    findUnit();
+  for (const Case c : {Case{"after the flash", false, UpdateStage::Flashed},
+                       Case{"after the write-back", true, UpdateStage::WrittenBack}}) {
+    SCOPED_TRACE(c.name);
+    IdentifiedUnit unit;
+    unit.findUnit();
     if (c.afterWriteBack) {
-      lib.script("create_link", 0);
-      lib.script("create_link", 0);
-      scriptWriteBack();
-      findUnit();
+      unit.lib.script("create_link", 0);
+      unit.lib.script("create_link", 0);
+      unit.scriptWriteBack();
+      unit.findUnit();
     }
-    failRelinks(5);
-    LdFlashClick(u);
+    unit.failRelinks(5);
+    UpdateUnit(unit.u);
 
-    EXPECT_TRUE(ui.progress.endsWith(rec.NL + "Unable to relink with the UUT 6")) << c.name;
-    EXPECT_EQ(rec.UpdateState, c.updateState) << c.name;
-    EXPECT_EQ(rec.budlink, 0) << c.name;
+    EXPECT_TRUE(
+        EndsWith(unit.ui.progress, std::string(kLineBreak) + "Unable to relink with the UUT 6"));
+    EXPECT_EQ(unit.rec.stage, c.stage);
+    EXPECT_EQ(unit.rec.deviceLinkId, 0);
     // The warning beep and one per failed relink; none of the sequence's own.
-    EXPECT_EQ(ui.beeps, 6) << c.name;
-    EXPECT_EQ(ui.events.back(), "progress") << c.name;
-    EXPECT_EQ(count("commit_config"), c.afterWriteBack ? 2 : 1) << c.name;
+    EXPECT_EQ(unit.ui.beeps, 6);
+    EXPECT_EQ(unit.ui.events.back(), "progress");
+    EXPECT_EQ(unit.count("commit_config"), c.afterWriteBack ? 2 : 1);
   }
 }
 
 TEST_F(UpdateSequenceTest, IncompleteWriteBackEndsBeforeTheSecondReboot) {
   findUnit();
   lib.script("mac_address", -1);
-  LdFlashClick(u);
+  UpdateUnit(u);
 
   EXPECT_EQ(ui.error, "Device MAC address write Error-1");
   EXPECT_TRUE(ui.errorShown);
-  EXPECT_TRUE(ui.progress.endsWith("MAC address not restored - restore by hand: " +
-                                   QString::fromStdString(kMac)))
-      << ui.progress.toStdString();
+  EXPECT_TRUE(EndsWith(ui.progress, "MAC address not restored - restore by hand: " + kMac))
+      << ui.progress;
   EXPECT_EQ(count("commit_config"), 1);
-  EXPECT_EQ(rec.UpdateState, 2);
+  EXPECT_EQ(rec.stage, UpdateStage::Flashed);
 }
 
 TEST_F(UpdateSequenceTest, FailedFinalQueryEndsWithItsReport) {
@@ -322,130 +545,118 @@ TEST_F(UpdateSequenceTest, FailedFinalQueryEndsWithItsReport) {
   scriptWriteBack();
   for (int i = 0; i < 6; ++i) lib.script("device_write", 0);
   lib.script("device_write", 5);
-  LdFlashClick(u);
+  UpdateUnit(u);
 
   EXPECT_EQ(ui.error, "device Write Error 5 CmdStr$= DIAG:IDN?");
   EXPECT_EQ(count("mac_address"), 1);
-  EXPECT_TRUE(ui.progress.endsWith("UUT relinked - Checking IDN msg 1"));
-  EXPECT_EQ(rec.userIDNFlg, 0);
+  EXPECT_TRUE(EndsWith(ui.progress, "UUT relinked - Checking IDN msg 1"));
+  EXPECT_FALSE(rec.hasUserIdentification);
 }
 
-TEST_F(UpdateSequenceTest, FinalCheckRejectsAChangedUnit) {
-  const QString newIdn = QString::fromStdString(kNewIdn);
-  const QString mac = QString::fromStdString(kMac);
+TEST(UpdateSequence, FinalCheckRejectsAChangedUnit) {
   struct Case {
     const char* name;
     std::string writeBackIdn;
     std::string idn;
     FakeLibrary::Answer macRead;
-    QString error;
-    QString progress;
+    std::int16_t status;
+    std::string error;
+    std::string progress;
   };
   const Case cases[] = {
-      {"identification changed",
-       kNewIdn,
+      {"identification changed", kNewIdn,
        "Vantrel Electronics, 6210, 123456, Rev 00.06 Ver 18.03.15",
-       {0, kMac, {}},
-       "IDN String not correct",
-       "NewIDN$ = " + newIdn + rec.NL +
-           "Instring$= Vantrel Electronics, 6210, 123456, Rev 00.06 Ver 18.03.15"},
+       FakeLibrary::Answer{0, kMac, {}}, 0, "IDN String not correct",
+       Lines({"NewIDN$ = " + kNewIdn,
+              "Instring$= Vantrel Electronics, 6210, 123456, Rev 00.06 Ver 18.03.15"})},
       // The string read after the write-back already lacked what the write-back lost.
-      {"serial number lost",
-       "Vantrel Electronics, 6210, , Rev 00.07 Ver 18.08.31",
-       "Vantrel Electronics, 6210, , Rev 00.07 Ver 18.08.31",
-       {0, kMac, {}},
+      {"serial number lost", "Vantrel Electronics, 6210, , Rev 00.07 Ver 18.08.31",
+       "Vantrel Electronics, 6210, , Rev 00.07 Ver 18.08.31", FakeLibrary::Answer{0, kMac, {}}, 0,
        "IDN String not correct",
-       lines({"NewIDN$ = Vantrel Electronics, 6210, , Rev 00.07 Ver 18.08.31",
+       Lines({"NewIDN$ = Vantrel Electronics, 6210, , Rev 00.07 Ver 18.08.31",
               "Instring$= Vantrel Electronics, 6210, , Rev 00.07 Ver 18.08.31",
               "Serial number is not 123456"})},
-      {"old firmware still running",
-       kOldIdn,
-       kOldIdn,
-       {0, kMac, {}},
+      {"old firmware still running", kOldIdn, kOldIdn, FakeLibrary::Answer{0, kMac, {}}, 0,
        "IDN String not correct",
-       "NewIDN$ = " + QString::fromStdString(kOldIdn) + rec.NL +
-           "Instring$= " + QString::fromStdString(kOldIdn) + rec.NL + "Revision is not 00.07" +
-           rec.NL + "Firmware date is not 180831"},
-      {"MAC address changed",
-       kNewIdn,
-       kNewIdn,
-       {0, "00-11-22-33-44-66", {}},
-       "MAC Address not correct",
-       "macaddr$ = " + mac + rec.NL + "Instring$= " + newIdn},
-      {"MAC address unreadable",
-       kNewIdn,
-       kNewIdn,
-       {-3, {}, {}},
-       "MAC Address not correct",
-       "macaddr$ = " + mac + rec.NL + "Instring$= " + newIdn},
-      {"MAC read failed over a right-looking buffer",
-       kNewIdn,
-       kNewIdn,
-       {-3, kMac, {}},
-       "MAC Address not correct",
-       "macaddr$ = " + mac + rec.NL + "Instring$= " + newIdn},
+       Lines({"NewIDN$ = " + kOldIdn, "Instring$= " + kOldIdn, "Revision is not 00.07",
+              "Firmware date is not 180831"})},
+      {"MAC address changed", kNewIdn, kNewIdn, FakeLibrary::Answer{0, "00-11-22-33-44-66", {}}, 0,
+       "MAC Address not correct", Lines({"macaddr$ = " + kMac, "Instring$= " + kNewIdn})},
+      {"MAC address unreadable", kNewIdn, kNewIdn, FakeLibrary::Answer{-3, {}, {}}, -3,
+       "MAC Address not correct", Lines({"macaddr$ = " + kMac, "Instring$= " + kNewIdn})},
+      {"MAC read failed over a right-looking buffer", kNewIdn, kNewIdn,
+       FakeLibrary::Answer{-3, kMac, {}}, -3, "MAC Address not correct",
+       Lines({"macaddr$ = " + kMac, "Instring$= " + kNewIdn})},
   };
   for (const Case& c : cases) {
-    lib = FakeLibrary{};
-    ui = ProgressHistoryReporter{};
-    ui.serverBox = QString::fromStdString(kAddress);
-    ui.answers = {Answer::Ok, Answer::No};
-    rec.userIDNFlg = 0;
-    findUnit();
-    findUnit();
-    lib.scriptReply(c.writeBackIdn + "\n");
-    lib.script("mac_address", 0);
-    scriptFinalCheck(c.idn, c.macRead);
-    LdFlashClick(u);
+    SCOPED_TRACE(c.name);
+    IdentifiedUnit unit;
+    unit.findUnit();
+    unit.findUnit();
+    unit.scriptWriteBack(c.writeBackIdn);
+    unit.scriptFinalCheck(c.idn, c.macRead);
+    const UpdateOutcome out = UpdateUnit(unit.u);
 
-    EXPECT_EQ(ui.error, c.error) << c.name;
-    EXPECT_TRUE(ui.errorShown) << c.name;
-    EXPECT_EQ(ui.progress, c.progress) << c.name;
-    EXPECT_EQ(ui.beeps, 2) << c.name;
-    EXPECT_FALSE(ui.serverResponse.contains("Mac Address = ")) << c.name;
+    EXPECT_EQ(unit.ui.error, c.error);
+    EXPECT_TRUE(unit.ui.errorShown);
+    EXPECT_EQ(unit.ui.progress, c.progress);
+    EXPECT_EQ(unit.ui.beeps, 2);
+    EXPECT_EQ(unit.ui.serverResponse.find("Mac Address = "), std::string::npos);
+    EXPECT_EQ(out.result, UpdateResult::Failed);
+    EXPECT_EQ(out.step, UpdateStep::Verification);
+    EXPECT_EQ(out.status, c.status);
+    EXPECT_EQ(out.errorLine, c.error);
+    EXPECT_TRUE(out.toRestore.empty());
   }
 }
 
 TEST_F(UpdateSequenceTest, UserIdentificationIsCheckedAndShownAfterTheUpdate) {
-  rec.userIDNFlg = 1;
-  rec.userIDN = "Bench 4 interface";
+  rec.hasUserIdentification = true;
+  rec.userIdentification = kUserText;
   scriptHealthyUnit();
-  lib.scriptReply("Bench 4 interface\n");
-  LdFlashClick(u);
+  const UpdateOutcome out = UpdateUnit(u);
 
   EXPECT_EQ(lib.writtenCommands().back(), "CAL:IDN?");
-  EXPECT_EQ(ui.serverResponse,
-            "Bench 4 interface" + rec.NL + "Mac Address = " + QString::fromStdString(kMac));
-  EXPECT_TRUE(ui.progress.endsWith("You may now exit this program."));
-  EXPECT_EQ(rec.userIDNFlg, 0);
+  EXPECT_EQ(ui.serverResponse, Lines({kUserText, "Mac Address = " + kMac}));
+  EXPECT_TRUE(EndsWith(ui.progress, "You may now exit this program."));
+  EXPECT_FALSE(rec.hasUserIdentification);
+  EXPECT_TRUE(out.after.hasUserIdentification);
+  EXPECT_EQ(out.after.userIdentification, kUserText);
 }
 
 TEST_F(UpdateSequenceTest, LostUserIdentificationFailsTheFinalCheck) {
-  rec.userIDNFlg = 1;
-  rec.userIDN = "Bench 4 interface";
-  scriptHealthyUnit();
+  rec.hasUserIdentification = true;
+  rec.userIdentification = kUserText;
+  findUnit();
+  findUnit();
+  scriptWriteBack();
+  lib.scriptReply(kNewIdn + "\n");
+  lib.script("mac_address", FakeLibrary::Answer{0, kMac, {}});
   lib.scriptReply("Manufacturer Vantrel Electronics, Model 6210\n");
-  LdFlashClick(u);
+  const UpdateOutcome out = UpdateUnit(u);
 
   EXPECT_EQ(ui.error, "User identification not correct");
   EXPECT_TRUE(ui.errorShown);
-  EXPECT_EQ(ui.progress, lines({"userIDN$ = Bench 4 interface",
+  EXPECT_EQ(ui.progress, Lines({"userIDN$ = Bench 4 interface",
                                 "Instring$= Manufacturer Vantrel Electronics, Model 6210"}));
-  EXPECT_FALSE(ui.serverResponse.contains("Mac Address = "));
+  EXPECT_EQ(ui.serverResponse.find("Mac Address = "), std::string::npos);
+  EXPECT_EQ(out.step, UpdateStep::Verification);
+  EXPECT_EQ(out.errorLine, "User identification not correct");
 }
 
 // The library writes the address in upper case; a unit that reported it in lower case holds
 // the same address afterwards.
 TEST_F(UpdateSequenceTest, MacAddressesCompareWithoutRegardToCase) {
-  rec.macaddr = "00-0d-3f-12-34-5a";
+  rec.macAddress = "00-0d-3f-12-34-5a";
   findUnit();
   findUnit();
   scriptWriteBack();
   scriptFinalCheck(kNewIdn, {0, "00-0D-3F-12-34-5A", {}});
-  LdFlashClick(u);
+  const UpdateOutcome out = UpdateUnit(u);
 
-  EXPECT_TRUE(ui.progress.endsWith("You may now exit this program.")) << ui.progress.toStdString();
+  EXPECT_TRUE(EndsWith(ui.progress, "You may now exit this program.")) << ui.progress;
   EXPECT_FALSE(ui.errorShown);
+  EXPECT_EQ(out.result, UpdateResult::Verified);
 }
 
 }  // namespace

@@ -5,13 +5,14 @@
 
 #include <QString>
 
-// The window's events as the procedures handle them.
+// The window's events as the procedures handle them. The window needs none of the outcomes
+// the procedures return: what it shows, they have already presented.
 class ProcedureEvents : public WindowEvents {
  public:
   ProcedureEvents(ProcedureContext& updater, QString helpFolder);
 
   void onFindServer() override;
-  void onLink() override;
+  void onLink(const std::string& serverBoxText) override;
   void onLdFlash() override;
   void onReboot() override;
   void onHelp() override;

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "link/SimulatedUnit.h"
+#include "sim/UnitSettings.h"
 
 #include <QString>
 #include <QStringList>
 
 struct ProgramOptions {
   bool simulate = false;
-  SimulationSettings simulation;
+  sim::UnitSettings simulation;
   QString filesFolder;      // firmware images and web pages; empty: the working directory
   bool checkFiles = false;  // list the files the program opens and whether each is there
 };

@@ -7,6 +7,12 @@
 // caller as before, while the window stays alive. Arguments and results pass unchanged.
 class WindowAliveLibrary : public InterfaceLibrary {
  public:
+  // The result of a call asked for while another is still in flight (from an event handled
+  // during the first one's wait): refused without reaching the library, which serves one call
+  // at a time. The window holds back what could ask for one, so an operator never sees it.
+  // Apart from the library's own codes (vxi11/Result.h), and within 16 bits.
+  static constexpr std::int32_t kCallRefused = -100;
+
   WindowAliveLibrary(InterfaceLibrary& library, WindowAliveCall& call)
       : lib_(library), call_(call) {}
 
@@ -31,8 +37,8 @@ class WindowAliveLibrary : public InterfaceLibrary {
  private:
   template <typename Call>
   std::int32_t on(Call&& call) {
-    std::int32_t result = 0;
-    call_.run([&] { result = call(); });
+    std::int32_t result = kCallRefused;
+    if (!call_.run([&] { result = call(); })) return kCallRefused;
     return result;
   }
 

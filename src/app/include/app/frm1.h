@@ -3,12 +3,14 @@
 #include "app/WindowAliveCall.h"
 #include "app/WindowAliveClock.h"
 #include "app/WindowAliveLibrary.h"
+#include "core/Presenter.h"
 #include "core/ProcedureContext.h"
-#include "core/Reporter.h"
-#include "core/UpdateRecord.h"
+#include "link/KeepAlive.h"
 
 #include <QString>
 #include <QWidget>
+
+#include <string>
 
 class CaptionButton;
 class QComboBox;
@@ -20,19 +22,22 @@ class QPlainTextEdit;
 class QTimer;
 class WindowEvents;
 
-// The updater's one window. It owns the update record, shows every control of the operator,
-// routes each window event to a WindowEvents handler and offers the reporting operations.
+// The updater's one window. It owns the procedures' context (their record and what they have
+// shown), shows every control of the operator, routes each window event to a WindowEvents
+// handler and presents what the procedures show. It is never asked what it shows.
 //
 // Handlers run one at a time, each to its end. Their library calls and waits run through a
 // WindowAliveCall, so the window keeps repainting and answering the window manager meanwhile;
 // operator input that comes during a handler is discarded, a tick of Timer2 is held back
 // until the handler ends, and a busy cursor shows. While a handler's message box waits for
-// an answer, the window behaves as under any modal box: ticks run, its controls take no input.
-class frm1 : public QWidget, public Reporter {
+// an answer, the window behaves as under any modal box: its controls take no input, and a
+// tick runs, so the link stays alive while the operator reads; only a tick that falls due
+// while a library call is still in flight waits until that call has ended.
+class frm1 : public QWidget, public Presenter {
   Q_OBJECT
 
  public:
-  static constexpr int kTimer2IntervalMs = 64000;
+  static constexpr int kTimer2IntervalMs = kKeepAliveIntervalMs;
 
   // What the window says when it is asked to close while the update runs.
   static const QString kUpdateRunningText;
@@ -42,34 +47,27 @@ class frm1 : public QWidget, public Reporter {
   frm1(InterfaceLibrary& library, Clock& clock, QString helpFolder, QWidget* parent = nullptr);
   ~frm1() override;
 
-  UpdateRecord& record() { return rec_; }
-  // The record, this window, the library and the clock, as every procedure takes them.
+  // The record, what the procedures showed, this window as their Presenter, the library and
+  // the clock, as every procedure takes them.
   ProcedureContext& procedureContext() { return context_; }
   const QString& helpFolder() const { return helpFolder_; }
   // Events go nowhere until a handler set is given; `events` must outlive the window.
   void setEvents(WindowEvents* events) { events_ = events; }
 
-  // Reporter
-  QString progressText() const override;
-  void setProgressText(const QString& text) override;
-  QString errorText() const override;
-  void setErrorText(const QString& text) override;
-  bool errorVisible() const override;
+  // Presenter
+  void showProgress(const std::string& text) override;
+  void showErrorLine(const std::string& line) override;
   void setErrorVisible(bool visible) override;
-  QString serverResponseText() const override;
-  void setServerResponseText(const QString& text) override;
-  QString serverBoxText() const override;
-  void setServerBoxText(const QString& text) override;
+  void showServerResponse(const std::string& text) override;
   void clearServerList() override;
-  void addServerEntry(const QString& entry) override;
-  int serverEntryCount() const override;
-  QString serverEntry(int index) const override;
+  void addServerEntry(const std::string& address) override;
+  void showSelectedServer(const std::string& address) override;
   void setButtonEnabled(Button button, bool enabled) override;
   void setLinkLostVisible(bool visible) override;
   void refresh(Box box) override;
   void beep() override;
-  Answer showMessage(const QString& text, const QString& title, MessageButtons buttons) override;
-  void showHelp(const QString& path) override;
+  Answer ask(const std::string& text, const std::string& title, Question buttons) override;
+  void showHelp(const std::string& path) override;
   void endProgram() override;
 
  protected:
@@ -78,21 +76,26 @@ class frm1 : public QWidget, public Reporter {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  enum class Event { FindServer, Link, LdFlash, Reboot, Help, Exit, DoubleClick, TimerTick };
+
   void createControls();
   void arrangeTabOrder();
   void connectEvents();
   void load();
-  void route(void (WindowEvents::*handler)());
-  void runHandler(void (WindowEvents::*handler)());
+  void route(Event event);
+  void runHandler(Event event);
+  void dispatch(Event event);
+  // Runs a tick that was held back, unless what held it back still holds.
+  void runHeldBackTick();
   // A handler runs and is not waiting for the operator in a modal box.
   bool handlerBusy() const;
   bool isPartOfWindow(const QObject* object) const;
   bool isFreeArea(const QPoint& at) const;
   void refuseCloseDuringUpdate();
+  Answer showMessageBox(const QString& text, const QString& title, Question buttons);
   CaptionButton* button(Button which) const;
   QWidget* box(Box which) const;
 
-  UpdateRecord rec_;
   WindowAliveCall aliveCall_;
   WindowAliveLibrary aliveLibrary_;
   WindowAliveClock aliveClock_;
@@ -104,10 +107,6 @@ class frm1 : public QWidget, public Reporter {
   bool tickHeldBack_ = false;
   bool ended_ = false;
   QMessageBox* updateRunningBox_ = nullptr;
-  // The Server Response text as last set, and as the box shows it: lone carriage returns
-  // take no line in the box, yet the text reads back as it was set until the operator edits it.
-  QString serverResponseSet_;
-  QString serverResponseShown_;
 
   QLineEdit* txtModel = nullptr;
   QGroupBox* frmSetup = nullptr;

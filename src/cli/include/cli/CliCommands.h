@@ -1,34 +1,42 @@
 #pragma once
 
 #include "cli/CliOptions.h"
+#include "cli/Interruption.h"
 #include "cli/RunLog.h"
 #include "cli/TerminalOutput.h"
-#include "cli/TerminalReporter.h"
-#include "cli/UpdateMilestones.h"
+#include "core/Outcomes.h"
 #include "core/ProcedureContext.h"
 
-#include <QString>
-
 #include <functional>
+#include <string>
+#include <vector>
 
-// Everything a command works with.
+// Everything a command works with, given by the program or by a test.
 struct CliRun {
   const CliOptions& options;
-  ProcedureContext& u;  // its reporter is `ui`, its library `milestones`
-  TerminalReporter& ui;
+  // Its Presenter shows the run, its observer follows the named steps into `log`.
+  ProcedureContext& u;
   TerminalOutput& out;
   RunLog& log;
-  UpdateMilestones& milestones;
+  Interruption& interruption;
   // Writes the report and the history line; also called when a second Ctrl+C ends the run.
   std::function<void()> saveRecords;
+
+  // Kept by the update before it asks for confirmation, for the advice after a cut.
+  std::vector<ValueToRestore> atRisk;
+  bool lockOpened = false;
 };
 
-struct CliOutcome {
+struct CommandOutcome {
   int exitCode;
-  QString result;  // for the report and the history: "updated and verified", "failed", ...
-  QString lastStepOutcome = QStringLiteral("ok");
+  std::string result;  // for the report and the history: "updated and verified", "failed", ...
 };
 
-CliOutcome RunFind(CliRun& r);
-CliOutcome RunIdentify(CliRun& r);
-CliOutcome RunUpdate(CliRun& r);
+CommandOutcome RunFindCommand(CliRun& r);
+CommandOutcome RunIdentifyCommand(CliRun& r);
+CommandOutcome RunUpdateCommand(CliRun& r);
+
+// One Ctrl+C during identify or update, on the interrupt watcher's thread. True when the
+// program must end now: the update was cut, after saying where and what the unit may need,
+// and after the records were saved.
+bool EndsRunOnInterrupt(CliRun& r);

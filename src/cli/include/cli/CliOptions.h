@@ -1,23 +1,24 @@
 #pragma once
 
-#include "link/SimulatedUnit.h"
+#include "sim/UnitSettings.h"
 
 #include <QString>
 #include <QStringList>
 
 #include <optional>
+#include <string>
 
 struct CliOptions {
   enum class Command { Find, Identify, Update };
   Command command = Command::Find;
-  QString address;               // identify and update: the unit's address
+  std::string address;           // identify and update: the unit's address, as bytes
   bool yes = false;              // the update's confirmation is given
   std::optional<bool> webPages;  // the answer to the web page question, when given
   QString jsonFile;              // report of the run; empty: none
   QString historyFile;           // one line appended per update; empty: none
   QString filesFolder;           // images and web pages; empty: the working directory
   bool simulate = false;
-  SimulationSettings simulation;
+  sim::UnitSettings simulation;
 };
 
 enum class CliParse { Run, Help, WrongUse };

@@ -1,46 +1,55 @@
 #pragma once
 
-#include <QDateTime>
-#include <QElapsedTimer>
-#include <QJsonObject>
-#include <QString>
-#include <QStringList>
+#include "core/UnitFacts.h"
+#include "core/UpdateSteps.h"
 
+#include <QByteArray>
+#include <QDateTime>
+#include <QJsonObject>
+
+#include <cstdint>
+#include <functional>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <vector>
 
-// What the command line knows of a unit at one moment.
-struct UnitFacts {
-  bool known = false;  // false: the unit could not be read
-  QString identification;
-  QString serialNumber;
-  QString macAddress;
-  QString userIdentification;  // empty: the unit holds none
-  bool locked = false;
-};
-
-// The record of one run: its steps (a step begins whenever the progress text is replaced, as
-// the window's Progress Window starts a new text), the error lines, the unit before and after,
-// and the result. Written by the reporter and read by the interrupt watcher, so every member
-// function locks.
+// The record of one run: the named steps as the procedures report them, the Progress Window
+// lines (each in the step running or last run; before the first step, apart), the error lines, the
+// unit before and after, and the result. Texts are bytes as the procedures have them. Written on
+// the procedures' thread and read by the interrupt watcher, so every member function locks.
 class RunLog {
  public:
-  RunLog(QString command, QString address);
+  // Milliseconds on a monotonic clock, from any fixed point.
+  using MonotonicMs = std::function<std::int64_t()>;
 
-  // Starts a step; returns its number (from 1).
-  int beginStep();
-  void addLine(const QString& line);
-  void addError(const QString& line);
-  int currentStep() const;
-  QString currentStepName() const;
-  qint64 elapsedMs() const;
+  RunLog(std::string command, std::string address, MonotonicMs now = {});
+
+  void stepStarted(UpdateStep step);
+  void stepEnded(UpdateStep step, const StepOutcome& outcome);
+  // The number of the named step running now (identification is 1), 0 between steps.
+  int runningStep() const;
+  // The named step running now or last run; empty before the first.
+  std::optional<UpdateStep> lastStep() const;
+  // How far the update (the steps after identification) has come, from 0 to 1; within a step
+  // by its expected time. Empty before the first of those steps.
+  std::optional<double> updateFraction() const;
+
+  // Keeps a Progress Window line; returns the number of the step it belongs to: the step
+  // running, or between steps the one last run; 0 before the first step.
+  int addLine(const std::string& line);
+  void addError(const std::string& line);
+  std::int64_t elapsedMs() const;
 
   void setBefore(const UnitFacts& facts);
-  void setAfter(const UnitFacts& facts);
-  UnitFacts before() const;
-  // Ends the run: the current step takes `lastStepOutcome` unless an error already marked it.
-  void finish(const QString& result, int exitCode, const QString& lastStepOutcome);
-  bool finished() const;
+  // Empty: the unit could not be read.
+  void setAfter(const std::optional<UnitFacts>& facts);
+  bool beforeKnown() const;
+
+  // Ends the run. A step still running then failed.
+  void finish(const std::string& result, int exitCode);
+  // Ends the run at a second Ctrl+C: the step running then was interrupted.
+  void finishInterrupted(const std::string& result, int exitCode);
 
   QJsonObject report() const;
   // One line (compact JSON) for the history file: time, serial number, MAC address, old and
@@ -49,26 +58,31 @@ class RunLog {
 
  private:
   struct Step {
-    int number = 0;
-    QString name;
+    UpdateStep step;
     QDateTime start;
-    qint64 startMs = 0;
-    qint64 endMs = -1;
-    QString outcome = QStringLiteral("ok");
-    QStringList lines;
+    std::int64_t startMs = 0;
+    std::int64_t endMs = -1;  // -1: running
+    std::string outcome = "ok";
+    std::vector<std::string> lines;
   };
-  void closeStep(qint64 atMs);
+  Step* running();
+  const Step* running() const;
+  void end(const std::string& result, int exitCode, const std::string& runningOutcome);
 
   mutable std::mutex mutex_;
-  QString command_;
-  QString address_;
+  MonotonicMs now_;
+  std::string command_;
+  std::string address_;
   QDateTime start_;
   QDateTime end_;
-  QElapsedTimer clock_;
   std::vector<Step> steps_;
-  QStringList errors_;
-  UnitFacts before_;
-  UnitFacts after_;
-  QString result_;
+  std::vector<std::string> linesOutsideSteps_;
+  std::vector<std::string> errors_;
+  std::optional<UnitFacts> before_;
+  std::optional<UnitFacts> after_;
+  std::string result_;
   int exitCode_ = -1;
 };
+
+// The number a named step carries in lines and reports: its place in the update, from 1.
+int StepNumber(UpdateStep step);

@@ -1,41 +1,49 @@
 #pragma once
 
-#include <QString>
-
+#include <cstdint>
 #include <cstdio>
 #include <mutex>
+#include <string>
 
 // Where the command line writes: progress lines on standard output, error lines on standard
-// error, and on a terminal a progress bar kept on the last line. Safe to use from two threads
-// (the interrupt watcher writes too).
+// error, and on a terminal a progress bar kept on the last line. Texts are bytes, one byte a
+// character (Latin-1), as the procedures have them; they are converted once, here. Safe to use
+// from two threads (the interrupt watcher writes too).
 class TerminalOutput {
  public:
   TerminalOutput(std::FILE* out, std::FILE* err, bool progressBar);
 
-  // "[step 3  01:12] text": the step number and the time since the run began.
-  void progressLine(int step, qint64 elapsedMs, const QString& text);
-  void errorLine(const QString& text);
-  void plainLine(const QString& text);
+  // "[step 3  01:12] text": the named step's number and the time since the run began; a line
+  // outside the named steps (step 0) shows only the time: "[01:12] text".
+  void progressLine(int step, std::int64_t elapsedMs, const std::string& text);
+  void errorLine(const std::string& text);
+  void plainLine(const std::string& text);
   // A question on the terminal, without a line break, for the answer to follow it.
-  void plainPrompt(const QString& text);
-  // Redraws the bar (when there is one) at `fraction` of the way, with the elapsed time.
-  void bar(double fraction, qint64 elapsedMs);
+  void plainPrompt(const std::string& text);
+  // Draws the bar (when there is one) at `fraction` of the way, with the elapsed time. Once
+  // drawn, it stays below every later line until the next prompt or until the run's end.
+  void bar(double fraction, std::int64_t elapsedMs);
+  // Takes the bar away for good: the run's last lines follow.
+  void endBar();
   void beep();
 
  private:
-  void write(std::FILE* to, const QString& line);
+  void write(std::FILE* to, const std::string& line);
   void clearBar();
+  void drawBar();
 
   std::FILE* out_;
   std::FILE* err_;
   bool progressBar_;
   bool barShown_ = false;
-  double lastFraction_ = 0;
+  bool barWanted_ = false;
+  double fraction_ = 0;
+  std::int64_t elapsedMs_ = 0;
   std::mutex mutex_;
 };
 
-// A unit's reply as plain text for a terminal: control characters (which could move the
-// cursor or change colours) are shown as '?'.
-QString PlainTerminalText(const QString& text);
+// A text as plain text for a terminal, in the terminal's encoding: control characters (which
+// could move the cursor or change colours) are shown as '?'.
+std::string PlainTerminalText(const std::string& text);
 // "mm:ss" of a duration.
-QString ElapsedText(qint64 ms);
+std::string ElapsedText(std::int64_t ms);

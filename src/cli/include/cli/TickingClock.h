@@ -3,6 +3,7 @@
 #include "core/Clock.h"
 
 #include <functional>
+#include <string>
 
 // The system clock, with a tick about four times a second during every wait, so that the
 // terminal's progress bar shows the time going on while the unit reboots.
@@ -11,7 +12,7 @@ class TickingClock : public Clock {
   TickingClock(Clock& clock, std::function<void()> tick) : clock_(clock), tick_(std::move(tick)) {}
 
   void pause(double seconds) override;
-  QString dateText() override { return clock_.dateText(); }
+  std::string dateText() override { return clock_.dateText(); }
 
  private:
   Clock& clock_;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QString>
+#include <string>
 
 // Time as the procedures need it: blocking waits and today's date.
 class Clock {
@@ -9,5 +9,5 @@ class Clock {
   // Returns once at least `seconds` have passed, without handling window events.
   virtual void pause(double seconds) = 0;
   // Today's date as text in one fixed form, yyyy-mm-dd, whatever the desktop's locale.
-  virtual QString dateText() = 0;
+  virtual std::string dateText() = 0;
 };

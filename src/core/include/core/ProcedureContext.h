@@ -1,17 +1,39 @@
 #pragma once
 
 #include "core/Clock.h"
-#include "core/Reporter.h"
+#include "core/OperatorDisplay.h"
 #include "core/UpdateRecord.h"
+#include "core/UpdateSteps.h"
 
 // The binding to the interface library sits a layer above; procedures that call it include it.
 class InterfaceLibrary;
 
-// What every procedure works with: the update record, the operator's reporting surface (the
-// window or the command line), the interface library and the clock.
+// Whether the command link carried traffic since the last keep-alive tick. The tick's own state,
+// apart from the update's: a tick never changes what an update knows.
+struct LinkTraffic {
+  bool sinceTick = false;
+};
+
+// What every procedure works with: the record and what was shown (the procedures' own state),
+// the front end's Presenter behind the OperatorDisplay, the interface library, the clock, and an
+// optional observer of the update's steps. One per front end; the front end owns it.
 struct ProcedureContext {
-  UpdateRecord& rec;
-  Reporter& ui;
+  ProcedureContext(Presenter& presenter, InterfaceLibrary& library, Clock& clock)
+      : display(presenter), lib(library), clock(clock) {}
+  ProcedureContext(const ProcedureContext&) = delete;
+  ProcedureContext& operator=(const ProcedureContext&) = delete;
+
+  UpdateRecord rec;
+  OperatorDisplay display;
   InterfaceLibrary& lib;
   Clock& clock;
+  LinkTraffic traffic;
+  StepObserver* observer = nullptr;
+
+  void stepStarted(UpdateStep step) {
+    if (observer != nullptr) observer->stepStarted(step);
+  }
+  void stepEnded(UpdateStep step, const StepOutcome& outcome) {
+    if (observer != nullptr) observer->stepEnded(step, outcome);
+  }
 };

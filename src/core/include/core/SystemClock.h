@@ -21,7 +21,7 @@ class SystemClock : public Clock {
   SystemClock(Now now, Sleep sleep);
 
   void pause(double seconds) override;
-  QString dateText() override;
+  std::string dateText() override;
 
  private:
   Now now_;

@@ -1,54 +1,30 @@
 #pragma once
 
-#include <QString>
-
-#include <array>
 #include <cstdint>
-#include <optional>
+#include <string>
 
-// A value that starts empty and is later set to 0 or 1. Empty compares equal to 0 and
-// unequal to 1, as the procedures expect of a flag nobody has set yet.
-class Flag {
- public:
-  Flag() = default;
-  Flag& operator=(int value) {
-    value_ = value;
-    return *this;
-  }
-  bool isEmpty() const { return !value_.has_value(); }
-  int value() const { return value_.value_or(0); }
-  friend bool operator==(const Flag& flag, int value) { return flag.value() == value; }
-  friend bool operator!=(const Flag& flag, int value) { return !(flag == value); }
-
- private:
-  std::optional<int> value_;
+// How far the update of the linked unit has come.
+enum class UpdateStage {
+  None,         // no unit identified yet, or identification did not complete
+  Identified,   // identification completed; the unit is unchanged
+  Flashed,      // the three images were written (and the web pages, when asked for)
+  WrittenBack,  // the unit's values were written back into the new firmware and saved
 };
 
-// The program-wide state of the update in progress. Exactly one exists, owned by the main
-// window; every handler and procedure reads and writes its fields directly. The names follow
-// the window's naming so that each field can be traced through every step that uses it.
+// What the procedures know of the unit being updated and of its link. One exists per front end
+// (window or command line), inside its ProcedureContext. Texts are bytes, one byte a character,
+// exactly as the unit sent them.
 struct UpdateRecord {
-  static constexpr int kHtmlNameSlots = 11;
-  static constexpr int kBufferLength = 100;
+  std::int32_t deviceLinkId = 0;  // the link "inst0" that carries every command; 0 = none
+  std::string lastReply;          // the unit's last reply line
+  std::int16_t lastStatus = 0;    // low 16 bits, signed, of the last library result kept
 
-  std::int32_t Linknum = 0;      // interface link id; nothing reads it
-  std::int32_t LinknumI = 0;     // device link id to "inst0"; copied into budlink
-  std::int32_t budlink = 0;      // link that carries every command; 0 = no device link
-  QString NL;                    // line break joining multi-line messages
-  QString Instring;              // last reply of the unit; also the identification working text
-  Flag MsgSentFlg;               // 1: traffic since the last keep-alive tick
-  std::int16_t Er = 0;           // low 16 bits, signed, of the last library result kept
-  QString OldIDN;                // identification string read at identification
-  QString NewIDN;                // identification string read after the write-back
-  std::int16_t UpdateState = 0;  // 0 none, 1 identified, 2 flashed, 3 written back
-  QString SNstring;              // serial number taken from the identification string
-  QString macaddr;               // MAC address as read at identification
-  QString userIDN;               // user identification text of the unit
-  Flag userIDNFlg;               // 1: userIDN must be written back
-  std::int16_t Lockstate = 0;    // calibration lock state; 1 = locked
-  QString Cmdstring;             // command text handed to DevCmd
-  QString Bufstring;             // blank template for reply and server buffers
-  QString Srvrstring;            // server name buffer / selected server address
-  std::array<QString, kHtmlNameSlots> HTMLname;  // web page file names
-  std::int16_t HTMLcnt = 0;                      // leading entries of HTMLname in use
+  UpdateStage stage = UpdateStage::None;
+  std::string identificationBefore;  // identification string read at identification
+  std::string identificationAfter;   // identification string read after the write-back
+  std::string serialNumber;          // taken from the identification string; may be blank
+  std::string macAddress;            // as read at identification
+  bool hasUserIdentification = false;
+  std::string userIdentification;  // the unit's user text, written back after the flash
+  bool wasLocked = false;          // the calibration lock was closed: close it again at the end
 };

@@ -2,14 +2,10 @@
 
 #include "core/ProcedureContext.h"
 
-#include <QString>
-
 #include <cstdint>
+#include <string>
 
-// Sends one command line over `link`; for a query (a '?' in the header,
-// the text before the first space) reads the reply into Instring.
-// Failures are shown in the error box and left in Er.
-void DevCmd(ProcedureContext& u, std::int32_t link, const QString& command);
-
-// Puts `command` into Cmdstring and sends it on budlink, as every caller of DevCmd does.
-void SendCommand(ProcedureContext& u, const QString& command);
+// Sends one command line on the record's device link; for a query (a '?' in the header, the
+// text before the first space) reads the reply line into rec.lastReply. Returns the status,
+// also kept in rec.lastStatus; a failure's line is shown in the error box.
+std::int16_t SendCommand(ProcedureContext& u, const std::string& command);

@@ -4,9 +4,9 @@
 #include <string>
 
 // The thirteen operations of the instrument interface library, in the argument order of its
-// exports (see ExportNames.h for the decorated names).
+// exports.
 //
-// Texts cross as 8-bit bytes in the local 8-bit encoding. A buffer the library may fill is a
+// Texts cross as bytes, one byte a character, unchanged both ways. A buffer the library may fill is a
 // std::string whose size() is the buffer's length N: an implementation writes into those N
 // characters only, never resizes the string and never writes past it (the NUL that
 // std::string keeps at [N] is the terminator). Every result is a 32-bit status; callers keep

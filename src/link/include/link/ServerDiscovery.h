@@ -1,9 +1,10 @@
 #pragma once
 
+#include "core/Outcomes.h"
 #include "core/ProcedureContext.h"
 
 // Click on "Find Server": lists the servers found and reports the count.
-void FindServerClick(ProcedureContext& u);
-// The update sequence's search: leaves the address as the server box text when exactly one
-// server was found, and the text empty otherwise.
-void FindSrvrs(ProcedureContext& u);
+SearchOutcome FindServers(ProcedureContext& u);
+// The update sequence's search for the rebooted unit: selects the address when exactly one
+// server was found, and nothing otherwise.
+SearchOutcome SearchForUnit(ProcedureContext& u);

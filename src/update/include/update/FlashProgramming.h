@@ -1,10 +1,15 @@
 #pragma once
 
 #include "core/ProcedureContext.h"
+#include "core/UpdateSteps.h"
 
-#include <QStringList>
+#include <string>
+#include <vector>
 
-// Writes the three firmware images; UpdateState becomes 2 when all were written.
-void PrgmFlash(ProcedureContext& u);
-// The image files PrgmFlash writes, in its order; the library finds them in its file folder.
-QStringList FlashImageFileNames();
+// Writes the three firmware images, each its own step (boot sector, factory code, user program
+// sector) reported to the context's observer; the first failure stops the rest. rec.stage
+// becomes Flashed when all were written.
+StepOutcome WriteFirmwareImages(ProcedureContext& u);
+// The image files WriteFirmwareImages writes, in its order; the library finds them in its
+// file folder.
+std::vector<std::string> FlashImageFileNames();

@@ -1,9 +1,17 @@
 #pragma once
 
+#include "core/Outcomes.h"
 #include "core/ProcedureContext.h"
 
+#include <vector>
+
+struct WriteBackOutcome {
+  StepOutcome step;  // failed when any value was not taken; the first failure's line
+  std::vector<ValueToRestore> notRestored;
+};
+
 // Writes revision, serial number, MAC address, user identification and date back into the
-// reprogrammed unit and saves them; UpdateState becomes 3 when every one was taken. A failed
-// write does not stop the others: at the end the first failure's error line is shown again
-// and the Progress Window lists what to restore by hand.
-void WrtRev(ProcedureContext& u);
+// reprogrammed unit and saves them; rec.stage becomes WrittenBack when every one was taken. A
+// failed write does not stop the others: at the end the first failure's error line is shown
+// again and the Progress Window lists what to restore by hand.
+WriteBackOutcome WriteBackUnitValues(ProcedureContext& u);

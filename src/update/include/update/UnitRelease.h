@@ -8,4 +8,4 @@
 void ReleaseUnit(ProcedureContext& u);
 
 // Click on "Exit": the error box hidden, the unit released, the program ended.
-void ExitClick(ProcedureContext& u);
+void ExitProgram(ProcedureContext& u);

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "core/Outcomes.h"
 #include "core/ProcedureContext.h"
 
-// Click on "Prgm  Flash": the whole update from confirmation to final verification.
-void LdFlashClick(ProcedureContext& u);
+// Click on "Prgm  Flash": the whole update from the confirmation to the final check, each
+// named step reported to the context's observer.
+UpdateOutcome UpdateUnit(ProcedureContext& u);

@@ -1,6 +1,12 @@
 #pragma once
 
 #include "core/ProcedureContext.h"
+#include "core/UpdateSteps.h"
+
+#include <string>
 
 // Reloads the standard web pages into the unit's flash.
-void LdHTML(ProcedureContext& u);
+StepOutcome ReloadWebPages(ProcedureContext& u);
+// The page list the library's web page reload takes: the standard pages joined by ':', closed
+// by a NUL character that travels as part of the text.
+std::string WebPageList();

@@ -1,0 +1,63 @@
+#include "cli/TerminalPrompt.h"
+
+#include <poll.h>
+#include <unistd.h>
+#include <cerrno>
+
+TerminalPrompt::TerminalPrompt(int inputFd, int wakeFd, std::chrono::milliseconds tickInterval)
+    : inputFd_(inputFd), wakeFd_(wakeFd), tickInterval_(tickInterval) {}
+
+std::optional<std::string> TerminalPrompt::takeLine() {
+  const std::size_t end = pending_.find('\n');
+  if (end == std::string::npos) {
+    if (!endOfInput_ || pending_.empty()) return std::nullopt;
+    std::string last;  // the input ended without a line break
+    last.swap(pending_);
+    return last;
+  }
+  std::string line = pending_.substr(0, end);
+  pending_.erase(0, end + 1);
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return line;
+}
+
+TerminalPrompt::Wait TerminalPrompt::waitUntil(std::chrono::steady_clock::time_point deadline) {
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    pollfd fds[2] = {{inputFd_, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
+    const int ready = ::poll(fds, wakeFd_ >= 0 ? 2 : 1, left.count() > 0 ? int(left.count()) : 0);
+    if (ready < 0 && errno == EINTR) continue;  // a signal; its handler tells the watcher
+    if (ready < 0) return Wait::Failed;
+    if (ready == 0) return Wait::Tick;
+    if (wakeFd_ >= 0 && fds[1].revents != 0) return Wait::Stop;
+    return Wait::Input;
+  }
+}
+
+std::optional<std::string> TerminalPrompt::readLine() {
+  auto nextTick = std::chrono::steady_clock::now() + tickInterval_;
+  for (;;) {
+    if (std::optional<std::string> line = takeLine()) return line;
+    if (endOfInput_) return std::nullopt;
+    switch (waitUntil(nextTick)) {
+      case Wait::Stop:
+      case Wait::Failed:
+        return std::nullopt;
+      case Wait::Tick:
+        if (tick_) tick_();
+        nextTick = std::chrono::steady_clock::now() + tickInterval_;
+        break;
+      case Wait::Input: {
+        char bytes[256];
+        const ssize_t n = ::read(inputFd_, bytes, sizeof bytes);
+        if (n > 0) {
+          pending_.append(bytes, static_cast<std::size_t>(n));
+        } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+          endOfInput_ = true;
+        }
+        break;
+      }
+    }
+  }
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+
+// Answers typed on the terminal. While a question waits, `tick` runs every tick interval on
+// the waiting thread (the keep-alive, as the window's timer runs it while a message box is
+// open), and a stop request ends the wait.
+class TerminalPrompt {
+ public:
+  // `wakeFd` becomes readable when the wait must end (-1: never).
+  TerminalPrompt(int inputFd, int wakeFd, std::chrono::milliseconds tickInterval);
+
+  void setTick(std::function<void()> tick) { tick_ = std::move(tick); }
+  // The next line typed, without its line break. Empty at the end of the input, on a read
+  // error, or when a stop was requested.
+  std::optional<std::string> readLine();
+
+ private:
+  enum class Wait { Input, Tick, Stop, Failed };
+  Wait waitUntil(std::chrono::steady_clock::time_point deadline);
+  std::optional<std::string> takeLine();
+
+  int inputFd_;
+  int wakeFd_;
+  std::chrono::milliseconds tickInterval_;
+  std::function<void()> tick_;
+  std::string pending_;  // read past the last line handed out
+  bool endOfInput_ = false;
+};

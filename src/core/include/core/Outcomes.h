@@ -1,0 +1,83 @@
+#pragma once
+
+#include "core/UnitFacts.h"
+#include "core/UpdateSteps.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// What each procedure returns: what happened, as values the front ends decide from. Error
+// lines are the texts the error box shows; a front end never needs to read them to decide.
+
+// A search for VXI-11 servers.
+struct SearchOutcome {
+  std::int16_t count = 0;  // as the search reported it: negative when the search failed
+  std::vector<std::string> servers;
+  std::string errorLine;  // the search's or a fetch's failure; empty when none
+  bool found() const { return count > 0; }
+};
+
+enum class FirmwareVerdict {
+  NeedsUpdate,  // the unit's firmware is older than the carried one
+  Current,      // the same date
+  Newer,        // the unit's firmware is newer
+};
+
+enum class IdentificationResult {
+  Identified,            // the unit may be updated; `verdict` says whether it needs it
+  AlreadyIdentified,     // the same unit again, or an update under way: left as it was
+  NoServer,              // no address was given
+  WrongAddress,          // not the factory default address
+  NoLink,                // the interface or device link could not be made
+  WrongInterfaceName,    // the server's interface is not "inst0"
+  QueryFailed,           // the identification query failed
+  NotAVantrelUnit,       // the identification does not name the maker; nothing was shown
+  NotOurVendor,          // the identification does not start with the maker's short name
+  NoUserIdentification,  // the user identification query failed
+  WrongModel,            // not a 6210
+  NoMacAddress,          // the MAC address could not be read
+  NoSerialField,         // the identification string has no serial number field
+};
+
+// Identification of a linked unit.
+struct IdentificationOutcome {
+  IdentificationResult result = IdentificationResult::NoLink;
+  FirmwareVerdict verdict = FirmwareVerdict::NeedsUpdate;  // when identified
+  UnitFacts facts;          // as far as they were read
+  std::int16_t status = 0;  // the library status of a failure, 0 when none
+  std::string errorLine;    // the error box's line of a failure, empty when none
+  bool identified() const {
+    return result == IdentificationResult::Identified ||
+           result == IdentificationResult::AlreadyIdentified;
+  }
+};
+
+// A value the unit may have lost, with what to restore by hand: {"Serial number", "1234567"}.
+struct ValueToRestore {
+  std::string what;
+  std::string value;
+};
+
+enum class UpdateResult {
+  Verified,                 // updated, written back and verified
+  VerifiedWithoutWebPages,  // verified, but the web pages asked for were not loaded
+  Failed,                   // stopped in `step`
+  Declined,                 // the operator did not confirm; nothing was written
+};
+
+// The update from the confirmation to the final check.
+struct UpdateOutcome {
+  UpdateResult result = UpdateResult::Failed;
+  UpdateStep step = UpdateStep::BootSector;  // where it failed; the last step run otherwise
+  std::int16_t status = 0;                   // the library status of the failure, 0 when none
+  std::string errorLine;                     // the failure's error line
+  bool unitChanged = false;                  // something was written to the unit
+  // What the unit may have lost, with the values to restore by hand; empty when nothing.
+  std::vector<ValueToRestore> toRestore;
+  std::string webPagesErrorLine;  // when the web pages were asked for and not loaded
+  UnitFacts after;                // the unit as verified (identification and MAC address)
+  bool verified() const {
+    return result == UpdateResult::Verified || result == UpdateResult::VerifiedWithoutWebPages;
+  }
+};

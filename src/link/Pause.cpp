@@ -1,5 +1,0 @@
-#include "link/Pause.h"
-
-void Pause(ProcedureContext& u, double seconds) {
-  u.clock.pause(seconds);
-}

@@ -1,0 +1,111 @@
+#include "update/UnitVerification.h"
+
+#include "core/SystemConstants.h"
+#include "link/DevCmd.h"
+#include "link/InterfaceLibrary.h"
+#include "link/LibraryBuffers.h"
+#include "link/StatusCode.h"
+#include "update/IdentificationText.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+constexpr std::int32_t kMacRead = 0;
+
+// Letters of a MAC address may come in either case: the library writes them in upper case,
+// while a unit may report them in lower case.
+bool SameMacAddress(const std::string& a, const std::string& b) {
+  const auto upper = [](char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+  };
+  const auto sameLetter = [&](char x, char y) { return upper(x) == upper(y); };
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), sameLetter);
+}
+
+// What the unit must carry after the update, read from its identification string: the carried
+// revision and date and the serial number read at identification. Lines name what is wrong.
+std::vector<std::string> MissingFromIdentification(const IdentificationFields& fields,
+                                                   const UpdateRecord& rec) {
+  std::vector<std::string> missing;
+  if (fields.revision != kCarriedRevision)
+    missing.push_back(std::string("Revision is not ") + kCarriedRevision);
+  if (fields.dateDigits != kCarriedFirmwareDate)
+    missing.push_back(std::string("Firmware date is not ") + kCarriedFirmwareDate);
+  if (!fields.hasSerialField || fields.serialNumber != rec.serialNumber)
+    missing.push_back("Serial number is not " + rec.serialNumber);
+  return missing;
+}
+
+// A wrong answer: the error line, then what was expected and what came.
+StepOutcome Mismatch(ProcedureContext& u, const char* errorLine, const std::string& expected,
+                     const std::vector<std::string>& details = {}) {
+  u.display.showError(errorLine);
+  u.display.setProgress(expected);
+  u.display.addProgress("Instring$= " + u.rec.lastReply);
+  for (const std::string& line : details) u.display.addProgress(line);
+  return StepOutcome::Failure(0, u.display.errorLine());
+}
+
+StepOutcome CommandFailed(ProcedureContext& u, std::int16_t status) {
+  return StepOutcome::Failure(status, u.display.errorLine());
+}
+
+StepOutcome VerifyIdentification(ProcedureContext& u, UnitFacts& verified) {
+  UpdateRecord& rec = u.rec;
+  const std::int16_t status = SendCommand(u, "DIAG:IDN?");
+  if (status != 0) return CommandFailed(u, status);
+  verified.identification = rec.lastReply;
+  const IdentificationFields fields = ParseIdentification(rec.lastReply);
+  if (fields.hasSerialField) verified.serialNumber = fields.serialNumber;
+  verified.firmwareDate = fields.dateDigits;
+
+  const bool same = rec.lastReply == rec.identificationAfter;
+  const std::vector<std::string> missing =
+      same ? MissingFromIdentification(fields, rec) : std::vector<std::string>();
+  if (!same || !missing.empty())
+    return Mismatch(u, "IDN String not correct", "NewIDN$ = " + rec.identificationAfter, missing);
+  return StepOutcome::Success();
+}
+
+// A failed read counts as a wrong address, whatever the library left in the buffer.
+StepOutcome VerifyMacAddress(ProcedureContext& u, UnitFacts& verified) {
+  UpdateRecord& rec = u.rec;
+  std::string buffer = BlankBuffer(kMacTextLength);
+  const std::int16_t status = LowWord(u.lib.mac_address(kMacRead, buffer));
+  rec.lastStatus = status;
+  if (status == 0) verified.macAddress = buffer;
+  if (status != 0 || !SameMacAddress(buffer, rec.macAddress)) {
+    const StepOutcome wrong =
+        Mismatch(u, "MAC Address not correct", "macaddr$ = " + rec.macAddress);
+    return StepOutcome::Failure(status, wrong.errorLine);
+  }
+  return StepOutcome::Success();
+}
+
+StepOutcome VerifyUserIdentification(ProcedureContext& u, UnitFacts& verified) {
+  UpdateRecord& rec = u.rec;
+  if (!rec.hasUserIdentification) return StepOutcome::Success();
+  const std::int16_t status = SendCommand(u, "CAL:IDN?");
+  if (status != 0) return CommandFailed(u, status);
+  verified.hasUserIdentification = true;
+  verified.userIdentification = rec.lastReply;
+  if (rec.lastReply != rec.userIdentification)
+    return Mismatch(u, "User identification not correct", "userIDN$ = " + rec.userIdentification);
+  return StepOutcome::Success();
+}
+}  // namespace
+
+StepOutcome VerifyUnit(ProcedureContext& u, UnitFacts& verified) {
+  UpdateRecord& rec = u.rec;
+  StepOutcome outcome = VerifyIdentification(u, verified);
+  if (!outcome.succeeded) return outcome;
+  u.display.setServerResponse(rec.hasUserIdentification ? rec.userIdentification : rec.lastReply);
+  outcome = VerifyMacAddress(u, verified);
+  if (!outcome.succeeded) return outcome;
+  outcome = VerifyUserIdentification(u, verified);
+  if (!outcome.succeeded) return outcome;
+  u.display.addServerResponse("Mac Address = " + rec.macAddress);
+  u.display.refresh(Presenter::Box::ServerResponse);
+  return StepOutcome::Success();
+}

@@ -1,0 +1,54 @@
+// The simulated unit's options on the program's command line: one "--sim-" option for each
+// entry of the unit's settings table, each read by the unit's own parser.
+#include "app/ProgramOptions.h"
+
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+namespace {
+
+TEST(ProgramOptionsTest, EverySimulatedUnitOptionIsReadIntoTheSettings) {
+  ProgramOptions options;
+  ASSERT_TRUE(ParseProgramOptions(
+      {"update6210", "--simulate", "--sim-locked", "--sim-user-idn", QStringLiteral("Pr\u00FCf 3"),
+       "--sim-firmware-date", "170102", "--sim-serial", "7654321", "--sim-reboot-ms", "250",
+       "--sim-fail-command", "DIAG:SN=17", "--sim-fail-command", "CAL:IDN?=5", "--sim-powered-off"},
+      options));
+  const sim::UnitSettings& unit = options.simulation;
+  EXPECT_TRUE(options.simulate);
+  EXPECT_TRUE(unit.locked);
+  EXPECT_EQ(unit.userIdn,
+            "Pr\xFC"
+            "f 3");  // one byte a character, as the unit holds it
+  EXPECT_EQ(unit.firmwareDate, "170102");
+  EXPECT_EQ(unit.serial, "7654321");
+  EXPECT_EQ(unit.rebootSilentMs, 250);
+  EXPECT_EQ(unit.refusedCommands, (std::map<std::string, int>{{"DIAG:SN", 17}, {"CAL:IDN?", 5}}));
+  EXPECT_TRUE(unit.poweredOff);
+}
+
+TEST(ProgramOptionsTest, WithoutOptionsTheUnitHasItsDefaults) {
+  ProgramOptions options;
+  ASSERT_TRUE(ParseProgramOptions({"update6210"}, options));
+  const sim::UnitSettings defaults;
+  EXPECT_FALSE(options.simulation.locked);
+  EXPECT_EQ(options.simulation.firmwareDate, defaults.firmwareDate);
+  EXPECT_EQ(options.simulation.rebootSilentMs, defaults.rebootSilentMs);
+  EXPECT_TRUE(options.simulation.refusedCommands.empty());
+}
+
+TEST(ProgramOptionsTest, ABadValueIsAUsageError) {
+  for (const QStringList& bad :
+       {QStringList{"--sim-firmware-date", "12"}, QStringList{"--sim-fail-command", "DIAG:SN"},
+        QStringList{"--sim-reboot-ms", "soon"}}) {
+    SCOPED_TRACE(bad.join(' ').toStdString());
+    ProgramOptions options;
+    EXPECT_FALSE(ParseProgramOptions(QStringList{"update6210"} + bad, options));
+  }
+}
+
+}  // namespace

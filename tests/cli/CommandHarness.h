@@ -1,0 +1,177 @@
+#pragma once
+
+#include "cli/CliCommands.h"
+#include "cli/TerminalPresenter.h"
+#include "cli/TerminalPrompt.h"
+#include "cli/TerminalSteps.h"
+#include "core/SystemClock.h"
+#include "link/KeepAlive.h"
+#include "link/NetworkLibrary.h"
+#include "simulation/SimulatedUnit.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+
+// The real clock with every wait shortened, so that an update's reboot waits fit a unit whose
+// reboot is as short.
+class ShortWaitClock : public Clock {
+ public:
+  void pause(double seconds) override { clock_.pause(seconds * kFactor); }
+  std::string dateText() override { return clock_.dateText(); }
+
+ private:
+  static constexpr double kFactor = 0.05;
+  SystemClock clock_;
+};
+
+// Passes every call on to the network library; a bus-status query (the keep-alive's probe)
+// is counted and may run a hook.
+class ProbeWatchingLibrary : public InterfaceLibrary {
+ public:
+  explicit ProbeWatchingLibrary(InterfaceLibrary& lib) : lib_(lib) {}
+
+  int probes = 0;
+  std::function<void()> onProbe;
+
+  std::int32_t queryBusStatus(std::int32_t linkId, std::int32_t selector,
+                              std::int32_t& status) override {
+    ++probes;
+    const std::int32_t result = lib_.queryBusStatus(linkId, selector, status);
+    if (onProbe) onProbe();
+    return result;
+  }
+  std::int32_t findVXIserver(std::int32_t index, std::string& server) override {
+    return lib_.findVXIserver(index, server);
+  }
+  std::int32_t create_link(const std::string& device, std::int32_t arg1, std::int32_t arg2,
+                           std::int32_t arg3, std::int32_t& linkId) override {
+    return lib_.create_link(device, arg1, arg2, arg3, linkId);
+  }
+  std::int32_t interface_name(std::int32_t selector, std::string& name) override {
+    return lib_.interface_name(selector, name);
+  }
+  std::int32_t destroy_link(std::int32_t linkId) override { return lib_.destroy_link(linkId); }
+  std::int32_t disconnectEth488() override { return lib_.disconnectEth488(); }
+  std::int32_t device_write(std::int32_t linkId, std::int32_t flags,
+                            const std::string& data) override {
+    return lib_.device_write(linkId, flags, data);
+  }
+  std::int32_t device_read(std::int32_t linkId, std::int32_t flags, std::string& buffer,
+                           std::int32_t& size, char termChar) override {
+    return lib_.device_read(linkId, flags, buffer, size, termChar);
+  }
+  std::int32_t mac_address(std::int32_t mode, std::string& text) override {
+    return lib_.mac_address(mode, text);
+  }
+  std::int32_t flash_file(std::int32_t area, const std::string& fileName) override {
+    return lib_.flash_file(area, fileName);
+  }
+  std::int32_t flash_webservice(std::string& pageList) override {
+    return lib_.flash_webservice(pageList);
+  }
+  std::int32_t commit_config() override { return lib_.commit_config(); }
+  std::int32_t reboot() override { return lib_.reboot(); }
+
+ private:
+  InterfaceLibrary& lib_;
+};
+
+// Standard output or error of a run, kept in a temporary file.
+class CapturedStream {
+ public:
+  CapturedStream() : file_(std::tmpfile()) {}
+  ~CapturedStream() { std::fclose(file_); }
+  std::FILE* file() { return file_; }
+  std::string text() {
+    std::fflush(file_);
+    std::rewind(file_);
+    std::string all;
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file_)) > 0;)
+      all.append(buffer, n);
+    return all;
+  }
+
+ private:
+  std::FILE* file_;
+};
+
+// How one run is set up: the simulated unit, the answers, and where the procedures' texts go.
+struct HarnessSetup {
+  sim::UnitSettings unit;
+  QuestionAnswers answers;
+  int inputFd = -1;  // the terminal's input, when questions are asked
+  std::chrono::milliseconds tickInterval{kKeepAliveIntervalMs};
+  // Stands between the procedures and the command line's presenter; none: the presenter itself.
+  std::function<std::unique_ptr<Presenter>(Presenter& terminal)> decorate;
+};
+
+// One command line run in-process: the command line's own presentation, record and Ctrl+C
+// handling on the simulated unit, reached through the network library as the program does.
+// Members are built in the order they are declared.
+class CommandHarness {
+ public:
+  explicit CommandHarness(HarnessSetup setup) : setup_(std::move(setup)) {
+    prompt.setTick([this] { KeepAliveTick(u); });
+    u.observer = &steps;
+    options.address = "192.168.0.254";
+    options.yes = setup_.answers.confirmed;
+    options.webPages = setup_.answers.webPages;
+  }
+
+  // Runs the command as the program does, up to the record's end.
+  CommandOutcome run(CommandOutcome (*command)(CliRun&)) {
+    CommandOutcome outcome{-1, "the simulated unit did not start"};
+    if (!started) return outcome;
+    outcome = command(cliRun);
+    log.finish(outcome.result, outcome.exitCode);
+    return outcome;
+  }
+
+ private:
+  HarnessSetup setup_;
+
+  bool startUnit() {
+    std::string error;
+    const bool ok = simulated.start(error);
+    EXPECT_TRUE(ok) << error;
+    return ok;
+  }
+  vxi11::Config libraryConfig() const {
+    vxi11::Config config;
+    config.discoverySilenceMs = 300;
+    config.discoveryMaxMs = 800;
+    config.connectTimeoutMs = 1000;
+    config.ioTimeoutMs = 2000;
+    config.fileFolder = UNIT_FILES_FOLDER;
+    return simulated.libraryConfig(config);
+  }
+  Presenter& shownThrough() {
+    decorator_ = setup_.decorate ? setup_.decorate(presenter) : nullptr;
+    return decorator_ ? *decorator_ : presenter;
+  }
+  std::unique_ptr<Presenter> decorator_;
+
+ public:
+  SimulatedUnit simulated{setup_.unit};
+  bool started = startUnit();
+  NetworkLibrary network{libraryConfig()};
+  ProbeWatchingLibrary library{network};
+  CapturedStream stdoutText;
+  CapturedStream stderrText;
+  TerminalOutput out{stdoutText.file(), stderrText.file(), false};
+  RunLog log{"update", "192.168.0.254"};
+  Interruption interruption;
+  TerminalPrompt prompt{setup_.inputFd, interruption.wakeFd(), setup_.tickInterval};
+  TerminalPresenter presenter{out, log, setup_.answers, prompt, interruption};
+  TerminalSteps steps{log, out};
+  ShortWaitClock clock;
+  ProcedureContext u{shownThrough(), library, clock};
+  CliOptions options;
+  CliRun cliRun{options, u, out, log, interruption, [] {}, {}, false};
+};

@@ -1,0 +1,139 @@
+// The commands decide from the procedures' outcomes: what the procedures show may read
+// anything without changing an exit code or a report.
+#include "CommandHarness.h"
+
+#include "cli/ExitCodes.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <ostream>
+#include <string>
+
+namespace {
+
+// Shows "line N" in place of every text the procedures show, titles and addresses included.
+class RewritingPresenter : public Presenter {
+ public:
+  explicit RewritingPresenter(Presenter& shown) : shown_(shown) {}
+
+  void showProgress(const std::string& text) override { shown_.showProgress(rewrite(text)); }
+  void showErrorLine(const std::string& line) override { shown_.showErrorLine(rewrite(line)); }
+  void setErrorVisible(bool visible) override { shown_.setErrorVisible(visible); }
+  void showServerResponse(const std::string& text) override {
+    shown_.showServerResponse(rewrite(text));
+  }
+  void clearServerList() override { shown_.clearServerList(); }
+  void addServerEntry(const std::string& address) override {
+    shown_.addServerEntry(rewrite(address));
+  }
+  void showSelectedServer(const std::string& address) override {
+    shown_.showSelectedServer(rewrite(address));
+  }
+  void setButtonEnabled(Button button, bool enabled) override {
+    shown_.setButtonEnabled(button, enabled);
+  }
+  void setLinkLostVisible(bool visible) override { shown_.setLinkLostVisible(visible); }
+  void refresh(Box box) override { shown_.refresh(box); }
+  void beep() override { shown_.beep(); }
+  Answer ask(const std::string& text, const std::string& title, Question buttons) override {
+    return shown_.ask(rewrite(text), rewrite(title), buttons);
+  }
+  void showHelp(const std::string& path) override { shown_.showHelp(rewrite(path)); }
+  void endProgram() override { shown_.endProgram(); }
+
+ private:
+  std::string rewrite(const std::string&) { return "line " + std::to_string(++shown); }
+
+  Presenter& shown_;
+  int shown = 0;
+};
+
+// The report without what the procedures showed and without times.
+QJsonObject ReportWithoutTexts(QJsonObject report) {
+  for (const char* key : {"start", "end", "lines", "errors"}) report.remove(key);
+  QJsonArray steps;
+  for (const QJsonValue& value : report.value("steps").toArray()) {
+    QJsonObject step = value.toObject();
+    for (const char* key : {"start", "duration_s", "lines"}) step.remove(key);
+    steps.append(step);
+  }
+  report["steps"] = steps;
+  return report;
+}
+
+std::string Json(const QJsonObject& object) {
+  return QJsonDocument(object).toJson().toStdString();
+}
+
+// The line of `text` that starts with `start`; empty when none does.
+std::string LineStarting(const std::string& text, const std::string& start) {
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = std::min(text.find('\n', at), text.size());
+    if (text.compare(at, start.size(), start) == 0) return text.substr(at, end - at);
+    at = end + 1;
+  }
+  return std::string();
+}
+
+struct UpdateCase {
+  const char* name;
+  const char* refusedCommand;  // the unit refuses it with error 17; empty: none
+  int exitCode;
+  const char* result;
+};
+
+void PrintTo(const UpdateCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class CommandOutcomes : public ::testing::TestWithParam<UpdateCase> {
+ protected:
+  static HarnessSetup Setup(bool rewrite) {
+    HarnessSetup setup;
+    setup.unit.locked = true;
+    setup.unit.userIdn = "Bench 4";
+    setup.unit.serial = "7654321";
+    setup.unit.rebootSilentMs = 300;
+    if (*GetParam().refusedCommand != '\0')
+      setup.unit.refusedCommands[GetParam().refusedCommand] = 17;
+    setup.answers = {true, false, false};
+    if (rewrite) {
+      setup.decorate = [](Presenter& terminal) -> std::unique_ptr<Presenter> {
+        return std::make_unique<RewritingPresenter>(terminal);
+      };
+    }
+    return setup;
+  }
+};
+
+TEST_P(CommandOutcomes, RewordingEveryShownTextChangesNoOutcome) {
+  CommandHarness plain(Setup(false));
+  const CommandOutcome plainOutcome = plain.run(RunUpdateCommand);
+  CommandHarness reworded(Setup(true));
+  const CommandOutcome rewordedOutcome = reworded.run(RunUpdateCommand);
+
+  EXPECT_EQ(plainOutcome.exitCode, GetParam().exitCode) << plain.stderrText.text();
+  EXPECT_EQ(plainOutcome.result, GetParam().result);
+  EXPECT_EQ(rewordedOutcome.exitCode, plainOutcome.exitCode) << reworded.stderrText.text();
+  EXPECT_EQ(rewordedOutcome.result, plainOutcome.result);
+  EXPECT_EQ(Json(ReportWithoutTexts(reworded.log.report())),
+            Json(ReportWithoutTexts(plain.log.report())));
+  // The advice comes from the outcome, word for word.
+  EXPECT_EQ(LineStarting(reworded.stderrText.text(), "The update stopped"),
+            LineStarting(plain.stderrText.text(), "The update stopped"));
+  // The rewording did take: no line of the procedures reached the terminal as it was.
+  EXPECT_EQ(reworded.stdoutText.text().find("Link created to"), std::string::npos);
+  EXPECT_NE(plain.stdoutText.text().find("Link created to"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Updates, CommandOutcomes,
+    ::testing::Values(UpdateCase{"Verified", "", kExitDone, "updated and verified"},
+                      UpdateCase{"WriteBackRefused", "DIAG:SN", kExitFailed, "failed"}),
+    [](const ::testing::TestParamInfo<UpdateCase>& info) { return std::string(info.param.name); });
+
+}  // namespace

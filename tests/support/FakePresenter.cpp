@@ -1,0 +1,122 @@
+#include "FakePresenter.h"
+
+#include <algorithm>
+
+namespace {
+std::string boxName(Presenter::Box box) {
+  switch (box) {
+    case Presenter::Box::Progress:
+      return "Progress";
+    case Presenter::Box::Error:
+      return "Error";
+    case Presenter::Box::ServerResponse:
+      return "ServerResponse";
+  }
+  return "?";
+}
+
+std::string buttonName(Presenter::Button button) {
+  switch (button) {
+    case Presenter::Button::Link:
+      return "Link";
+    case Presenter::Button::LdFlash:
+      return "LdFlash";
+    case Presenter::Button::Reboot:
+      return "Reboot";
+    case Presenter::Button::Exit:
+      return "Exit";
+  }
+  return "?";
+}
+
+bool EndsWith(const std::string& text, const std::string& tail) {
+  return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+}  // namespace
+
+int FakePresenter::count(const std::string& event) const {
+  return static_cast<int>(std::count(events.begin(), events.end(), event));
+}
+
+std::string FakePresenter::textEndingWith(const std::string& lastLine) const {
+  for (const std::string& text : progressHistory)
+    if (EndsWith(text, lastLine)) return text;
+  return "<never shown: " + lastLine + ">";
+}
+
+void FakePresenter::showProgress(const std::string& text) {
+  progress = text;
+  progressHistory.push_back(text);
+  events.push_back("progress");
+}
+
+void FakePresenter::showErrorLine(const std::string& line) {
+  error = line;
+  events.push_back("error text");
+}
+
+void FakePresenter::setErrorVisible(bool visible) {
+  errorShown = visible;
+  events.push_back(visible ? "error shown" : "error hidden");
+}
+
+void FakePresenter::showServerResponse(const std::string& text) {
+  serverResponse = text;
+  events.push_back("server response");
+}
+
+void FakePresenter::clearServerList() {
+  serverList.clear();
+  events.push_back("server list cleared");
+}
+
+void FakePresenter::addServerEntry(const std::string& address) {
+  serverList.push_back(address);
+  events.push_back("server entry " + address);
+}
+
+void FakePresenter::showSelectedServer(const std::string& address) {
+  serverBox = address;
+  events.push_back("server box " + address);
+  // The window's change handler of the server box enables "Select and Create Link".
+  setButtonEnabled(Button::Link, true);
+}
+
+void FakePresenter::setButtonEnabled(Button button, bool on) {
+  enabled[button] = on;
+  events.push_back("button " + buttonName(button) + (on ? " on" : " off"));
+}
+
+void FakePresenter::setLinkLostVisible(bool visible) {
+  linkLostShown = visible;
+  events.push_back(visible ? "link lost shown" : "link lost hidden");
+}
+
+void FakePresenter::refresh(Box box) {
+  events.push_back("refresh " + boxName(box));
+}
+
+void FakePresenter::beep() {
+  ++beeps;
+  events.push_back("beep");
+}
+
+Presenter::Answer FakePresenter::ask(const std::string& text, const std::string& title,
+                                     Question buttons) {
+  messages.push_back({text, title, buttons});
+  events.push_back("message " + title);
+  if (answers.empty()) return Answer::Ok;
+  const Answer answer = answers.front();
+  answers.pop_front();
+  return answer;
+}
+
+void FakePresenter::showHelp(const std::string& path) {
+  helpShown.push_back(path);
+  events.push_back("help " + path);
+}
+
+void FakePresenter::endProgram() {
+  ended = true;
+  events.push_back("end program");
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "core/Presenter.h"
+
+#include <deque>
+#include <map>
+#include <string>
+#include <vector>
+
+// A recording stand-in for the window. It starts as the window does after its load step: only
+// "Exit" enabled among the procedure buttons, error box hidden, all boxes empty. The members
+// hold what the window would show now; `events` every action in order.
+class FakePresenter : public Presenter {
+ public:
+  struct Message {
+    std::string text;
+    std::string title;
+    Question buttons;
+  };
+
+  std::string progress;
+  std::string error;
+  bool errorShown = false;
+  std::string serverResponse;
+  std::string serverBox;
+  std::vector<std::string> serverList;
+  bool linkLostShown = false;
+  std::map<Button, bool> enabled{{Button::Link, false},
+                                 {Button::LdFlash, false},
+                                 {Button::Reboot, false},
+                                 {Button::Exit, true}};
+  int beeps = 0;
+  std::vector<Message> messages;
+  std::deque<Answer> answers;  // answers to the next questions; Ok when none queued
+  std::vector<std::string> helpShown;
+  bool ended = false;
+  // Every Progress Window text shown, in order, so that lines a later step replaced still show.
+  std::vector<std::string> progressHistory;
+  // Every observable action in order: "beep", "refresh Progress", "error shown", "message
+  // <title>", "button Link on", "server box <text>", ...
+  std::vector<std::string> events;
+
+  bool isEnabled(Button button) const { return enabled.at(button); }
+  int count(const std::string& event) const;
+  // The Progress Window's text at the moment `lastLine` was its last line.
+  std::string textEndingWith(const std::string& lastLine) const;
+
+  void showProgress(const std::string& text) override;
+  void showErrorLine(const std::string& line) override;
+  void setErrorVisible(bool visible) override;
+  void showServerResponse(const std::string& text) override;
+  void clearServerList() override;
+  void addServerEntry(const std::string& address) override;
+  void showSelectedServer(const std::string& address) override;
+  void setButtonEnabled(Button button, bool on) override;
+  void setLinkLostVisible(bool visible) override;
+  void refresh(Box box) override;
+  void beep() override;
+  Answer ask(const std::string& text, const std::string& title, Question buttons) override;
+  void showHelp(const std::string& path) override;
+  void endProgram() override;
+};
