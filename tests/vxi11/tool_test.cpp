@@ -1,12 +1,13 @@
 // vxi11-tool as a user runs it, against a simulated unit on loopback.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -20,12 +21,25 @@ namespace {
 struct ToolRun {
   int status = -1;
   std::string output;  // stdout and stderr together
-  long peakKb = 0;     // the process's largest resident size
+  long peakKb = 0;     // the tool's largest resident size, when measured
 };
 
-ToolRun RunTool(const std::vector<std::string>& arguments) {
+// GNU time measures the tool from a process of its own: a child of this process would count
+// this process's memory, which it had until it ran the tool, as its own.
+constexpr char kTimeProgram[] = "/usr/bin/time";
+
+// Runs the tool; with `measurePeak`, under GNU time, which writes the peak into a file.
+ToolRun RunTool(const std::vector<std::string>& arguments, bool measurePeak = false) {
   ToolRun run;
-  std::vector<std::string> words = {VXI11_TOOL};
+  char peakFile[] = "/tmp/vxi11-tool-peak-XXXXXX";
+  std::vector<std::string> words;
+  if (measurePeak) {
+    const int fd = ::mkstemp(peakFile);
+    if (fd < 0) return run;
+    ::close(fd);
+    words = {kTimeProgram, "-f", "%M", "-o", peakFile};
+  }
+  words.push_back(VXI11_TOOL);
   words.insert(words.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
   for (auto& word : words) argv.push_back(word.data());
@@ -49,10 +63,15 @@ ToolRun RunTool(const std::vector<std::string>& arguments) {
   }
   ::close(pipeEnds[0]);
   int status = 0;
-  rusage usage{};
-  if (pid < 0 || ::wait4(pid, &status, 0, &usage) != pid) return run;
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  run.peakKb = usage.ru_maxrss;
+  if (pid > 0 && ::waitpid(pid, &status, 0) == pid) {
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  if (measurePeak) {
+    // The figure is the last line (a failed command's exit status may come first).
+    std::ifstream file(peakFile);
+    for (std::string line; std::getline(file, line);) run.peakKb = std::atol(line.c_str());
+    std::remove(peakFile);
+  }
   return run;
 }
 
@@ -163,11 +182,13 @@ TEST_P(ToolAgainstAUnit, ShowsWhatHappened) {
   std::vector<std::string> args = {"query", "127.0.0.1"};
   args.insert(args.end(), c.args.begin(), c.args.end());
   args.insert(args.end(), {"--pmap-port", pmapPort()});
-  const ToolRun run = RunTool(args);
+  const bool measure = c.maxGrowthKb > 0;
+  const ToolRun run = RunTool(args, measure);
   EXPECT_EQ(run.status, c.status);
   EXPECT_EQ(run.output, c.output);
-  if (c.maxGrowthKb > 0) {
-    const ToolRun idle = RunTool({});
+  if (measure) {
+    const ToolRun idle = RunTool({}, true);
+    ASSERT_GT(idle.peakKb, 0) << "no peak measured: is " << kTimeProgram << " there?";
     EXPECT_LT(run.peakKb - idle.peakKb, c.maxGrowthKb)
         << "query " << run.peakKb << " KiB, a run that does nothing " << idle.peakKb << " KiB";
   }
