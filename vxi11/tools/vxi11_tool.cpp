@@ -171,28 +171,10 @@ Answer RunQuery(const std::string& address, const std::string& command, const vx
   return answer;
 }
 
-int Query(const std::vector<std::string>& args) {
-  if (args.size() < 2) return Usage();
-  vxi11::Config config;
-  long timeoutMs = kDefaultTimeoutMs;
-  for (std::size_t i = 2; i < args.size(); ++i) {
-    long value = 0;
-    if (args[i] == "--pmap-port" && i + 1 < args.size() &&
-        ParseNumber(args[++i].c_str(), 1, 65535, value)) {
-      config.portmapperPort = static_cast<std::uint16_t>(value);
-    } else if (args[i] == "--timeout" && i + 1 < args.size() &&
-               ParseNumber(args[++i].c_str(), 1, 3600000, value)) {
-      timeoutMs = value;
-    } else {
-      return Usage();
-    }
-  }
-  // Every step gets the whole limit as its own; the watch below ends the query at the limit
-  // however the steps add up.
-  config.connectTimeoutMs = static_cast<int>(timeoutMs);
-  config.ioTimeoutMs = static_cast<int>(timeoutMs);
-  config.shutdownTimeoutMs = static_cast<int>(std::min(timeoutMs, 1000L));
-
+// Runs the query on a thread of its own and shows its outcome, or, when it has no complete
+// answer within `timeoutMs`, says so and ends the process, abandoning the call in progress.
+int QueryWatched(const std::string& address, const std::string& command,
+                 const vxi11::Config& config, long timeoutMs) {
   struct Outcome {
     std::mutex mu;
     std::condition_variable done;
@@ -201,7 +183,7 @@ int Query(const std::vector<std::string>& args) {
     Answer answer;
   };
   auto outcome = std::make_shared<Outcome>();
-  std::thread([outcome, config, address = args[0], command = args[1]] {
+  std::thread([outcome, config, address, command] {
     const auto publish = [&outcome](const Answer& answer, bool finished) {
       std::lock_guard<std::mutex> lock(outcome->mu);
       outcome->answer = answer;
@@ -233,6 +215,30 @@ int Query(const std::vector<std::string>& args) {
   std::cerr.flush();
   // The close still blocked in its call is abandoned with the process.
   std::_Exit(outcome->answer.status);
+}
+
+int Query(const std::vector<std::string>& args) {
+  if (args.size() < 2) return Usage();
+  vxi11::Config config;
+  long timeoutMs = kDefaultTimeoutMs;
+  for (std::size_t i = 2; i < args.size(); ++i) {
+    long value = 0;
+    if (args[i] == "--pmap-port" && i + 1 < args.size() &&
+        ParseNumber(args[++i].c_str(), 1, 65535, value)) {
+      config.portmapperPort = static_cast<std::uint16_t>(value);
+    } else if (args[i] == "--timeout" && i + 1 < args.size() &&
+               ParseNumber(args[++i].c_str(), 1, 3600000, value)) {
+      timeoutMs = value;
+    } else {
+      return Usage();
+    }
+  }
+  // Every step gets the whole limit as its own; the watch ends the query at the limit however
+  // the steps add up.
+  config.connectTimeoutMs = static_cast<int>(timeoutMs);
+  config.ioTimeoutMs = static_cast<int>(timeoutMs);
+  config.shutdownTimeoutMs = static_cast<int>(std::min(timeoutMs, 1000L));
+  return QueryWatched(args[0], args[1], config, timeoutMs);
 }
 
 }  // namespace
