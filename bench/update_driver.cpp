@@ -116,6 +116,7 @@ int main(int argc, char** argv) {
 
   SummingClock clock;
   frm1 window(library, clock, QStringLiteral("/nonexistent"));
+  window.procedureContext().imageFolder = UNIT_FILES_FOLDER;
   ProcedureEvents events(window.procedureContext(), window.helpFolder());
   window.setEvents(&events);
   window.show();

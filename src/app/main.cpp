@@ -46,6 +46,8 @@ int main(int argc, char* argv[]) {
   NetworkLibrary library(config);
   SystemClock clock;
   frm1 window(library, clock, helpFolder);
+  window.procedureContext().imageFolder = config.fileFolder;
+  if (simulated) window.markSimulated();
   ProcedureEvents events(window.procedureContext(), window.helpFolder());
   window.setEvents(&events);
   window.show();

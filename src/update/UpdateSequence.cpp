@@ -2,7 +2,10 @@
 
 #include "core/NumberText.h"
 #include "core/SystemConstants.h"
+#include "update/ClosingAdvice.h"
+#include "update/FirmwareChoice.h"
 #include "update/FlashProgramming.h"
+#include "update/ImagePreflight.h"
 #include "update/RevisionWriteBack.h"
 #include "update/SaveAndReboot.h"
 #include "update/UnitRecovery.h"
@@ -144,8 +147,9 @@ bool RestoreAndVerify(ProcedureContext& u, const StepTracker& steps, UpdateOutco
   });
   if (!writeBack.step.succeeded) return Failed(out, steps, writeBack.step, writeBack.notRestored);
 
+  // Until the second save the unit may restart without what the write-back gave it.
   outcome = RunStep(u, UpdateStep::SecondSave, [&] { return SaveChanges(u); });
-  if (!outcome.succeeded) return Failed(out, steps, outcome);
+  if (!outcome.succeeded) return Failed(out, steps, outcome, ValuesAtRisk(u.rec));
   outcome = RunStep(u, UpdateStep::SecondRebootAndRelink,
                     [&] { return RebootAndRelink(u, kRebootAfterWriteBack); });
   if (!outcome.succeeded) return Failed(out, steps, outcome);
@@ -167,6 +171,8 @@ void ReportPagesNotLoaded(ProcedureContext& u, const std::string& pageError, boo
   u.display.showError(pageError);
 }
 
+// A failed update ends with one line that says so, whether the unit may be switched off and
+// what to do next; the error line stays.
 void ReportEnd(ProcedureContext& u, const UpdateOutcome& out) {
   if (!out.webPagesErrorLine.empty()) {
     ReportPagesNotLoaded(u, out.webPagesErrorLine, out.verified());
@@ -175,6 +181,25 @@ void ReportEnd(ProcedureContext& u, const UpdateOutcome& out) {
                           "the IDN string has been updated and verified.");
     u.display.addProgress("You may now exit this program.");
   }
+  if (out.result == UpdateResult::Failed) {
+    u.display.addProgress(ClosingLine(out));
+    u.display.refresh(Presenter::Box::Progress);
+  }
+}
+
+// Nothing is written until all three image files are known to be good: the first file that is
+// not ends the update before it starts, its line naming the file.
+bool ImagesReady(ProcedureContext& u, UpdateOutcome& out) {
+  for (const ImageCheck& image : CheckFlashImages(u.imageFolder)) {
+    if (image.ready()) continue;
+    out.result = UpdateResult::ImagesNotReady;
+    out.errorLine = image.problem();
+    u.display.showError(out.errorLine);
+    u.display.setProgress(ClosingLine(out));
+    u.display.refresh(Presenter::Box::Progress);
+    return false;
+  }
+  return true;
 }
 
 void RunUpdate(ProcedureContext& u, UpdateOutcome& out) {
@@ -190,7 +215,8 @@ void RunUpdate(ProcedureContext& u, UpdateOutcome& out) {
 
 UpdateOutcome UpdateUnit(ProcedureContext& u) {
   UpdateOutcome out;
-  if (!ConfirmUpdate(u)) {
+  if (!ImagesReady(u, out)) return out;
+  if (!ConfirmFirmwareChoice(u) || !ConfirmUpdate(u)) {
     out.result = UpdateResult::Declined;
     return out;
   }

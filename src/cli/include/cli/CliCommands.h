@@ -3,6 +3,7 @@
 #include "cli/CliOptions.h"
 #include "cli/Interruption.h"
 #include "cli/RunLog.h"
+#include "cli/TerminalInput.h"
 #include "cli/TerminalOutput.h"
 #include "core/Outcomes.h"
 #include "core/ProcedureContext.h"
@@ -25,6 +26,8 @@ struct CliRun {
   // Kept by the update before it asks for confirmation, for the advice after a cut.
   std::vector<ValueToRestore> atRisk;
   bool lockOpened = false;
+  // The terminal's input, silenced while the update runs; restored when a cut ends the run.
+  TerminalInput* input = nullptr;
 };
 
 struct CommandOutcome {

@@ -5,6 +5,8 @@
 #include "core/UpdateRecord.h"
 #include "core/UpdateSteps.h"
 
+#include <string>
+
 // The binding to the interface library sits a layer above; procedures that call it include it.
 class InterfaceLibrary;
 
@@ -29,6 +31,8 @@ struct ProcedureContext {
   Clock& clock;
   LinkTraffic traffic;
   StepObserver* observer = nullptr;
+  // The folder the interface library reads the image files from; empty: the working folder.
+  std::string imageFolder;
 
   void stepStarted(UpdateStep step) {
     if (observer != nullptr) observer->stepStarted(step);
