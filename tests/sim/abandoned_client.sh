@@ -65,7 +65,8 @@ in_client ip link set vc up
 pids="$! $pids"
 wait_for "$work/sim.out" "portmapper port 111" 5 || fail "simulator did not start"
 
-in_client "$holder" 192.168.0.254 4 4 >"$work/holder.out" 2>&1 &
+# Started directly (nsenter execs it), so that $! is the holder itself and is ended at exit.
+nsenter -t "$client_ns" -n "$holder" 192.168.0.254 4 4 120 >"$work/holder.out" 2>&1 &
 holder_pid=$!
 pids="$holder_pid $pids"
 wait_for "$work/holder.out" "holding 16 links" 10 || fail "the client could not take the links"

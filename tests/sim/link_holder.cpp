@@ -1,8 +1,9 @@
 // Holds links of a unit the way a client does that then vanishes: CONNECTIONS connections to
 // ADDRESS (portmapper on port 111), LINKS device links on each. Prints "holding N links" and
-// waits, saying nothing more, until it is killed.
+// waits, saying nothing more, until it is killed or SECONDS have passed (so that it never
+// outlives its test for long).
 //
-//   sim_link_holder ADDRESS CONNECTIONS LINKS
+//   sim_link_holder ADDRESS CONNECTIONS LINKS SECONDS
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -13,8 +14,8 @@
 #include "vxi11/Library.h"
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::fprintf(stderr, "usage: sim_link_holder ADDRESS CONNECTIONS LINKS\n");
+  if (argc != 5) {
+    std::fprintf(stderr, "usage: sim_link_holder ADDRESS CONNECTIONS LINKS SECONDS\n");
     return 2;
   }
   const int connections = std::atoi(argv[2]);
@@ -34,5 +35,7 @@ int main(int argc, char** argv) {
   }
   std::printf("holding %d links\n", connections * linksEach);
   std::fflush(stdout);
-  for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
+  std::this_thread::sleep_for(std::chrono::seconds(std::atoi(argv[4])));
+  // Gone without a word: no link is destroyed, no connection closed first.
+  std::_Exit(0);
 }
