@@ -3,6 +3,7 @@
 //   mkimage --area A --revision R --date YYMMDD (--payload FILE | --size N [--fill BYTE]) -o OUT
 //
 // Without --fill a generated payload is a fixed byte pattern, so builds are reproducible.
+// Installed as unit6210-mkimage.
 
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +11,7 @@
 #include <iterator>
 #include <string>
 
+#include "updater_version.h"
 #include "vxi11/firmware_image.h"
 
 namespace {
@@ -22,6 +24,25 @@ int Fail(const std::string& message) {
                "usage: mkimage --area -1|100|101 --revision R --date YYMMDD "
                "(--payload FILE | --size N [--fill BYTE]) -o OUT\n");
   return 2;
+}
+
+int PrintHelp() {
+  std::printf(
+      "usage: unit6210-mkimage --area A --revision R --date YYMMDD\n"
+      "                        (--payload FILE | --size N [--fill BYTE]) -o OUT\n"
+      "       unit6210-mkimage --help | --version\n"
+      "\n"
+      "Writes a firmware image file for the model 6210 unit: a 64-byte header (area,\n"
+      "payload length, CRC-32 of the payload, revision, firmware date), then the payload.\n"
+      "  --area A         flash area: -1 boot sector, 100 factory code, 101 user program\n"
+      "  --revision R     revision text, for example 00.07\n"
+      "  --date YYMMDD    firmware date, for example 180831\n"
+      "  --payload FILE   payload read from FILE (at most %ld bytes)\n"
+      "  --size N         a generated payload of N bytes, in a fixed pattern\n"
+      "  --fill BYTE      with --size: every byte BYTE (0-255) instead\n"
+      "  -o, --output OUT the image file to write\n",
+      kMaxPayloadBytes);
+  return 0;
 }
 
 bool ToNumber(const std::string& text, long low, long high, long& out) {
@@ -39,6 +60,11 @@ int main(int argc, char** argv) {
   bool haveArea = false;
   for (int i = 1; i < argc; ++i) {
     const std::string name = argv[i];
+    if (name == "--help" || name == "-h") return PrintHelp();
+    if (name == "--version") {
+      std::printf("unit6210-mkimage %s\n", kUpdaterVersion);
+      return 0;
+    }
     if (i + 1 >= argc) return Fail("missing value for " + name);
     const std::string value = argv[++i];
     if (name == "--area") {

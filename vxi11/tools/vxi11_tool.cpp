@@ -2,6 +2,7 @@
 //
 //   vxi11-tool find [--target ADDR]... [--port P]
 //   vxi11-tool query ADDR COMMAND [--pmap-port P] [--timeout MS]
+//   vxi11-tool --help | --version
 
 #include <algorithm>
 #include <chrono>
@@ -15,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "updater_version.h"
 #include "vxi11/Library.h"
 
 namespace {
@@ -23,15 +25,22 @@ namespace {
 constexpr std::size_t kMaxReplyBytes = 16u * 1024 * 1024;
 constexpr long kDefaultTimeoutMs = 10000;
 
+void PrintUsage(std::ostream& out) {
+  out << "usage: vxi11-tool find [--target ADDR]... [--port P]\n"
+         "       vxi11-tool query ADDR COMMAND [--pmap-port P] [--timeout MS]\n"
+         "       vxi11-tool --help | --version\n"
+         "\n"
+         "find lists the servers that answer and fails when none does. It asks each\n"
+         "--target on UDP --port (default 111); without one, 255.255.255.255 and the\n"
+         "broadcast address of each IPv4 interface.\n"
+         "query sends COMMAND to the server's inst0 and, when it holds a '?', prints\n"
+         "the whole reply (at most 16 MiB; a longer one is cut and the tool fails).\n"
+         "--pmap-port P is the server's portmapper port (default 111); --timeout MS\n"
+         "limits the whole query, connect and reply included (default 10000).\n";
+}
+
 int Usage() {
-  std::cerr << "usage: vxi11-tool find [--target ADDR]... [--port P]\n"
-               "       vxi11-tool query ADDR COMMAND [--pmap-port P] [--timeout MS]\n"
-               "\n"
-               "find lists the servers that answer and fails when none does.\n"
-               "query sends COMMAND to the server's inst0 and, when it holds a '?', prints\n"
-               "the whole reply (at most 16 MiB; a longer one is cut and the tool fails).\n"
-               "--timeout MS limits the whole query, connect and reply included\n"
-               "(default 10000).\n";
+  PrintUsage(std::cerr);
   return 2;
 }
 
@@ -180,6 +189,17 @@ int main(int argc, char** argv) {
   if (argc < 2) return Usage();
   const std::string command = argv[1];
   const std::vector<std::string> args(argv + 2, argv + argc);
+  const auto asked = [&](const char* option) {
+    return command == option || std::find(args.begin(), args.end(), option) != args.end();
+  };
+  if (asked("--help") || asked("-h")) {
+    PrintUsage(std::cout);
+    return 0;
+  }
+  if (asked("--version")) {
+    std::cout << "vxi11-tool " << kUpdaterVersion << "\n";
+    return 0;
+  }
   if (command == "find") return Find(args);
   if (command == "query") return Query(args);
   return Usage();
