@@ -14,7 +14,7 @@ program="$build/src/app/update6210"
 
 if [ ! -x "$program" ]; then
   echo "First run: installing what the window needs and building it takes about 5 minutes on" \
-    "a fresh Debian 12 machine with 2 cores (mostly the download). Later runs start at once." >&2
+    "a fresh Debian 12 machine with 2 cores (2 to install, 3 to build). Later runs start at once." >&2
 fi
 started=$SECONDS
 bash "$root/scripts/setup.sh" run
