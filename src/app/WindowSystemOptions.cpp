@@ -23,9 +23,17 @@ QString OptionName(const QString& argument) {
 }
 
 template <typename List>
-bool Names(const List& list, const QString& name, bool prefix) {
-  for (const char* entry : list) {
-    if (prefix ? name.startsWith(QLatin1String(entry)) : name == QLatin1String(entry)) return true;
+bool IsOneOf(const List& names, const QString& name) {
+  for (const char* entry : names) {
+    if (name == QLatin1String(entry)) return true;
+  }
+  return false;
+}
+
+template <typename List>
+bool StartsWithOneOf(const List& prefixes, const QString& name) {
+  for (const char* entry : prefixes) {
+    if (name.startsWith(QLatin1String(entry))) return true;
   }
   return false;
 }
@@ -36,9 +44,9 @@ QStringList WithoutWindowSystemOptions(const QStringList& arguments) {
   QStringList kept = arguments.mid(0, 1);  // the program's name
   for (int i = 1; i < arguments.size(); ++i) {
     const QString name = OptionName(arguments.at(i));
-    if (Names(kOptionsWithValue, name, false)) {
+    if (IsOneOf(kOptionsWithValue, name)) {
       ++i;  // and its value
-    } else if (!Names(kSwitches, name, false) && !Names(kJoinedOptions, name, true)) {
+    } else if (!IsOneOf(kSwitches, name) && !StartsWithOneOf(kJoinedOptions, name)) {
       kept << arguments.at(i);
     }
   }

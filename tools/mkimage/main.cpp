@@ -3,7 +3,7 @@
 //   mkimage --area A --revision R --date YYMMDD (--payload FILE | --size N [--fill BYTE]) -o OUT
 //
 // Without --fill a generated payload is a fixed byte pattern, so builds are reproducible.
-// Installed as unit6210-mkimage.
+// Built and installed as unit6210-mkimage.
 
 #include <cstdio>
 #include <cstdlib>
