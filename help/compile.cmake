@@ -1,5 +1,14 @@
 # Runs the CHM compiler on one project file in WORK and moves its output to OUTPUT. Any
-# complaint of the compiler (a missing page, an undefined link) fails the build.
+# complaint of the compiler (a missing page, an undefined link) fails the build. The pages show
+# the program's VERSION where they hold @UPDATER_VERSION@.
+file(GLOB pages ${WORK}/pages/*.html)
+foreach(page IN LISTS pages)
+  file(READ ${page} text)
+  string(REPLACE "@UPDATER_VERSION@" "${VERSION}" versioned "${text}")
+  if(NOT versioned STREQUAL text)
+    file(WRITE ${page} "${versioned}")
+  endif()
+endforeach()
 execute_process(COMMAND ${CHMCMD} ${PROJECT_FILE} WORKING_DIRECTORY ${WORK}
                 RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
 get_filename_component(name ${OUTPUT} NAME)

@@ -1,18 +1,45 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, running and testing need, when any is missing.
+# Installs the Debian packages that are missing (apt-get, as root or through sudo).
+#   setup.sh run   only what building and running the window needs (scripts/run.sh)
+#   setup.sh       everything: the window, and the tests, benchmarks, fuzz targets, the Windows
+#                  build, the help's pictures and the package (scripts/test.sh)
 set -euo pipefail
 
-packages=(
-  build-essential cmake ninja-build pkg-config
-  qt6-base-dev qt6-base-dev-tools libgl-dev
-  libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev
+# Building the window, its help and the unit's files, and running it.
+run_packages=(
+  g++ cmake ninja-build
+  qt6-base-dev qt6-base-dev-tools libgl-dev zlib1g-dev
+  fp-utils         # chmcmd compiles the help files
+  fonts-liberation # the font the window is laid out for
+)
+# Running the window without a display: under a virtual X server.
+headless_packages=(xvfb xauth)
+# The rest.
+test_packages=(
+  build-essential pkg-config
+  libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  fonts-liberation xvfb xauth x11-utils imagemagick
+  x11-utils imagemagick xdotool
   lxi-tools liblxi-dev python3-pyvisa-py
   iproute2 util-linux time
   g++-mingw-w64-x86-64-posix libz-mingw-w64-dev googletest wine64
-  fp-utils libchm-bin xchm python3 dpkg-dev desktop-file-utils xdotool
+  libchm-bin xchm python3
+  dpkg-dev desktop-file-utils lintian scdoc man-db bash-completion
 )
+
+case "${1:-all}" in
+  run)
+    packages=("${run_packages[@]}")
+    if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+      packages+=("${headless_packages[@]}")
+    fi
+    ;;
+  all) packages=("${run_packages[@]}" "${headless_packages[@]}" "${test_packages[@]}") ;;
+  *)
+    echo "usage: setup.sh [run]" >&2
+    exit 2
+    ;;
+esac
 
 as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi

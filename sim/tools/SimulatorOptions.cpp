@@ -161,6 +161,8 @@ bool ParseToolValue(const std::string& name, const std::string& value, Simulator
 bool ParseToolSwitch(const std::string& name, SimulatorOptions& o) {
   if (name == "--help" || name == "-h") {
     o.help = true;
+  } else if (name == "--version") {
+    o.version = true;
   } else if (name == "--malformed-replies") {
     o.malformedReplies = true;
   } else if (name == "--cut-replies") {
@@ -200,6 +202,7 @@ const UnitSettingOption* SharedSetting(const std::string& option, std::string& n
 std::string SimulatorUsage() {
   std::string usage =
       "usage: unit6210-sim [options]\n"
+      "  --help, --version        show this help or the version and exit\n"
       "  --address A              bind address (127.0.0.1)\n"
       "  --portmapper-port N      portmapper port, 0 = any (111)\n"
       "  --core-port N            core channel port, 0 = any (0)\n"

@@ -27,6 +27,7 @@ struct SimulatorOptions {
   long long dropTransferAfterBytes = -1;
   int discoveryCopies = 1;
   bool help = false;
+  bool version = false;
 };
 
 // False with `error` for an unknown option or a bad value.

@@ -6,6 +6,7 @@
 
 #include "SimulatorOptions.h"
 #include "StopRequest.h"
+#include "updater_version.h"
 
 int main(int argc, char** argv) {
   sim::SimulatorOptions options;
@@ -17,6 +18,10 @@ int main(int argc, char** argv) {
   }
   if (options.help) {
     std::fputs(sim::SimulatorUsage().c_str(), stdout);
+    return 0;
+  }
+  if (options.version) {
+    std::printf("unit6210-sim %s\n", kUpdaterVersion);
     return 0;
   }
   sim::PrepareForStopRequest();

@@ -30,6 +30,7 @@ QCommandLineOption OptionFor(const sim::UnitSettingOption& setting) {
 struct OptionParser {
   QCommandLineParser parser;
   QCommandLineOption help = parser.addHelpOption();
+  QCommandLineOption version = parser.addVersionOption();
   QCommandLineOption simulate{"simulate",
                               "Update a simulated 6210 running inside the program on loopback."};
   QCommandLineOption files{"files", "Folder of the firmware images and web pages.", "folder"};
@@ -77,17 +78,8 @@ bool ReadSimulationOptions(const OptionParser& options, sim::UnitSettings& setti
 
 }  // namespace
 
-bool PrintHelpIfAsked(int& argc, char** argv) {
-  QStringList arguments;
-  for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
-  OptionParser options;
-  // Unknown options do not matter here; they are reported once the program starts.
-  options.parser.parse(arguments);
-  if (!options.parser.isSet(options.help)) return false;
-  // A core application names the program in the usage line and needs no window system.
-  const QCoreApplication core(argc, argv);
-  std::fputs(qPrintable(options.parser.helpText()), stdout);
-  return true;
+QString ProgramHelpText() {
+  return OptionParser().parser.helpText();
 }
 
 bool ParseProgramOptions(const QStringList& arguments, ProgramOptions& result) {
@@ -101,5 +93,10 @@ bool ParseProgramOptions(const QStringList& arguments, ProgramOptions& result) {
   result.simulate = parser.isSet(options.simulate);
   result.filesFolder = parser.value(options.files);
   result.checkFiles = parser.isSet(options.checkFiles);
+  // --help-all, which Qt's parser adds, shows the same help.
+  result.help = parser.isSet(options.help) || parser.isSet(QStringLiteral("help-all"));
+  result.version = parser.isSet(options.version);
+  // Asked for help, the program prints it whatever the other values.
+  if (result.help || result.version) return true;
   return ReadSimulationOptions(options, result.simulation);
 }

@@ -2,30 +2,56 @@
 #include "app/ProcedureEvents.h"
 #include "app/ProgramFiles.h"
 #include "app/ProgramOptions.h"
+#include "app/WindowSystemOptions.h"
 #include "app/frm1.h"
 #include "core/SystemClock.h"
 #include "link/NetworkLibrary.h"
 #include "simulation/SimulatedUnit.h"
+#include "updater_version.h"
 
 #include <QApplication>
 
 #include <cstdio>
 #include <memory>
+#include <optional>
+
+namespace {
+
+QString HelpFolder() {
+  return HelpFolderFromSetting(QStringLiteral(UPDATER_HELP_FOLDER),
+                               QCoreApplication::applicationDirPath());
+}
+
+// Reads the command line and does what needs no window: help, version, the file check and
+// usage errors end here, before the window system starts, so they need no display. Returns
+// the exit code when the program ends here.
+std::optional<int> RunWithoutWindow(int& argc, char** argv, ProgramOptions& options) {
+  const QCoreApplication core(argc, argv);
+  QCoreApplication::setApplicationName(QStringLiteral("update6210"));
+  if (!ParseProgramOptions(WithoutWindowSystemOptions(QCoreApplication::arguments()), options))
+    return 2;
+  if (options.help) {
+    std::fputs(qPrintable(ProgramHelpText()), stdout);
+    return 0;
+  }
+  if (options.version) {
+    std::printf("update6210 %s\n", kUpdaterVersion);
+    return 0;
+  }
+  if (options.checkFiles)
+    return ReportProgramFiles(ProgramFiles(options.filesFolder, HelpFolder()), stdout) ? 0 : 1;
+  return std::nullopt;
+}
+
+}  // namespace
 
 int main(int argc, char* argv[]) {
-  // Before the window system starts: the help needs no display.
-  if (PrintHelpIfAsked(argc, argv)) return 0;
+  ProgramOptions options;
+  if (const std::optional<int> ended = RunWithoutWindow(argc, argv, options)) return *ended;
 
   QApplication app(argc, argv);
   QApplication::setApplicationName("update6210");
-
-  ProgramOptions options;
-  if (!ParseProgramOptions(QCoreApplication::arguments(), options)) return 2;
-  const QString helpFolder = HelpFolderFromSetting(QStringLiteral(UPDATER_HELP_FOLDER),
-                                                   QCoreApplication::applicationDirPath());
-  if (options.checkFiles) {
-    return ReportProgramFiles(ProgramFiles(options.filesFolder, helpFolder), stdout) ? 0 : 1;
-  }
+  const QString helpFolder = HelpFolder();
 
   vxi11::Config config;
   config.fileFolder = options.filesFolder.toStdString();

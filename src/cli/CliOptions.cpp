@@ -1,5 +1,7 @@
 #include "cli/CliOptions.h"
 
+#include "updater_version.h"
+
 #include <QCommandLineParser>
 
 #include <vector>
@@ -27,6 +29,7 @@ const char kCommandsAndExitCodes[] =
 struct OptionParser {
   QCommandLineParser parser;
   QCommandLineOption help = parser.addHelpOption();
+  QCommandLineOption version = parser.addVersionOption();
   QCommandLineOption yes{"yes", "Confirm the update without asking (needed without a terminal)."};
   QCommandLineOption webPages{"web-pages",
                               "Reload the unit's standard web pages during the update: yes or no "
@@ -123,8 +126,13 @@ CliParse ParseCliOptions(const QStringList& arguments, CliOptions& options, QStr
     error = parser.errorText();
     return CliParse::WrongUse;
   }
-  if (parser.isSet(o.help)) {
+  // --help-all, which Qt's parser adds, shows the same help.
+  if (parser.isSet(o.help) || parser.isSet(QStringLiteral("help-all"))) {
     helpText = parser.helpText() + QLatin1String(kCommandsAndExitCodes);
+    return CliParse::Help;
+  }
+  if (parser.isSet(o.version)) {
+    helpText = QStringLiteral("update6210-cli %1\n").arg(QLatin1String(kUpdaterVersion));
     return CliParse::Help;
   }
   if (!ReadCommand(parser.positionalArguments(), options, error)) return CliParse::WrongUse;

@@ -1,5 +1,7 @@
 #include "cli/RunLog.h"
 
+#include "updater_version.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -184,7 +186,8 @@ QJsonObject RunLog::report() const {
         {"outcome", Text(step.outcome)},
         {"lines", TextArray(step.lines)}});
   }
-  return QJsonObject{{"command", Text(command_)},
+  return QJsonObject{{"version", QLatin1String(kUpdaterVersion)},
+                     {"command", Text(command_)},
                      {"address", Text(address_)},
                      {"start", TimeText(start_)},
                      {"end", TimeText(end_)},

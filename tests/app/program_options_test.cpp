@@ -1,6 +1,7 @@
 // The simulated unit's options on the program's command line: one "--sim-" option for each
 // entry of the unit's settings table, each read by the unit's own parser.
 #include "app/ProgramOptions.h"
+#include "app/WindowSystemOptions.h"
 
 #include <QStringList>
 
@@ -48,6 +49,46 @@ TEST(ProgramOptionsTest, ABadValueIsAUsageError) {
     SCOPED_TRACE(bad.join(' ').toStdString());
     ProgramOptions options;
     EXPECT_FALSE(ParseProgramOptions(QStringList{"update6210"} + bad, options));
+  }
+}
+
+TEST(ProgramOptionsTest, HelpAndVersionAreAnsweredWhateverTheOtherValues) {
+  const struct {
+    const char* asked;
+    bool help;
+    bool version;
+  } cases[] = {{"--help", true, false},
+               {"-h", true, false},
+               {"--help-all", true, false},
+               {"--version", false, true},
+               {"-v", false, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.asked);
+    ProgramOptions options;
+    ASSERT_TRUE(ParseProgramOptions({"update6210", "--sim-firmware-date", "12", c.asked}, options));
+    EXPECT_EQ(options.help, c.help);
+    EXPECT_EQ(options.version, c.version);
+  }
+}
+
+// The program reads its own options before the window system starts, so Qt's are taken out
+// first, with their values, given with one dash or two.
+TEST(WindowSystemOptionsTest, QtsOptionsAreTakenOutAndTheProgramsKept) {
+  const struct {
+    QStringList given;
+    QStringList kept;
+  } cases[] = {
+      {{"update6210", "-platform", "offscreen", "--check-files"}, {"update6210", "--check-files"}},
+      {{"update6210", "--display", ":1", "--files", "units"}, {"update6210", "--files", "units"}},
+      {{"update6210", "-style=fusion", "-reverse", "--simulate"}, {"update6210", "--simulate"}},
+      {{"update6210", "--sim-user-idn", "Bench 4", "-qwindowtitle", "T"},
+       {"update6210", "--sim-user-idn", "Bench 4"}},
+      {{"update6210", "--platforms", "x"}, {"update6210", "--platforms", "x"}},
+      {{"update6210", "-platform"}, {"update6210"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.given.join(' ').toStdString());
+    EXPECT_EQ(WithoutWindowSystemOptions(c.given), c.kept);
   }
 }
 

@@ -81,6 +81,8 @@ class CliTest(unittest.TestCase):
             "serial_number": SERIAL, "mac_address": UNIT_MAC,
             "user_identification": USER_IDN, "locked": True})
         self.assertEqual((report["result"], report["exit_code"]), ("updated and verified", 0))
+        version = self.run_cli("--version").stdout.split()
+        self.assertEqual(["update6210-cli", report["version"]], version)
         self.assertLess(report["start"], report["end"])
         steps = report["steps"]
         self.assertEqual([(s["number"], s["name"]) for s in steps], list(enumerate(STEP_NAMES, 1)))

@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """Opens both compiled help files with the CHM reader's tools and finds every page in them,
-byte for byte as written, with the pictures they show, the table of contents naming every page
-and an index whose entries all lead to a page.
+byte for byte as written (with the program's version where a page holds @UPDATER_VERSION@), with
+the pictures they show, the table of contents naming every page and an index whose entries all
+lead to a page.
 
-    help_files_test.py HELP_SOURCE_FOLDER COMPILED_FOLDER
+    help_files_test.py HELP_SOURCE_FOLDER COMPILED_FOLDER VERSION
 """
 import pathlib
 import re
@@ -30,6 +31,7 @@ def sitemap_locals(path):
 class HelpFilesTest(unittest.TestCase):
     source = None
     compiled = None
+    version = None
 
     def setUp(self):
         self.pages = sorted("pages/" + p.name for p in (self.source / "pages").glob("*.html"))
@@ -58,8 +60,12 @@ class HelpFilesTest(unittest.TestCase):
                                capture_output=True, timeout=60)
                 root = pathlib.Path(out)
                 for page in self.pages + sorted(pictures):
-                    self.assertEqual((root / page).read_bytes(),
-                                     (self.source / page).read_bytes(), page)
+                    written = (self.source / page).read_bytes()
+                    if page.endswith(".html"):
+                        written = written.replace(b"@UPDATER_VERSION@", self.version.encode())
+                    self.assertEqual((root / page).read_bytes(), written, page)
+                title_page = (root / "pages/index.html").read_text(encoding="utf-8")
+                self.assertIn(f"<p>Version {self.version}</p>", title_page)
                 self.assertEqual(sorted(set(sitemap_locals(root / "contents.hhc"))), self.pages)
                 index = sitemap_locals(root / "index.hhk")
                 self.assertGreater(len(index), len(self.pages))
@@ -70,4 +76,5 @@ class HelpFilesTest(unittest.TestCase):
 if __name__ == "__main__":
     HelpFilesTest.source = pathlib.Path(sys.argv[1])
     HelpFilesTest.compiled = pathlib.Path(sys.argv[2])
+    HelpFilesTest.version = sys.argv[3]
     unittest.main(argv=sys.argv[:1], verbosity=2)

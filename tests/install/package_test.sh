@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
-# Makes the Debian package from a built tree, unpacks it into a scratch root with dpkg -x and
-# starts the installed program from the folder its desktop entry names: it must find its image
-# files, web pages and both help files there. Started elsewhere it must name what is missing.
-#   package_test.sh BUILD_FOLDER
+# Makes the Debian package from a built tree and checks it as Debian would: lintian finds no
+# error; the version, maintainer and dependencies; stripped programs; the copyright file, the
+# changelog, a manual page for each program and the shell completion. Then unpacks it into a
+# scratch root with dpkg -x and starts the installed program from the folder its desktop entry
+# names: it must find its image files, web pages and both help files there. Started elsewhere
+# it must name what is missing.
+#   package_test.sh BUILD_FOLDER VERSION
 set -euo pipefail
 build="$1"
+version="$2"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
@@ -18,11 +22,41 @@ if ! cpack --config "$build/CPackConfig.cmake" -B "$work/package" >"$work/cpack.
   fail "cpack could not make the package"
 fi
 deb="$(ls "$work"/package/*.deb)"
-dpkg-deb --field "$deb" Package Depends Recommends
-dpkg-deb --field "$deb" Depends | grep -q libqt6widgets6 || fail "no dependency on Qt Widgets"
+dpkg-deb --field "$deb" Package Version Maintainer Installed-Size Depends Recommends
+
+# lintian: every tag is shown; an error fails the package.
+lintian --fail-on error --info --display-level ">=pedantic" "$deb" || fail "lintian found errors"
+
+field() { dpkg-deb --field "$deb" "$1"; }
+[ "$(field Version)" = "$version-1" ] || fail "Version $(field Version), not $version-1"
+field Maintainer | grep -Eq '^[^<@]+ <[^@ ]+@[^@ ]+\.[a-z]+>$' || fail "Maintainer $(field Maintainer)"
+field Maintainer | grep -q '@localhost' && fail "Maintainer on localhost"
+# The window's libraries (Qt's X11 platform plugin comes with libqt6gui6), the font it is laid
+# out for, the SQLite driver of the journal; the PostgreSQL driver of the shop's history.
+for wanted in libqt6widgets6 libqt6gui6 fonts-liberation libqt6sql6-sqlite; do
+  field Depends | grep -q "$wanted" || fail "no dependency on $wanted"
+done
+field Recommends | grep -q libqt6sql6-psql || fail "the PostgreSQL driver is not recommended"
 
 root="$work/root"
 dpkg -x "$deb" "$root"
+doc="$root/usr/share/doc/vxi11-updater"
+[ -f "$doc/copyright" ] || fail "no copyright file"
+grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' \
+  "$doc/copyright" || fail "the copyright file is not machine-readable"
+zcat "$doc/changelog.Debian.gz" | head -1 | grep -q "^vxi11-updater ($version-1) " ||
+  fail "the changelog's newest entry is not $version-1"
+for tool in update6210 update6210-cli vxi11-tool unit6210-sim unit6210-mkimage; do
+  program="$root/usr/bin/$tool"
+  [ -x "$program" ] || fail "$tool not installed"
+  readelf -S "$program" | grep -Eq '\.(debug_info|symtab) ' && fail "$tool is not stripped"
+  [ "$(env -u DISPLAY -u WAYLAND_DISPLAY "$program" --version)" = "$tool $version" ] ||
+    fail "$tool --version is not $version"
+  page="$root/usr/share/man/man1/$tool.1.gz"
+  [ -f "$page" ] || fail "no manual page for $tool"
+  LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$page" | grep -q "^NAME" || fail "man -l $page"
+done
+[ -f "$root/usr/share/bash-completion/completions/update6210-cli" ] || fail "no bash completion"
 
 entry="$root/usr/share/applications/update6210.desktop"
 [ -f "$entry" ] || fail "no desktop entry"
@@ -37,10 +71,6 @@ if command -v desktop-file-validate >/dev/null; then desktop-file-validate "$ent
 for size in 16 32 48; do
   [ -f "$root/usr/share/icons/hicolor/${size}x${size}/apps/$icon.png" ] || fail "icon $size"
 done
-for tool in update6210 update6210-cli vxi11-tool unit6210-sim unit6210-mkimage; do
-  [ -x "$root/usr/bin/$tool" ] || fail "$tool not installed"
-done
-
 # Started as the desktop starts it: in the entry's folder.
 cd "$root$folder"
 QT_QPA_PLATFORM=offscreen "$root$program" --check-files >"$work/found.txt" ||

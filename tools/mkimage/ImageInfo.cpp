@@ -7,16 +7,16 @@
 
 int ShowImageInfo(int argc, char** argv) {
   if (argc != 1) {
-    std::fprintf(stderr, "usage: mkimage info FILE\n");
+    std::fprintf(stderr, "usage: unit6210-mkimage info FILE\n");
     return 2;
   }
   const ImageFileFacts facts = ReadImageFile("", argv[0]);
   switch (facts.state) {
     case ImageFileState::Missing:
-      std::fprintf(stderr, "mkimage: no file %s\n", facts.path.c_str());
+      std::fprintf(stderr, "unit6210-mkimage: no file %s\n", facts.path.c_str());
       return 1;
     case ImageFileState::Unreadable:
-      std::fprintf(stderr, "mkimage: cannot read %s as an image\n", facts.path.c_str());
+      std::fprintf(stderr, "unit6210-mkimage: cannot read %s as an image\n", facts.path.c_str());
       return 1;
     case ImageFileState::Damaged:
       std::printf("%s: %s; damaged (%s)\n", facts.path.c_str(), ImageSummary(facts).c_str(),

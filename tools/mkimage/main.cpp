@@ -4,6 +4,7 @@
 //   mkimage info FILE   (what an image holds; see ImageInfo.h)
 //
 // Without --fill a generated payload is a fixed byte pattern, so builds are reproducible.
+// Built and installed as unit6210-mkimage.
 
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 #include <string>
 
 #include "ImageInfo.h"
+#include "updater_version.h"
 #include "vxi11/firmware_image.h"
 
 namespace {
@@ -19,11 +21,34 @@ namespace {
 constexpr long kMaxPayloadBytes = 16L * 1024 * 1024 - 64;
 
 int Fail(const std::string& message) {
-  std::fprintf(stderr, "mkimage: %s\n", message.c_str());
+  std::fprintf(stderr, "unit6210-mkimage: %s\n", message.c_str());
   std::fprintf(stderr,
-               "usage: mkimage --area -1|100|101 --revision R --date YYMMDD "
-               "(--payload FILE | --size N [--fill BYTE]) -o OUT\n");
+               "usage: unit6210-mkimage --area -1|100|101 --revision R --date YYMMDD "
+               "(--payload FILE | --size N [--fill BYTE]) -o OUT\n"
+               "       unit6210-mkimage info FILE\n");
   return 2;
+}
+
+int PrintHelp() {
+  std::printf(
+      "usage: unit6210-mkimage --area A --revision R --date YYMMDD\n"
+      "                        (--payload FILE | --size N [--fill BYTE]) -o OUT\n"
+      "       unit6210-mkimage info FILE\n"
+      "       unit6210-mkimage --help | --version\n"
+      "\n"
+      "Writes a firmware image file for the model 6210 unit: a 64-byte header (area,\n"
+      "payload length, CRC-32 of the payload, revision, firmware date), then the payload.\n"
+      "info shows what FILE holds (area, revision, date, size, CRC-32) or what is wrong\n"
+      "with it, as update6210 --check-files does; it fails when the image is not whole.\n"
+      "  --area A         flash area: -1 boot sector, 100 factory code, 101 user program\n"
+      "  --revision R     revision text, for example 00.07\n"
+      "  --date YYMMDD    firmware date, for example 180831\n"
+      "  --payload FILE   payload read from FILE (at most %ld bytes)\n"
+      "  --size N         a generated payload of N bytes, in a fixed pattern\n"
+      "  --fill BYTE      with --size: every byte BYTE (0-255) instead\n"
+      "  -o, --output OUT the image file to write\n",
+      kMaxPayloadBytes);
+  return 0;
 }
 
 bool ToNumber(const std::string& text, long low, long high, long& out) {
@@ -42,6 +67,11 @@ int main(int argc, char** argv) {
   bool haveArea = false;
   for (int i = 1; i < argc; ++i) {
     const std::string name = argv[i];
+    if (name == "--help" || name == "-h") return PrintHelp();
+    if (name == "--version") {
+      std::printf("unit6210-mkimage %s\n", kUpdaterVersion);
+      return 0;
+    }
     if (i + 1 >= argc) return Fail("missing value for " + name);
     const std::string value = argv[++i];
     if (name == "--area") {

@@ -2,6 +2,7 @@
 //
 //   vxi11-tool find [--target ADDR]... [--port P] [--wait MS] [--max N]
 //   vxi11-tool query ADDR COMMAND [--pmap-port P] [--timeout MS]
+//   vxi11-tool --help | --version
 
 #include <algorithm>
 #include <chrono>
@@ -16,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "updater_version.h"
 #include "vxi11/Library.h"
 
 namespace {
@@ -31,20 +33,26 @@ constexpr long kLeastSearchMs = 3000;
 // Servers listed at most, unless --max says otherwise or more targets were named.
 constexpr long kDefaultMaxListed = 20;
 
+void PrintUsage(std::ostream& out) {
+  out << "usage: vxi11-tool find [--target ADDR]... [--port P] [--wait MS] [--max N]\n"
+         "       vxi11-tool query ADDR COMMAND [--pmap-port P] [--timeout MS]\n"
+         "       vxi11-tool --help | --version\n"
+         "\n"
+         "find lists the servers that answer and fails when none does. It asks each\n"
+         "--target on UDP --port (default 111); without one, it broadcasts on every\n"
+         "network. It stops listening 1000 ms after the last answer: --wait MS listens\n"
+         "longer for slow servers (the whole search lasts at most 3 x MS, at least\n"
+         "3000 ms). It lists at most 20 servers, or as many as targets were named, and\n"
+         "says how many more answered; --max N lists up to N.\n"
+         "query sends COMMAND to the server's inst0 and, when it holds a '?', prints\n"
+         "the whole reply (at most 16 MiB; a longer one is cut and the tool fails).\n"
+         "--pmap-port P is the server's portmapper port (default 111); --timeout MS\n"
+         "limits the whole query, connect and reply included (default 10000); a reply\n"
+         "that came in time is printed even when closing the link takes longer.\n";
+}
+
 int Usage() {
-  std::cerr << "usage: vxi11-tool find [--target ADDR]... [--port P] [--wait MS] [--max N]\n"
-               "       vxi11-tool query ADDR COMMAND [--pmap-port P] [--timeout MS]\n"
-               "\n"
-               "find lists the servers that answer and fails when none does. Without --target\n"
-               "it broadcasts on every network. It stops listening 1000 ms after the last\n"
-               "answer: --wait MS listens longer for slow servers (the whole search lasts at\n"
-               "most 3 x MS, at least 3000 ms). It lists at most 20 servers, or as many as\n"
-               "targets were named, and says how many more answered; --max N lists up to N.\n"
-               "query sends COMMAND to the server's inst0 and, when it holds a '?', prints\n"
-               "the whole reply (at most 16 MiB; a longer one is cut and the tool fails).\n"
-               "--timeout MS limits the whole query, connect and reply included\n"
-               "(default 10000); a reply that came in time is printed even when closing the\n"
-               "link takes longer.\n";
+  PrintUsage(std::cerr);
   return 2;
 }
 
@@ -247,6 +255,17 @@ int main(int argc, char** argv) {
   if (argc < 2) return Usage();
   const std::string command = argv[1];
   const std::vector<std::string> args(argv + 2, argv + argc);
+  const auto asked = [&](const char* option) {
+    return command == option || std::find(args.begin(), args.end(), option) != args.end();
+  };
+  if (asked("--help") || asked("-h")) {
+    PrintUsage(std::cout);
+    return 0;
+  }
+  if (asked("--version")) {
+    std::cout << "vxi11-tool " << kUpdaterVersion << "\n";
+    return 0;
+  }
   if (command == "find") return Find(args);
   if (command == "query") return Query(args);
   return Usage();

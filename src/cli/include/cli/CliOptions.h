@@ -26,6 +26,6 @@ struct CliOptions {
 enum class CliParse { Run, Help, WrongUse };
 
 // Reads the command line (the program's name first). On WrongUse `error` says why; on Help
-// `helpText` holds the text to print.
+// `helpText` holds the text to print (the help, or the version for --version).
 CliParse ParseCliOptions(const QStringList& arguments, CliOptions& options, QString& error,
                          QString& helpText);
