@@ -4,6 +4,7 @@
 #include "app/ProgramOptions.h"
 #include "app/frm1.h"
 #include "core/SystemClock.h"
+#include "journal/SqliteJournal.h"
 #include "link/NetworkLibrary.h"
 #include "simulation/SimulatedUnit.h"
 
@@ -45,7 +46,10 @@ int main(int argc, char* argv[]) {
 
   NetworkLibrary library(config);
   SystemClock clock;
+  // Opened when the first unit is linked; without it no unit is changed.
+  SqliteJournal journal(JournalFolder(options.simulate), options.filesFolder);
   frm1 window(library, clock, helpFolder);
+  window.procedureContext().journal = &journal;
   ProcedureEvents events(window.procedureContext(), window.helpFolder());
   window.setEvents(&events);
   window.show();

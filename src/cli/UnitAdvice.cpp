@@ -14,16 +14,19 @@ const char kNothingWritten[] = "Nothing was written to the unit: it runs its old
 const char kImagesWritten[] =
     "The firmware images were being written: the unit may hold an incomplete image. Do not "
     "switch it off; run the update again.";
-// Running the update again would find the new firmware current and change nothing, so the
-// values are restored by hand.
+// Running the update again finishes it from the journal's record; the values are named all the
+// same, for a bench whose journal is lost.
 const char kValuesAtRisk[] =
     "The unit may run the new firmware with a blank serial number, its factory MAC address and "
     "no user identification.";
+const char kFinishFromJournal[] =
+    " Run the update again to finish it: the journal holds the unit's values.";
 const char kRestoreByHand[] =
     " Restore by hand (help: After an interrupted update, Restoring by hand): ";
 const char kLockLeftOpen[] =
-    " Its calibration lock was opened for the update and is still open: close it by hand "
-    "(help: After an interrupted update, Restoring by hand).";
+    " Its calibration lock was opened for the update and is still open: running the update "
+    "again closes it at its end, or close it by hand (help: After an interrupted update, "
+    "Restoring by hand).";
 
 UnitCondition ConditionAt(UpdateStep step) {
   if (step == UpdateStep::Identification) return UnitCondition::Unchanged;
@@ -61,6 +64,8 @@ std::string ValuesText(const std::vector<ValueToRestore>& values) {
 std::string Advice(UnitCondition condition, const std::vector<ValueToRestore>& restore,
                    bool lockLeftOpen, const std::string& address) {
   std::string text = ConditionText(condition, address);
+  if (condition == UnitCondition::ValuesAtRisk || condition == UnitCondition::ValuesSaved)
+    text += kFinishFromJournal;
   if (!restore.empty()) text += kRestoreByHand + ValuesText(restore);
   if (lockLeftOpen) text += kLockLeftOpen;
   return text;

@@ -8,6 +8,7 @@
 #include "link/LinkEstablishment.h"
 #include "link/StatusCode.h"
 #include "update/IdentificationText.h"
+#include "update/JournalHooks.h"
 
 #include <string>
 
@@ -41,11 +42,21 @@ void ReportNotOurVendor(ProcedureContext& u) {
   u.display.addProgress("IDN =" + u.rec.identificationBefore);
 }
 
-// Opens a closed calibration lock for the update; wasLocked remembers to close it again.
-void OpenCalibrationLock(ProcedureContext& u) {
+// Opens a closed calibration lock for the update; wasLocked remembers to close it again. The
+// journal holds the lock as found before it is opened; without the journal it stays closed.
+bool OpenCalibrationLock(ProcedureContext& u, IdentificationOutcome& out) {
   SendCommand(u, "CAL:LOCK?");
   u.rec.wasLocked = LockStateValue(u.rec.lastReply) == kLocked;
+  out.facts.locked = u.rec.wasLocked;
+  std::string problem;
+  if (!HoldBeforeOpeningLock(u, problem)) {
+    u.rec.wasLocked = false;  // left closed: nothing to close again
+    ReportNoJournal(u, problem);
+    Ended(out, IdentificationResult::NoJournal, 0, u.display.errorLine());
+    return false;
+  }
   if (u.rec.wasLocked) SendCommand(u, "CAL:LOCK 0");
+  return true;
 }
 
 // False when the unit did not answer: without its user identification the update would write
@@ -70,7 +81,9 @@ void CloseCalibrationLockAgain(ProcedureContext& u) {
   if (!u.rec.wasLocked) return;
   const std::string shownError = u.display.errorLine();
   const bool errorShown = u.display.errorShown();
-  if (SendCommand(u, "CAL:LOCK 1") != 0 || !errorShown) return;
+  const bool closed = SendCommand(u, "CAL:LOCK 1") == 0;
+  if (u.journal != nullptr) u.journal->released(closed);
+  if (!closed || !errorShown) return;
   u.display.restoreError(shownError);
 }
 
@@ -135,8 +148,7 @@ FirmwareVerdict ReportFirmwareVerdict(ProcedureContext& u, double unitDate) {
 // known, the right model, its MAC address known. A failure is reported and ends it.
 bool ReadUnitValues(ProcedureContext& u, IdentificationOutcome& out) {
   UpdateRecord& rec = u.rec;
-  OpenCalibrationLock(u);
-  out.facts.locked = rec.wasLocked;
+  if (!OpenCalibrationLock(u, out)) return false;
   if (!ReadUserIdentification(u)) {
     Ended(out, IdentificationResult::NoUserIdentification, rec.lastStatus, u.display.errorLine());
     CloseCalibrationLockAgain(u);
@@ -210,6 +222,7 @@ IdentificationOutcome Identify(ProcedureContext& u) {
 
   if (ExamineUnit(u, out)) {
     u.display.presenter().setButtonEnabled(Presenter::Button::LdFlash, true);
+    out.unfinished = FittingUnfinished(u, out.facts, out.verdict);
     return out;
   }
   // Only a completed identification counts: a new link identifies the unit again.

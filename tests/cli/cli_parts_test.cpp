@@ -38,9 +38,10 @@ struct AdviceCase {
 };
 
 // Advice that can be followed: once the unit rebooted onto the new firmware, running the
-// update again would find nothing to do, so the values to restore are named instead.
+// update again finishes it from the journal, and the values to restore are named as well.
 TEST(UnitAdvice, NamesWhatCanBeDoneOnTheUnitAsItIs) {
   const std::string rerun = "run the update again";
+  const std::string finish = "Run the update again to finish it: the journal holds";
   const std::string byHand = "Restore by hand (help: After an interrupted update";
   const std::string lock = "calibration lock was opened for the update";
   const std::vector<AdviceCase> cases{
@@ -54,24 +55,24 @@ TEST(UnitAdvice, NamesWhatCanBeDoneOnTheUnitAsItIs) {
        {byHand}},
       {"failed in the write-back",
        AdviceAfterFailure(Failure(UpdateStep::WriteBack, true, kLost), kAddress),
-       {byHand, "Serial number: 7654321", "MAC address: 00-0D-3F-12-34-56",
+       {finish, byHand, "Serial number: 7654321", "MAC address: 00-0D-3F-12-34-56",
         "User identification: Bench 4"},
        {rerun}},
       {"failed to come back after the first reboot",
        AdviceAfterFailure(Failure(UpdateStep::RebootAndRelink, true, kLost), kAddress),
-       {"may run the new firmware", byHand, "Serial number: 7654321"},
+       {"may run the new firmware", finish, byHand, "Serial number: 7654321"},
        {rerun}},
       {"cut while the unit reboots onto the new firmware",
        AdviceAfterCut(UpdateStep::RebootAndRelink, kLost, true, kAddress),
-       {byHand, "Serial number: 7654321", "User identification: Bench 4"},
+       {finish, byHand, "Serial number: 7654321", "User identification: Bench 4"},
        {rerun, lock}},
       {"cut in the second save",
        AdviceAfterCut(UpdateStep::SecondSave, kLost, false, kAddress),
-       {byHand, "MAC address: 00-0D-3F-12-34-56"},
+       {finish, byHand, "MAC address: 00-0D-3F-12-34-56"},
        {rerun}},
       {"cut writing an image of a locked unit",
        AdviceAfterCut(UpdateStep::UserProgramSector, kLost, true, kAddress),
-       {rerun, lock, "close it by hand"},
+       {rerun, lock, "running the update again closes it", "close it by hand"},
        {"Serial number"}},
       {"cut right after identification of an unlocked unit",
        AdviceAfterCut(UpdateStep::Identification, kLost, false, kAddress),
@@ -79,8 +80,8 @@ TEST(UnitAdvice, NamesWhatCanBeDoneOnTheUnitAsItIs) {
        {rerun, lock, byHand}},
       {"cut after the values were saved",
        AdviceAfterCut(UpdateStep::Verification, kLost, true, kAddress),
-       {"Run \"identify 192.168.0.254\"", lock},
-       {rerun, "Serial number"}},
+       {finish, "Run \"identify 192.168.0.254\"", lock},
+       {"Serial number"}},
   };
   for (const AdviceCase& c : cases) {
     SCOPED_TRACE(c.name);

@@ -120,3 +120,13 @@ void FakePresenter::endProgram() {
   ended = true;
   events.push_back("end program");
 }
+
+int FakePresenter::choose(const std::string&, const std::string& title,
+                          const std::vector<std::string>& choices) {
+  events.push_back("list " + title);
+  choiceLists.push_back(choices);
+  if (picks.empty()) return -1;
+  const int pick = picks.front();
+  picks.pop_front();
+  return pick;
+}

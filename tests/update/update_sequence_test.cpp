@@ -402,8 +402,11 @@ TEST_F(UpdateSequenceTest, FailedWebPageReloadIsMentionedAfterALaterFailure) {
   failRelinks(5);
   const UpdateOutcome out = UpdateUnit(u);
 
-  EXPECT_TRUE(EndsWith(ui.progress, Lines({"Unable to relink with the UUT 6",
-                                           "The standard HTML pages were not loaded into flash."})))
+  EXPECT_TRUE(EndsWith(ui.progress,
+                       Lines({"Unable to relink with the UUT 6",
+                              "Serial number not restored - restore by hand: 123456",
+                              "MAC address not restored - restore by hand: " + kMac,
+                              "The standard HTML pages were not loaded into flash."})))
       << ui.progress;
   EXPECT_EQ(out.result, UpdateResult::Failed);
   EXPECT_EQ(out.step, UpdateStep::RebootAndRelink);
@@ -495,14 +498,22 @@ TEST_F(UpdateSequenceTest, RelinkCounterShowsTheSuccessfulAttempt) {
   EXPECT_EQ(std::count(clock.pauses.begin(), clock.pauses.end(), 0.5), 2 * 3 + 2 + 2);
 }
 
+// After the first reboot the unit may have come back without its values: the stop names each.
 TEST(UpdateSequence, FiveFailedRelinksEndTheUpdate) {
   struct Case {
     const char* name;
     bool afterWriteBack;
     UpdateStage stage;
+    std::string lastLines;
   };
-  for (const Case c : {Case{"after the flash", false, UpdateStage::Flashed},
-                       Case{"after the write-back", true, UpdateStage::WrittenBack}}) {
+  const std::vector<Case> cases{
+      {"after the flash", false, UpdateStage::Flashed,
+       Lines({"Unable to relink with the UUT 6",
+              "Serial number not restored - restore by hand: 123456",
+              "MAC address not restored - restore by hand: " + kMac})},
+      {"after the write-back", true, UpdateStage::WrittenBack,
+       Lines({"Server found - relinking", "Unable to relink with the UUT 6"})}};
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     IdentifiedUnit unit;
     unit.findUnit();
@@ -515,13 +526,12 @@ TEST(UpdateSequence, FiveFailedRelinksEndTheUpdate) {
     unit.failRelinks(5);
     UpdateUnit(unit.u);
 
-    EXPECT_TRUE(
-        EndsWith(unit.ui.progress, std::string(kLineBreak) + "Unable to relink with the UUT 6"));
+    EXPECT_TRUE(EndsWith(unit.ui.progress, std::string(kLineBreak) + c.lastLines))
+        << unit.ui.progress;
     EXPECT_EQ(unit.rec.stage, c.stage);
     EXPECT_EQ(unit.rec.deviceLinkId, 0);
     // The warning beep and one per failed relink; none of the sequence's own.
     EXPECT_EQ(unit.ui.beeps, 6);
-    EXPECT_EQ(unit.ui.events.back(), "progress");
     EXPECT_EQ(unit.count("commit_config"), c.afterWriteBack ? 2 : 1);
   }
 }

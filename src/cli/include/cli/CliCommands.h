@@ -4,6 +4,7 @@
 #include "cli/Interruption.h"
 #include "cli/RunLog.h"
 #include "cli/TerminalOutput.h"
+#include "cli/TerminalPrompt.h"
 #include "core/Outcomes.h"
 #include "core/ProcedureContext.h"
 
@@ -25,6 +26,8 @@ struct CliRun {
   // Kept by the update before it asks for confirmation, for the advice after a cut.
   std::vector<ValueToRestore> atRisk;
   bool lockOpened = false;
+  // Where the operator answers a question; null without a terminal.
+  TerminalPrompt* prompt = nullptr;
 };
 
 struct CommandOutcome {

@@ -8,7 +8,8 @@
 #include <vector>
 
 // What to tell the operator about a unit whose update ended early, by how far it came. Every
-// piece of advice can be followed on the unit as it is then.
+// piece of advice can be followed on the unit as it is then: once the unit may run the new
+// firmware, running the update again finishes it from the journal's record.
 
 // The update failed (UpdateResult::Failed); the unit was released afterwards, so a lock opened
 // for the update was closed again when the unit still answered.

@@ -6,3 +6,8 @@
 // Click on "Prgm  Flash": the whole update from the confirmation to the final check, each
 // named step reported to the context's observer.
 UpdateOutcome UpdateUnit(ProcedureContext& u);
+
+// The finishing of a cut update on a unit that already runs the new firmware: the write-back of
+// the values in the context's record, the second save, reboot and relink, and the final check,
+// ending as the update does.
+UpdateOutcome FinishFromWriteBack(ProcedureContext& u);
