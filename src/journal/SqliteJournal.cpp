@@ -27,7 +27,9 @@ int UtcOffsetSeconds() {
   return QDateTime::currentDateTime().offsetFromUtc();
 }
 
-// Each statement must take, or the journal cannot promise that what it wrote is on disk.
+// Each statement must take, or the journal cannot promise that what it wrote is on disk. A
+// commit reaches the disk at once when SyncedCommits asks for it; otherwise it survives a killed
+// program, and the next synced commit takes it to the disk as well.
 bool Pragmas(QSqlDatabase& db, QString& reason) {
   QSqlQuery query(db);
   if (!query.exec(QStringLiteral("PRAGMA journal_mode=WAL")) || !query.next() ||
@@ -36,7 +38,7 @@ bool Pragmas(QSqlDatabase& db, QString& reason) {
     if (reason.isEmpty()) reason = QStringLiteral("the write-ahead log cannot be used");
     return false;
   }
-  for (const char* pragma : {"PRAGMA synchronous=FULL", "PRAGMA foreign_keys=ON"}) {
+  for (const char* pragma : {"PRAGMA synchronous=NORMAL", "PRAGMA foreign_keys=ON"}) {
     if (!query.exec(QLatin1String(pragma))) {
       reason = query.lastError().text();
       return false;
@@ -44,6 +46,23 @@ bool Pragmas(QSqlDatabase& db, QString& reason) {
   }
   return true;
 }
+
+// While it lives, every commit is on the disk before it returns: for what a crashed computer
+// must not lose (the unit's facts, the record's end). A step's start or end, written many times
+// an update, is only as durable as the next such commit, which keeps the update fast.
+class SyncedCommits {
+ public:
+  explicit SyncedCommits(const QString& connection)
+      : db_(QSqlDatabase::database(connection, false)) {
+    QSqlQuery(db_).exec(QStringLiteral("PRAGMA synchronous=FULL"));
+  }
+  ~SyncedCommits() { QSqlQuery(db_).exec(QStringLiteral("PRAGMA synchronous=NORMAL")); }
+  SyncedCommits(const SyncedCommits&) = delete;
+  SyncedCommits& operator=(const SyncedCommits&) = delete;
+
+ private:
+  QSqlDatabase db_;
+};
 
 std::string ResultText(const UpdateOutcome& outcome) {
   switch (outcome.result) {
@@ -133,6 +152,7 @@ bool SqliteJournal::insertRecord(const HeldFacts& facts, std::string& problem) {
   record.imageChecksums = ImageChecksums(imagesFolder_);
   record.facts = facts;
   QString reason;
+  const SyncedCommits synced(connection_);
   if (!store_->insertRecord(record, reason)) {
     problem = problemText(reason);
     return false;
@@ -152,6 +172,7 @@ bool SqliteJournal::hold(const HeldFacts& facts, std::string& problem) {
   // A record taken over keeps the facts of the unit as its update first found it.
   if (current_->resumed) return true;
   QString reason;
+  const SyncedCommits synced(connection_);
   if (!store_->updateFacts(current_->id, facts, ImageChecksums(imagesFolder_), reason)) {
     problem = problemText(reason);
     return false;
@@ -204,6 +225,7 @@ void SqliteJournal::close(const UpdateOutcome& outcome) {
   // Owed to the unit: the values it may have lost in the first reboot, or its lock.
   const bool owed = !outcome.verified() && (current_->valuesAtRisk || current_->locked);
   QString reason;
+  const SyncedCommits synced(connection_);
   store_->endRecord(current_->id, NowMs(), ResultText(outcome), outcome.errorLine,
                     FactsAtEnd(outcome), !owed, reason);
   current_->open = owed;
@@ -215,6 +237,7 @@ void SqliteJournal::released(bool lockAsFound) {
   Record* record = current_ ? &*current_ : last_ ? &*last_ : nullptr;
   if (record == nullptr || !record->open || record->valuesAtRisk || !lockAsFound) return;
   QString reason;
+  const SyncedCommits synced(connection_);
   if (!record->updateStarted) {
     // Only identified: nothing of the unit was changed that is not as it was found again.
     dropRecord(*record);

@@ -16,10 +16,11 @@ class JournalStore;
 class QLockFile;
 
 // The journal on one bench: an SQLite file in the user's data folder, shared by the window and
-// the command line. Every write is on disk when the call returns (write-ahead log, synchronous
-// commits), so a killed program or a crashed computer loses nothing written. One program at a
-// time holds it (a lock file beside it names the holder's process); it is opened at its first
-// use, or by open().
+// the command line, with a write-ahead log. The unit's facts and a record's end are on the disk
+// when the call returns, so neither a killed program nor a crashed computer loses them; a step's
+// start or end survives a killed program at once and reaches the disk with the next of those.
+// One program at a time holds it (a lock file beside it names the holder's process); it is
+// opened at its first use, or by open().
 class SqliteJournal : public UpdateJournal {
  public:
   // `folder`: where the journal lives (DefaultJournalFolder()); `imagesFolder`: where the
