@@ -62,7 +62,6 @@ void ReportNoJournal(ProcedureContext& u, const std::string& problem) {
 }
 
 void ReportFinishLater(ProcedureContext& u) {
-  if (u.journal == nullptr) return;
   u.display.addProgress(kFinishLater);
   u.display.refresh(Presenter::Box::Progress);
 }

@@ -221,8 +221,12 @@ void WarnNotToExit(ProcedureContext& u) {
 // The end as the operator sees it, and as the journal keeps it.
 void EndUpdate(ProcedureContext& u, UpdateOutcome& out) {
   ReportEnd(u, out);
-  if (out.result == UpdateResult::Failed && out.step >= UpdateStep::RebootAndRelink)
+  if (out.result == UpdateResult::Failed && out.step >= UpdateStep::RebootAndRelink &&
+      u.journal != nullptr) {
     ReportFinishLater(u);
+    // Linking again identifies the unit again, which offers to finish the update.
+    u.rec.stage = UpdateStage::None;
+  }
   if (out.verified()) u.rec.hasUserIdentification = false;
   if (u.journal != nullptr) u.journal->close(out);
 }

@@ -23,8 +23,8 @@ bool HoldBeforeUpdate(ProcedureContext& u, std::string& problem);
 // Progress Window say why, with the journal's path.
 void ReportNoJournal(ProcedureContext& u, const std::string& problem);
 
-// After a stop once the unit may have rebooted onto the new firmware: the Progress Window says
-// how the journal lets the operator finish the update.
+// After a stop once the unit may have rebooted onto the new firmware, with a journal: the
+// Progress Window says how the journal lets the operator finish the update.
 void ReportFinishLater(ProcedureContext& u);
 
 // Whether an unfinished update may be finished on the unit identification read: its serial
