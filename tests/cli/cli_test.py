@@ -7,6 +7,7 @@ Each CASE is one run of the program; standard input is never a terminal here, ex
 interrupted_at_confirmation, which runs the program on a terminal against unit6210-sim as a
 process of its own, inside a private network namespace (exit 77: skipped).
 """
+import atexit
 import json
 import os
 import pathlib
@@ -286,4 +287,8 @@ if __name__ == "__main__":
     if CliTest.case == "interrupted_at_confirmation":
         CliTest.sim, CliTest.tool = sys.argv[4:6]
         enter_private_network()
+    # Each case keeps its update journal in a folder of its own, never in the user's.
+    journal_home = tempfile.mkdtemp(prefix="cli-journal-")
+    atexit.register(shutil.rmtree, journal_home, True)
+    os.environ["XDG_DATA_HOME"] = journal_home
     unittest.main(argv=sys.argv[:1], verbosity=2)

@@ -23,7 +23,9 @@ HistoryEntry Entry(const std::string& result, bool finished, bool after) {
   entry.before.unit.serialNumber = "7654321";
   entry.before.unit.macAddress = "00-0D-3F-12-34-56";
   entry.before.unit.hasUserIdentification = true;
-  entry.before.unit.userIdentification = "Pr\xfc" "fplatz \"3\", left";
+  entry.before.unit.userIdentification =
+      "Pr\xfc"
+      "fplatz \"3\", left";
   entry.before.unit.locked = true;
   entry.finished = finished;
   entry.result = result;
@@ -48,15 +50,14 @@ TEST(HistoryFormats, TableHasAHeadingAndOneUpdateALine) {
   const std::string table =
       HistoryTable({Entry("updated and verified", true, true), Entry("", false, false)});
   const std::string heading = table.substr(0, table.find('\n'));
-  for (const char* column : {"time", "bench", "address", "serial number", "MAC address",
-                             "user identification", "firmware before", "firmware after",
-                             "result", "step", "record"})
+  for (const char* column :
+       {"time", "bench", "address", "serial number", "MAC address", "user identification",
+        "firmware before", "firmware after", "result", "step", "record"})
     EXPECT_NE(heading.find(column), std::string::npos) << column;
   EXPECT_EQ(std::count(table.begin(), table.end(), '\n'), 3);
   EXPECT_NE(table.find("2026-06-09 12:13:20  bench-4  192.168.0.254  7654321"), std::string::npos)
       << table;
-  EXPECT_NE(table.find("00.06 18.03.15   00.07 18.08.31  updated and verified"),
-            std::string::npos)
+  EXPECT_NE(table.find("00.06 18.03.15   00.07 18.08.31  updated and verified"), std::string::npos)
       << table;
   EXPECT_NE(table.find("cut, unfinished"), std::string::npos);
   EXPECT_NE(table.find("step 7 (reboot and relink)"), std::string::npos);

@@ -94,8 +94,7 @@ class JournalResume : public UpdateOnSimulatedUnit {
   void leaveCutUpdate(const std::string& serial) {
     SqliteJournal cut(dir.path(), QString());
     HeldFacts facts;
-    facts.unit.identification =
-        "Vantrel Electronics, 6210, " + serial + ", Rev 00.06 Ver 18.03.15";
+    facts.unit.identification = "Vantrel Electronics, 6210, " + serial + ", Rev 00.06 Ver 18.03.15";
     facts.unit.serialNumber = serial;
     facts.unit.macAddress = "00-0D-3F-12-34-" + serial.substr(0, 2);
     facts.unit.hasUserIdentification = true;
@@ -126,8 +125,7 @@ TEST_F(JournalResume, UnitThatCameBackTooLateIsFinishedWhenLinkedAgain) {
   programFlash(QMessageBox::No);
   ASSERT_TRUE(progress().contains(QStringLiteral("Unable to relink with the UUT 6")))
       << progress().toStdString();
-  EXPECT_TRUE(progress().endsWith(
-      QStringLiteral("program offers to finish the update.")));
+  EXPECT_TRUE(progress().endsWith(QStringLiteral("program offers to finish the update.")));
   EXPECT_EQ(unit->snapshot().saved.serial, "");
 
   clock.atRebootWait = nullptr;
