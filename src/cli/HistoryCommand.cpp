@@ -37,9 +37,6 @@ int WrongUse(const QString& error) {
   return kExitWrongUse;
 }
 
-void Print(const QByteArray& bytes) {
-  std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stdout);
-}
 }  // namespace
 
 bool IsHistoryCommand(const QStringList& arguments) {
@@ -61,18 +58,16 @@ int RunHistoryCommand(const QStringList& arguments) {
   std::optional<std::string> serial;
   if (o.parser.isSet(o.serial)) serial = o.parser.value(o.serial).toLatin1().toStdString();
   const QString folder = JournalFolder(o.parser.isSet(o.simulate));
-  std::vector<HistoryEntry> entries;
+  const HistoryText::Format format = o.parser.isSet(o.json)  ? HistoryText::Format::Json
+                                     : o.parser.isSet(o.csv) ? HistoryText::Format::Csv
+                                                             : HistoryText::Format::Table;
+  HistoryText text(format, stdout);
   std::string problem;
-  if (!ReadJournalHistory(folder, serial, entries, problem)) {
+  if (!ReadJournalHistory(
+          folder, serial, [&text](const HistoryEntry& entry) { text.add(entry); }, problem)) {
     std::fprintf(stderr, "update6210-cli: the journal cannot be read: %s\n", problem.c_str());
     return kExitFailed;
   }
-  if (o.parser.isSet(o.json)) {
-    Print(HistoryJson(entries));
-  } else if (o.parser.isSet(o.csv)) {
-    Print(HistoryCsv(entries));
-  } else {
-    Print(QByteArray::fromStdString(HistoryTable(entries)));
-  }
+  text.finish();
   return kExitDone;
 }

@@ -1,5 +1,7 @@
 #include "journal/JournalStore.h"
 
+#include "HistoryRows.h"
+
 #include <QDateTime>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -16,8 +18,20 @@ QString Text(const std::string& bytes) {
   return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
 }
 
+// Into `bytes`, whose room is kept from one record to the next.
+void ReadBytes(const QVariant& value, std::string& bytes) {
+  const QString text = value.toString();
+  bytes.resize(static_cast<std::size_t>(text.size()));
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const char16_t code = text[i].unicode();
+    bytes[static_cast<std::size_t>(i)] = static_cast<char>(code < 0x100 ? code : '?');
+  }
+}
+
 std::string Bytes(const QVariant& value) {
-  return value.toString().toLatin1().toStdString();
+  std::string bytes;
+  ReadBytes(value, bytes);
+  return bytes;
 }
 
 QVariant Null() {
@@ -26,12 +40,6 @@ QVariant Null() {
 
 QVariant UserIdentification(const UnitFacts& facts) {
   return facts.hasUserIdentification ? QVariant(Text(facts.userIdentification)) : Null();
-}
-
-std::optional<UpdateStep> StepNamed(const QString& name) {
-  for (const StepDescription& d : UpdateSteps())
-    if (name == QLatin1String(d.name)) return d.step;
-  return std::nullopt;
 }
 
 struct Statement {
@@ -95,39 +103,21 @@ UnfinishedUpdate UnfinishedFrom(const QSqlQuery& q) {
   record.facts.address = Bytes(q.value(4));
   record.facts.unit = FactsBefore(q, kFactsColumn);
   record.facts.calibrationDate = Bytes(q.value(10));
-  record.stepReached = StepNamed(q.value(11).toString());
+  record.stepReached = StepNamed(Bytes(q.value(11)));
   return record;
 }
 
-HistoryEntry EntryFrom(const QSqlQuery& q) {
-  HistoryEntry entry;
-  entry.id = Bytes(q.value(0));
-  entry.startedMs = q.value(1).toLongLong();
-  entry.utcOffsetSeconds = q.value(2).toInt();
-  entry.bench = Bytes(q.value(3));
-  entry.address = Bytes(q.value(4));
-  entry.before.address = entry.address;
-  entry.before.unit = FactsBefore(q, kFactsColumn);
-  entry.before.calibrationDate = Bytes(q.value(10));
-  entry.stepReached = StepNamed(q.value(11).toString());
-  if (!q.value(12).isNull()) entry.endedMs = q.value(12).toLongLong();
-  entry.finished = q.value(13).toString() == QLatin1String(kFinished);
-  entry.result = Bytes(q.value(14));
-  entry.errorLine = Bytes(q.value(15));
-  if (!q.value(16).isNull()) {
-    UnitFacts after;
-    after.identification = Bytes(q.value(16));
-    after.serialNumber = Bytes(q.value(17));
-    after.macAddress = Bytes(q.value(18));
-    after.hasUserIdentification = !q.value(19).isNull();
-    after.userIdentification = Bytes(q.value(19));
-    after.locked = q.value(20).toInt() != 0;
-    entry.after = after;
-  }
-  entry.programVersion = Bytes(q.value(21));
-  entry.imageChecksums = Bytes(q.value(22));
-  return entry;
-}
+// A row of a query as ReadHistoryRow reads it.
+class QueryRow {
+ public:
+  explicit QueryRow(const QSqlQuery& query) : query_(query) {}
+  bool isNull(int column) const { return query_.isNull(column); }
+  void text(int column, std::string& bytes) const { ReadBytes(query_.value(column), bytes); }
+  std::int64_t number(int column) const { return query_.value(column).toLongLong(); }
+
+ private:
+  const QSqlQuery& query_;
+};
 
 QVariantList AfterValues(const std::optional<UnitFacts>& after) {
   if (!after) return {Null(), Null(), Null(), Null(), QVariant(QMetaType::fromType<int>())};
@@ -252,7 +242,7 @@ bool JournalStore::progress(const std::string& id, Progress& out, QString& probl
   }
   while (query.next()) {
     out.lastSeq = std::max(out.lastSeq, query.value(0).toInt());
-    const std::optional<UpdateStep> step = StepNamed(query.value(1).toString());
+    const std::optional<UpdateStep> step = StepNamed(Bytes(query.value(1)));
     if (!step) continue;
     out.updateStarted = out.updateStarted || *step != UpdateStep::Identification;
     out.valuesAtRisk = out.valuesAtRisk || *step >= UpdateStep::RebootAndRelink;
@@ -276,22 +266,36 @@ std::vector<UnfinishedUpdate> JournalStore::unfinished(QString& problem) {
   return records;
 }
 
-std::vector<HistoryEntry> JournalStore::history(const std::optional<std::string>& serialNumber,
-                                                QString& problem) {
-  std::vector<HistoryEntry> entries;
+bool JournalStore::history(const std::optional<std::string>& serialNumber,
+                           const std::function<void(const HistoryEntry&)>& each, QString& problem) {
   QSqlQuery query(db_);
   query.setForwardOnly(true);
-  query.prepare(QStringLiteral("SELECT %1, ended_ms, state, result, error_line, "
-                               "identification_after, serial_after, mac_after, user_idn_after, "
-                               "locked_after, program_version, image_checksums "
-                               "FROM update_records %2 ORDER BY started_ms DESC")
-                    .arg(QLatin1String(kRecordColumns),
-                         serialNumber ? QStringLiteral("WHERE serial_before = ?") : QString()));
+  query.prepare(HistorySql(serialNumber.has_value()));
   if (serialNumber) query.addBindValue(Text(*serialNumber));
   if (!query.exec()) {
     problem = query.lastError().text();
-    return entries;
+    return false;
   }
-  while (query.next()) entries.push_back(EntryFrom(query));
-  return entries;
+  HistoryEntry entry;
+  const QueryRow row(query);
+  while (query.next()) {
+    ReadHistoryRow(row, entry);
+    each(entry);
+  }
+  return true;
+}
+
+QString HistorySql(bool bySerial) {
+  return QStringLiteral(
+             "SELECT %1, ended_ms, state, result, error_line, identification_after, "
+             "program_version, image_checksums FROM update_records %2 "
+             "ORDER BY started_ms DESC")
+      .arg(QLatin1String(kRecordColumns),
+           bySerial ? QStringLiteral("WHERE serial_before = ?") : QString());
+}
+
+std::optional<UpdateStep> StepNamed(const std::string& name) {
+  for (const StepDescription& d : UpdateSteps())
+    if (name == d.name) return d.step;
+  return std::nullopt;
 }

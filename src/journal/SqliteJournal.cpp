@@ -3,6 +3,8 @@
 #include "journal/JournalSchema.h"
 #include "journal/JournalStore.h"
 
+#include "SqliteHistory.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
@@ -284,8 +286,16 @@ void SqliteJournal::dropRecord(const Record& record) {
 
 bool ReadJournalHistory(const QString& folder, const std::optional<std::string>& serialNumber,
                         std::vector<HistoryEntry>& entries, std::string& problem) {
-  const QString path = JournalFilePath(folder);
   entries.clear();
+  return ReadJournalHistory(
+      folder, serialNumber, [&entries](const HistoryEntry& entry) { entries.push_back(entry); },
+      problem);
+}
+
+bool ReadJournalHistory(const QString& folder, const std::optional<std::string>& serialNumber,
+                        const std::function<void(const HistoryEntry&)>& each,
+                        std::string& problem) {
+  const QString path = JournalFilePath(folder);
   if (!QFileInfo::exists(path)) return true;
   const QString connection =
       QStringLiteral("history-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
@@ -295,7 +305,9 @@ bool ReadJournalHistory(const QString& folder, const std::optional<std::string>&
     db.setDatabaseName(path);
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs));
     if (db.open() && PrepareJournalSchema(db, reason)) {
-      entries = JournalStore(db).history(serialNumber, reason);
+      // Through Qt SQL only where SQLite's own interface is not at hand.
+      const std::optional<bool> direct = ReadSqliteHistory(db, serialNumber, each, reason);
+      if (!direct.has_value()) JournalStore(db).history(serialNumber, each, reason);
     } else if (reason.isEmpty()) {
       reason = db.lastError().text();
     }

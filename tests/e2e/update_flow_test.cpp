@@ -140,7 +140,11 @@ TEST_F(UpdateFlow, UnitThatStaysAwayEndsInTheRelinkFailure) {
   const QStringList shown = lines(progress());
   EXPECT_TRUE(shown.contains("Unable to Find the UUT 11")) << progress().toStdString();
   EXPECT_TRUE(shown.contains("Trying default address"));
-  EXPECT_EQ(shown.last(), "Unable to relink with the UUT 6");
+  // What the unit may have lost in its first reboot is named after the relink's failure.
+  EXPECT_EQ(shown.mid(shown.indexOf("Unable to relink with the UUT 6")),
+            (QStringList{"Unable to relink with the UUT 6",
+                         "Serial number not restored - restore by hand: 1234567",
+                         "MAC address not restored - restore by hand: 00-0D-3F-12-34-56"}));
   EXPECT_EQ(window->procedureContext().rec.stage, UpdateStage::Flashed);
 }
 

@@ -2,8 +2,14 @@
 // that keeps a second program from it.
 #include "JournalFolder.h"
 
+#include "journal/JournalFiles.h"
+#include "journal/JournalStore.h"
+
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QSqlDatabase>
+
+#include <tuple>
 
 #include <unistd.h>
 
@@ -158,6 +164,51 @@ TEST_F(JournalRecords, HistoryIsNewestFirstAndFiltersBySerialNumber) {
   EXPECT_EQ(one[0].id, all[0].id);
   EXPECT_EQ(one[1].id, all[2].id);
   EXPECT_TRUE(history(std::string("9999999")).empty());
+}
+
+// The history comes through SQLite's own interface; Qt SQL's reading, which another database
+// would take, must give the same.
+TEST_F(JournalRecords, HistoryReadsTheSameThroughEitherInterface) {
+  {
+    SqliteJournal journal(folder(), QString());
+    Run(journal, Facts("1111111", false), StepsUpTo(UpdateStep::Verification),
+        UpdateResult::Verified);
+    HeldFacts noUser = Facts("7654321");
+    noUser.unit.hasUserIdentification = false;
+    noUser.unit.userIdentification.clear();
+    Run(journal, noUser, StepsUpTo(UpdateStep::WriteBack), UpdateResult::Failed, true);
+  }
+  const std::vector<HistoryEntry> direct = history();
+  std::vector<HistoryEntry> portable;
+  {
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("qt"));
+    db.setDatabaseName(JournalFilePath(folder()));
+    ASSERT_TRUE(db.open());
+    QString problem;
+    EXPECT_TRUE(JournalStore(db).history(
+        std::nullopt, [&](const HistoryEntry& entry) { portable.push_back(entry); }, problem))
+        << problem.toStdString();
+  }
+  QSqlDatabase::removeDatabase(QStringLiteral("qt"));
+  ASSERT_EQ(direct.size(), 2u);
+  ASSERT_EQ(portable.size(), 2u);
+  for (std::size_t i = 0; i < direct.size(); ++i) {
+    SCOPED_TRACE(i);
+    const HistoryEntry& a = direct[i];
+    const HistoryEntry& b = portable[i];
+    EXPECT_EQ(a.id, b.id);
+    EXPECT_EQ(a.startedMs, b.startedMs);
+    EXPECT_EQ(a.before.unit.userIdentification, b.before.unit.userIdentification);
+    EXPECT_EQ(a.before.unit.hasUserIdentification, b.before.unit.hasUserIdentification);
+    EXPECT_EQ(a.after.has_value(), b.after.has_value());
+    EXPECT_EQ(a.stepReached, b.stepReached);
+    EXPECT_EQ((std::tie(a.bench, a.address, a.result, a.finished, a.endedMs, a.imageChecksums)),
+              (std::tie(b.bench, b.address, b.result, b.finished, b.endedMs, b.imageChecksums)));
+  }
+  EXPECT_FALSE(direct[0].before.unit.hasUserIdentification);
+  EXPECT_EQ(direct[1].before.unit.userIdentification,
+            "Pr\xfc"
+            "fplatz 3");
 }
 
 TEST_F(JournalRecords, SecondProgramIsToldWhichProcessHoldsTheJournal) {

@@ -17,7 +17,9 @@ struct HistoryEntry {
   std::string bench;
   std::string address;
   HeldFacts before;
-  std::optional<UnitFacts> after;  // empty: not read at the end
+  // The unit as read at the end (the history reads its identification string); empty: not
+  // read.
+  std::optional<UnitFacts> after;
   bool finished = false;           // false: the unit may still lack what the record holds
   std::string result;              // empty: the program ended without saying (it was cut)
   std::optional<UpdateStep> stepReached;

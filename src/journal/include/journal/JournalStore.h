@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -56,9 +57,10 @@ class JournalStore {
 
   // Unfinished records, newest first.
   std::vector<UnfinishedUpdate> unfinished(QString& problem);
-  // Every record, newest first; only those of `serialNumber` when it is given.
-  std::vector<HistoryEntry> history(const std::optional<std::string>& serialNumber,
-                                    QString& problem);
+  // Every record, newest first, handed to `each` one at a time; only those of `serialNumber`
+  // when it is given.
+  bool history(const std::optional<std::string>& serialNumber,
+               const std::function<void(const HistoryEntry&)>& each, QString& problem);
 
  private:
   QSqlDatabase db_;

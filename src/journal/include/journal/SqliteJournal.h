@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -78,8 +79,13 @@ class SqliteJournal : public UpdateJournal {
   std::optional<RunningStep> running_;
 };
 
-// The history of the journal in `folder`, newest first; only the records of `serialNumber`
-// when given. Reads beside a program that holds the journal. A folder without a journal has
-// an empty history. False with `problem` (the path and the reason) when it cannot be read.
+// The history of the journal in `folder`, newest first, handed to `each` one update at a time;
+// only the records of `serialNumber` when given. Reads beside a program that holds the journal.
+// A folder without a journal has an empty history. False with `problem` (the path and the
+// reason) when it cannot be read.
+bool ReadJournalHistory(const QString& folder, const std::optional<std::string>& serialNumber,
+                        const std::function<void(const HistoryEntry&)>& each,
+                        std::string& problem);
+// The same, gathered.
 bool ReadJournalHistory(const QString& folder, const std::optional<std::string>& serialNumber,
                         std::vector<HistoryEntry>& entries, std::string& problem);
