@@ -18,10 +18,11 @@ const char kCommandsAndExitCodes[] =
     "  history           List the updates in the journal, newest first (history --help).\n"
     "\nExit codes:\n"
     "  0  updated and verified (identify: the unit needs the update; find: servers found)\n"
-    "  1  the update failed, was interrupted or was not confirmed; the unit may need\n"
-    "     attention, the error line says what\n"
+    "  1  the update failed, was interrupted or was not confirmed, or the journal cannot be\n"
+    "     written; the unit may need attention, the error line says what\n"
     "  2  wrong use: the command line, no terminal and no --yes or --web-pages, an address\n"
-    "     other than the factory default address\n"
+    "     other than the factory default address, a --record that fits no unfinished update\n"
+    "     of the unit, several that fit and none chosen\n"
     "  3  nothing to do: the unit's firmware is current or newer; the unit was not changed\n"
     "  4  no unit found, or no link to the unit\n";
 
