@@ -1,6 +1,7 @@
 // One identification query round trip to an in-process simulated unit, through our library and
 // through liblxi, in the same run and taking turns (ours, liblxi, ours, liblxi, ...), so that a
-// burst of other work on the machine falls on both alike. liblxi always asks the portmapper on
+// burst of other work on the machine falls on both alike; then ours once more with the reply
+// read as vxi11-tool reads it. liblxi always asks the portmapper on
 // port 111, so the unit's portmapper must sit there: run inside a private network namespace
 // (bench/run.sh does).
 #include "sim/UnitSimulator.h"
@@ -46,6 +47,32 @@ void OursQuery(benchmark::State& state) {
   library.disconnectEth488();
 }
 
+// A query read the way vxi11-tool reads one: any length up to 16 MiB, into a reply whose
+// memory grows with what arrives (it once set 16 MiB aside and filled it for every query).
+void OursQueryWholeReply(benchmark::State& state) {
+  constexpr std::size_t kToolReplyLimit = 16u * 1024 * 1024 + 1;
+  vxi11::Config config;
+  config.portmapperPort = g_unit->portmapperPort();
+  vxi11::Library library(config);
+  std::int32_t connection = 0, link = 0;
+  if (library.create_link(g_unit->bindAddress(), 0, 0, 0, connection) != 0 ||
+      library.create_link("inst0", 0, 0, 0, link) != 0) {
+    state.SkipWithError("no link to the unit");
+    return;
+  }
+  for (auto _ : state) {
+    std::string reply;
+    if (library.device_write(link, kFlagEnd, kQuery) != 0 ||
+        library.device_read_reply(link, kFlagTermChar, kToolReplyLimit, '\n', reply) != 0 ||
+        reply.empty()) {
+      state.SkipWithError("query failed");
+      break;
+    }
+    benchmark::DoNotOptimize(reply.data());
+  }
+  library.disconnectEth488();
+}
+
 void LiblxiQuery(benchmark::State& state) {
   const int device = lxi_connect(g_unit->bindAddress().c_str(), 0, "inst0", 2000, VXI11);
   if (device == LXI_ERROR) {
@@ -79,6 +106,10 @@ void RegisterRounds() {
           ->Iterations(kQueriesPerRound);
     }
   }
+  benchmark::RegisterBenchmark("OursQueryWholeReply", OursQueryWholeReply)
+      ->Unit(benchmark::kMicrosecond)
+      ->UseRealTime()
+      ->Iterations(kQueriesPerRound);
 }
 
 }  // namespace

@@ -191,6 +191,7 @@ int main(int argc, char** argv) {
     timedJournal = std::make_unique<TimedJournal>(*journal);
     window.procedureContext().journal = timedJournal.get();
   }
+  window.procedureContext().imageFolder = UNIT_FILES_FOLDER;
   ProcedureEvents events(window.procedureContext(), window.helpFolder());
   window.setEvents(&events);
   window.show();

@@ -9,7 +9,7 @@ packages=(
   clang libclang-rt-14-dev
   fonts-liberation xvfb xauth x11-utils imagemagick
   lxi-tools liblxi-dev python3-pyvisa-py
-  iproute2 util-linux
+  iproute2 util-linux time
   g++-mingw-w64-x86-64-posix libz-mingw-w64-dev googletest wine64
   fp-utils libchm-bin xchm python3 dpkg-dev desktop-file-utils xdotool
 )

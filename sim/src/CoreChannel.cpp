@@ -116,8 +116,11 @@ Bytes CoreChannel::createLink(const Call& call, XdrReader& args) {
   resp.abortPort = unit_.abortPort;
   if (parms.device != kDeviceName) {
     resp.error = core::kErrDeviceNotAccessible;
-  } else if (unit_.links.size() >= kMaxDeviceLinks || lids_.size() >= kMaxLinksPerConnection) {
+  } else if (lids_.size() >= kMaxLinksPerConnection) {
     resp.error = core::kErrOutOfResources;
+  } else if (unit_.links.size() >= kMaxDeviceLinks) {
+    resp.error = core::kErrOutOfResources;
+    unit_.linkRefusedAt = vxi11::net::Clock::now();  // links idle since before are freed
   } else {
     // Lids stay positive and never repeat among live links.
     do {

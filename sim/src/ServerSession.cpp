@@ -32,11 +32,9 @@ constexpr std::size_t kMaxCallRecordBytes = vxi11::service::kMaxDataPieceBytes +
 // authenticators at their largest, and a mapping or a link id, fit.
 constexpr std::size_t kMaxSmallCallBytes = 1024;
 constexpr std::size_t kMaxDatagramBytes = 8192;
-constexpr int kListenBacklog = 16;
-// A refused connection has this long to send its first call, and this many are answered at
-// once; more are closed without an answer.
-constexpr int kRefusalReadMs = 1000;
-constexpr std::size_t kMaxRefusalsInFlight = 8;
+// Room for a burst of connects while the accept loops take them, so that none waits for a
+// TCP retransmission.
+constexpr int kListenBacklog = 1024;
 // Accepted replies carry a 24-byte header before their results.
 constexpr std::size_t kReplyHeaderBytes = 24;
 constexpr int kRebindAttempts = 20;
@@ -71,7 +69,44 @@ bool BindProgram(Socket& socket, in_addr host, std::uint16_t wanted, std::uint16
   return false;
 }
 
+// When a silent connection is closed: see kIdleConnectionCloseMs and kLinkedIdleCloseMs.
+class Silence {
+ public:
+  explicit Silence(const SharedUnit& unit) : unit_(unit) {}
+  // A call that does something was answered.
+  void called() { lastCall_ = net::Clock::now(); }
+  // Until when a connection without a link may stay silent.
+  net::Deadline unlinkedUntil() const {
+    return lastCall_ + std::chrono::milliseconds(unit_.config.idleCloseMs);
+  }
+  bool over(bool holdsLink) const {
+    const auto now = net::Clock::now();
+    if (!holdsLink) return now >= unlinkedUntil();
+    if (now - lastCall_ < std::chrono::milliseconds(unit_.config.linkedIdleCloseMs)) return false;
+    std::lock_guard<std::mutex> lock(unit_.mu);
+    return unit_.linkRefusedAt > lastCall_;
+  }
+
+ private:
+  const SharedUnit& unit_;
+  net::Clock::time_point lastCall_ = net::Clock::now();
+};
+
 }  // namespace
+
+ServerSession::ServerSession(SharedUnit& unit, std::function<void()> requestReboot)
+    : unit_(unit), requestReboot_(std::move(requestReboot)), refusals_(kMaxCallRecordBytes) {}
+
+ServerSession::~ServerSession() {
+  close();
+}
+
+ServerSession::Served::Served(SharedUnit& unit, Program served) : program(served) {
+  if (program == Program::Core) core = std::make_unique<CoreChannel>(unit);
+  if (program == Program::Service) service = std::make_unique<ServiceProgram>(unit);
+}
+
+ServerSession::Served::~Served() = default;
 
 bool ServerSession::open(const SessionPorts& wanted, const ProgramPorts& avoid,
                          std::string& error) {
@@ -88,24 +123,27 @@ bool ServerSession::open(const SessionPorts& wanted, const ProgramPorts& avoid,
     mapped = Bind(portmapperUdp_, SocketType::Datagram, host, ports_.portmapper, error);
     if (!mapped && wanted.portmapper != 0) return false;
   }
+  const bool service = unit_.config.offersServiceProgram;
   if (!mapped || !bindBroadcastListeners(host, error) ||
       !BindProgram(core_, host, wanted.programs.core, avoid.core, error) ||
       !BindProgram(abort_, host, 0, avoid.abort, error) ||
-      !BindProgram(service_, host, wanted.programs.service, avoid.service, error)) {
+      (service && !BindProgram(service_, host, wanted.programs.service, avoid.service, error))) {
     return false;
   }
+  // Without a service program its port stays 0: the portmapper answers that it is not there.
   ports_.programs = {net::BoundPort(core_.get()), net::BoundPort(abort_.get()),
-                     net::BoundPort(service_.get())};
+                     service ? net::BoundPort(service_.get()) : std::uint16_t{0}};
   {
     std::lock_guard<std::mutex> lock(unit_.mu);
     unit_.abortPort = ports_.programs.abort;
   }
+  refusals_.start();
   loops_.emplace_back(&ServerSession::portmapperUdpLoop, this);
-  listenersOpen_ = 4;
+  listenersOpen_ = service ? 4 : 3;
   loops_.emplace_back(&ServerSession::acceptLoop, this, &portmapperTcp_, Program::Portmapper);
   loops_.emplace_back(&ServerSession::acceptLoop, this, &core_, Program::Core);
   loops_.emplace_back(&ServerSession::acceptLoop, this, &abort_, Program::Abort);
-  loops_.emplace_back(&ServerSession::acceptLoop, this, &service_, Program::Service);
+  if (service) loops_.emplace_back(&ServerSession::acceptLoop, this, &service_, Program::Service);
   return true;
 }
 
@@ -140,6 +178,7 @@ void ServerSession::close() {
   }
   for (auto& loop : loops_) loop.join();
   loops_.clear();
+  refusals_.stop();
   for (Socket* socket : {&portmapperTcp_, &portmapperUdp_, &core_, &abort_, &service_}) {
     socket->reset();
   }
@@ -157,19 +196,19 @@ void ServerSession::pause(int ms) const {
 void ServerSession::acceptLoop(Socket* listenerSocket, Program program) {
   const SocketHandle listener = listenerSocket->get();
   std::list<Connection> connections;
-  std::list<Connection> refusals;
-  const auto reap = [](std::list<Connection>& list) {
-    list.remove_if([](Connection& c) {
+  const auto reap = [&connections] {
+    connections.remove_if([](Connection& c) {
       if (!c.done->load()) return false;
       c.thread.join();
       return true;
     });
   };
   while (!stopListening_) {
-    reap(connections);
-    reap(refusals);
-    if (unit_.faults.notAccepting()) {
-      pause(kPollSliceMs);  // connections wait in the kernel's queue, never served
+    reap();
+    const bool full = connections.size() >= unit_.config.maxConnections;
+    // Connections wait in the kernel's queue: never served, or until a refusal can be answered.
+    if (unit_.faults.notAccepting() || (full && refusals_.full())) {
+      pause(kPollSliceMs);
       continue;
     }
     if (net::WaitReadable(listener, net::DeadlineIn(kPollSliceMs)) != net::WaitResult::Ready ||
@@ -178,9 +217,13 @@ void ServerSession::acceptLoop(Socket* listenerSocket, Program program) {
     }
     Socket socket = net::Accept(listener);
     if (!socket.valid()) continue;
-    const bool full = connections.size() >= unit_.config.maxConnections;
-    if (full && refusals.size() >= kMaxRefusalsInFlight) continue;  // closed unanswered
     net::SetNoDelay(socket.get());
+    if (full) {
+      refusals_.refuse(std::move(socket));
+      continue;
+    }
+    const KeepAlive& keepAlive = unit_.config.keepAlive;
+    net::SetKeepAlive(socket.get(), keepAlive.idleMs, keepAlive.intervalMs, keepAlive.probes);
     {
       std::lock_guard<std::mutex> lock(connectionsMu_);
       if (stopListening_) break;
@@ -188,15 +231,11 @@ void ServerSession::acceptLoop(Socket* listenerSocket, Program program) {
     }
     auto done = std::make_shared<std::atomic<bool>>(false);
     const SocketHandle raw = socket.release();
-    std::thread thread([this, raw, program, full, done] {
-      if (full) {
-        refuseConnection(raw);
-      } else {
-        serveConnection(raw, program);
-      }
+    std::thread thread([this, raw, program, done] {
+      serveConnection(raw, program);
       done->store(true);
     });
-    (full ? refusals : connections).push_back({std::move(thread), done});
+    connections.push_back({std::move(thread), done});
   }
   listenerSocket->reset();
   {
@@ -205,25 +244,6 @@ void ServerSession::acceptLoop(Socket* listenerSocket, Program program) {
   }
   listenersClosed_.notify_all();
   for (auto& c : connections) c.thread.join();
-  for (auto& c : refusals) c.thread.join();
-}
-
-void ServerSession::refuseConnection(SocketHandle socket) {
-  // The whole call is read first, so that closing leaves nothing unread (which would reset the
-  // connection and could lose the answer).
-  Bytes record;
-  vxi11::rm::RecordReader reader;
-  reader.stopWhen(&closing_);
-  rpc::Call call;
-  if (reader.read(socket, record, kMaxCallRecordBytes, net::DeadlineIn(kRefusalReadMs)) ==
-          vxi11::rm::IoStatus::Ok &&
-      record.size() >= 4) {
-    rpc::DecodeCall(record, call);  // the xid is read whatever else the call holds
-    const Bytes reply = rpc::EncodeAccepted(call.xid, rpc::AcceptStat::SystemErr);
-    vxi11::rm::WriteRecord(socket, reply, net::DeadlineIn(kReplyTimeoutMs),
-                           vxi11::rm::kMaxFragmentBytes, &closing_);
-  }
-  forgetConnection(socket);
 }
 
 void ServerSession::forgetConnection(SocketHandle socket) {
@@ -282,24 +302,42 @@ bool ServerSession::sendReply(SocketHandle socket, Program program, const Bytes&
                                 vxi11::rm::kMaxFragmentBytes, &closing_) == vxi11::rm::IoStatus::Ok;
 }
 
-void ServerSession::serveConnection(SocketHandle socket, Program program) {
-  std::unique_ptr<CoreChannel> core;
-  std::unique_ptr<ServiceProgram> service;
-  std::uint32_t prog = vxi11::pmap::kProgram;
-  std::uint32_t vers = vxi11::pmap::kVersion;
-  if (program == Program::Core) {
-    core = std::make_unique<CoreChannel>(unit_);
-    prog = vxi11::core::kProgram;
-    vers = vxi11::core::kVersion;
-  } else if (program == Program::Abort) {
-    prog = vxi11::core::kAbortProgram;
-    vers = vxi11::core::kVersion;
-  } else if (program == Program::Service) {
-    service = std::make_unique<ServiceProgram>(unit_);
+bool ServerSession::answerCall(Served& served, const Bytes& record, std::size_t length,
+                               CallOutcome& outcome, bool& ping) {
+  rpc::Call call;
+  const auto decoded = rpc::DecodeCall(record.data(), length, call);
+  ping = decoded == rpc::CallDecode::Ok && call.proc == 0;
+  if (served.program == Program::Portmapper) {
+    outcome.reply = AnswerPortmapperCall(record.data(), length, ports_.programs);
+    return !outcome.reply.empty();
+  }
+  std::uint32_t prog = vxi11::core::kProgram;
+  std::uint32_t vers = vxi11::core::kVersion;
+  if (served.program == Program::Abort) prog = vxi11::core::kAbortProgram;
+  if (served.program == Program::Service) {
     prog = vxi11::service::kProgram;
     vers = vxi11::service::kVersion;
   }
+  if (decoded == rpc::CallDecode::BadRpcVersion) {
+    outcome.reply = rpc::EncodeRpcMismatch(call.xid, rpc::kRpcVersion, rpc::kRpcVersion);
+  } else if (decoded != rpc::CallDecode::Ok) {
+    return false;  // not a message this stream can carry on from
+  } else if (call.prog != prog) {
+    outcome.reply = rpc::EncodeAccepted(call.xid, rpc::AcceptStat::ProgUnavail);
+  } else if (call.vers != vers) {
+    outcome.reply = rpc::EncodeProgMismatch(call.xid, vers, vers);
+  } else if (served.core) {
+    outcome = served.core->handle(call, record.data(), length);
+  } else if (served.service) {
+    outcome = served.service->handle(call, record.data(), length);
+  } else {
+    outcome = HandleAbortCall(unit_, call, record.data(), length);
+  }
+  return true;
+}
 
+void ServerSession::serveConnection(SocketHandle socket, Program program) {
+  Served served(unit_, program);
   const std::size_t maxCall = program == Program::Portmapper || program == Program::Abort
                                   ? kMaxSmallCallBytes
                                   : kMaxCallRecordBytes;
@@ -308,49 +346,29 @@ void ServerSession::serveConnection(SocketHandle socket, Program program) {
   std::size_t length = 0;
   vxi11::rm::RecordReader reader;
   reader.stopWhen(&closing_);
-  net::Deadline idleUntil = net::DeadlineIn(unit_.config.idleCloseMs);
+  Silence silence(unit_);
   while (!closing_) {
-    const bool holdsLink = core && core->holdsLinks();
+    const bool holdsLink = served.core && served.core->holdsLinks();
     // A call already read ahead needs no wait.
     if (!reader.buffered()) {
       const auto waited = net::WaitReadable(socket, net::DeadlineIn(kPollSliceMs));
       if (waited == net::WaitResult::Error) break;
       if (waited == net::WaitResult::Timeout) {
-        if (!holdsLink && net::Clock::now() >= idleUntil) break;
+        if (silence.over(holdsLink)) break;
         continue;
       }
     }
     // A call that trickles in counts as idle time too, unless the connection holds a link.
     net::Deadline recordDeadline = net::DeadlineIn(kRecordTimeoutMs);
-    if (!holdsLink) recordDeadline = std::min(recordDeadline, idleUntil);
+    if (!holdsLink) recordDeadline = std::min(recordDeadline, silence.unlinkedUntil());
     if (reader.readInto(socket, record, length, maxCall, recordDeadline) !=
         vxi11::rm::IoStatus::Ok) {
       break;
     }
+    if (program == Program::Portmapper && unit_.faults.portmapperSilent()) continue;
     CallOutcome outcome;
-    if (program == Program::Portmapper) {
-      if (unit_.faults.portmapperSilent()) continue;
-      outcome.reply = AnswerPortmapperCall(record.data(), length, ports_.programs);
-      if (outcome.reply.empty()) break;
-    } else {
-      rpc::Call call;
-      const auto decoded = rpc::DecodeCall(record.data(), length, call);
-      if (decoded == rpc::CallDecode::BadRpcVersion) {
-        outcome.reply = rpc::EncodeRpcMismatch(call.xid, rpc::kRpcVersion, rpc::kRpcVersion);
-      } else if (decoded != rpc::CallDecode::Ok) {
-        break;  // not a message this stream can carry on from
-      } else if (call.prog != prog) {
-        outcome.reply = rpc::EncodeAccepted(call.xid, rpc::AcceptStat::ProgUnavail);
-      } else if (call.vers != vers) {
-        outcome.reply = rpc::EncodeProgMismatch(call.xid, vers, vers);
-      } else if (core) {
-        outcome = core->handle(call, record.data(), length);
-      } else if (service) {
-        outcome = service->handle(call, record.data(), length);
-      } else {
-        outcome = HandleAbortCall(unit_, call, record.data(), length);
-      }
-    }
+    bool ping = false;
+    if (!answerCall(served, record, length, outcome, ping)) break;
     if (outcome.stopReading) {
       // The unit hangs in the middle of the call: nothing more is read until the fault is
       // cleared or the unit stops.
@@ -360,10 +378,11 @@ void ServerSession::serveConnection(SocketHandle socket, Program program) {
     const bool sent = outcome.reply.empty() || sendReply(socket, program, outcome.reply);
     if (outcome.reboot) requestReboot_();
     if (!sent || outcome.closeConnection) break;
-    idleUntil = net::DeadlineIn(unit_.config.idleCloseMs);
+    // A NULL call does nothing, so it keeps no connection open.
+    if (!ping) silence.called();
   }
   // Links made on this connection end with it.
-  core.reset();
+  served.core.reset();
   forgetConnection(socket);
 }
 

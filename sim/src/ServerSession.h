@@ -16,10 +16,14 @@
 #include <vector>
 
 #include "Portmapper.h"
+#include "RefusalDesk.h"
 #include "SharedUnit.h"
 #include "vxi11/socket_util.h"
 
 namespace sim {
+
+class CoreChannel;
+class ServiceProgram;
 
 struct SessionPorts {
   std::uint16_t portmapper = 0;
@@ -28,9 +32,8 @@ struct SessionPorts {
 
 class ServerSession {
  public:
-  ServerSession(SharedUnit& unit, std::function<void()> requestReboot)
-      : unit_(unit), requestReboot_(std::move(requestReboot)) {}
-  ~ServerSession() { close(); }
+  ServerSession(SharedUnit& unit, std::function<void()> requestReboot);
+  ~ServerSession();
   ServerSession(const ServerSession&) = delete;
   ServerSession& operator=(const ServerSession&) = delete;
 
@@ -46,13 +49,24 @@ class ServerSession {
     std::thread thread;
     std::shared_ptr<std::atomic<bool>> done;
   };
+  // What one connection answers its calls with: the program, and the connection's own state of
+  // the core channel or the service program.
+  struct Served {
+    explicit Served(SharedUnit& unit, Program program);
+    ~Served();
+    Program program;
+    std::unique_ptr<CoreChannel> core;
+    std::unique_ptr<ServiceProgram> service;
+  };
 
   // Serves the listener until the session closes, then closes it.
   void acceptLoop(vxi11::net::Socket* listener, Program program);
   void portmapperUdpLoop();
   void serveConnection(vxi11::net::SocketHandle socket, Program program);
-  // A connection beyond the limit: its first call is answered "busy", then it is closed.
-  void refuseConnection(vxi11::net::SocketHandle socket);
+  // The outcome of one call; `ping` is set for a NULL call. False when the connection cannot
+  // go on.
+  bool answerCall(Served& served, const vxi11::Bytes& record, std::size_t length,
+                  CallOutcome& outcome, bool& ping);
   void forgetConnection(vxi11::net::SocketHandle socket);
   // Binds the extra UDP sockets that hear the broadcasts of the bound address's network.
   bool bindBroadcastListeners(in_addr host, std::string& error);
@@ -75,6 +89,7 @@ class ServerSession {
   int listenersOpen_ = 0;  // accept loops whose listener is still open
   std::mutex connectionsMu_;
   std::set<vxi11::net::SocketHandle> connections_;
+  RefusalDesk refusals_;
 };
 
 }  // namespace sim

@@ -10,6 +10,7 @@
 #include "FaultSwitches.h"
 #include "sim/UnitModel.h"
 #include "sim/UnitSimulator.h"
+#include "vxi11/socket_util.h"
 #include "vxi11/xdr.h"
 
 namespace sim {
@@ -32,6 +33,9 @@ struct SharedUnit {
   std::uint64_t linksCreated = 0;
   std::uint64_t linksDestroyed = 0;
   std::uint16_t abortPort = 0;
+  // When a client was last refused a link for want of room: connections that sit on links
+  // since before then give them up (see kLinkedIdleCloseMs).
+  vxi11::net::Clock::time_point linkRefusedAt{};
   // The memory of the last image a transfer replaced, for the next transfer: filling fresh
   // memory costs a page fault for each page.
   vxi11::Bytes spareRoom;

@@ -112,6 +112,16 @@ const NumberOption kNumberOptions[] = {
      [](SimulatorOptions& o, long long n) { o.dropTransferAfterBytes = n; }},
     {"--discovery-copies", 1, 100,
      [](SimulatorOptions& o, long long n) { o.discoveryCopies = static_cast<int>(n); }},
+    {"--idle-ms", 100, 3600000,
+     [](SimulatorOptions& o, long long n) { o.config.idleCloseMs = static_cast<int>(n); }},
+    {"--linked-idle-ms", 100, 86400000,
+     [](SimulatorOptions& o, long long n) { o.config.linkedIdleCloseMs = static_cast<int>(n); }},
+    {"--keepalive-idle-ms", 1000, 7200000,
+     [](SimulatorOptions& o, long long n) { o.config.keepAlive.idleMs = static_cast<int>(n); }},
+    {"--keepalive-interval-ms", 1000, 600000,
+     [](SimulatorOptions& o, long long n) { o.config.keepAlive.intervalMs = static_cast<int>(n); }},
+    {"--keepalive-probes", 1, 100,
+     [](SimulatorOptions& o, long long n) { o.config.keepAlive.probes = static_cast<int>(n); }},
 };
 
 // The options of unit6210-sim's own that take a value; false with `error` for a bad value or
@@ -155,6 +165,8 @@ bool ParseToolSwitch(const std::string& name, SimulatorOptions& o) {
     o.malformedReplies = true;
   } else if (name == "--cut-replies") {
     o.cutReplies = true;
+  } else if (name == "--no-service-program") {
+    o.config.offersServiceProgram = false;
   } else {
     return false;
   }
@@ -203,7 +215,16 @@ std::string SimulatorUsage() {
       "  --reboot-return normal|never|late:MS\n"
       "  --reply-delay-ms N  --malformed-replies  --cut-replies\n"
       "  --drop-transfer-after N  close the connection once a transfer passes N bytes\n"
-      "  --discovery-copies N     answer each UDP GETPORT N times\n";
+      "  --discovery-copies N     answer each UDP GETPORT N times\n"
+      "  --no-service-program     only the standard VXI-11 core channel, as any instrument\n"
+      "  --idle-ms N              close a connection without a link after N ms without a\n"
+      "                           call; NULL calls do not count (10000)\n"
+      "  --linked-idle-ms N       a connection with links silent for N ms gives them up once\n"
+      "                           another client is refused a link (300000)\n"
+      "  --keepalive-idle-ms N  --keepalive-interval-ms N  --keepalive-probes N\n"
+      "                           TCP keepalive: a vanished client's connection and links\n"
+      "                           end after idle + interval x probes (30000, 10000, 6),\n"
+      "                           whole seconds\n";
   for (const UnitSettingOption& setting : UnitSettingOptions()) {
     usage += "  --" + std::string(setting.name);
     if (setting.valueName != nullptr) usage += " " + std::string(setting.valueName);

@@ -2,31 +2,61 @@
 
 #include "app/HelpCommands.h"
 #include "core/SystemConstants.h"
-#include "update/FlashProgramming.h"
+#include "update/ImagePreflight.h"
 
 #include <QDir>
 #include <QFileInfo>
 
-QStringList ProgramFiles(const QString& filesFolder, const QString& helpFolder) {
-  const QDir files(filesFolder.isEmpty() ? QDir::currentPath() : filesFolder);
-  QStringList paths;
-  QStringList names;
-  for (const std::string& image : FlashImageFileNames())
-    names << QString::fromLatin1(image.c_str());
-  for (const char* page : kStandardWebPages) names << QString::fromLatin1(page);
-  for (const QString& name : names) paths << QFileInfo(files.filePath(name)).absoluteFilePath();
-  paths << QFileInfo(ProgramHelpFileName()).absoluteFilePath();
-  paths << QFileInfo(QDir(helpFolder).filePath(UpdateHelpFileName())).absoluteFilePath();
-  return paths;
+namespace {
+
+QString Text(const std::string& bytes) {
+  return QString::fromLocal8Bit(bytes.data(), static_cast<qsizetype>(bytes.size()));
 }
 
-bool ReportProgramFiles(const QStringList& files, std::FILE* out) {
+ProgramFile PlainFile(const QString& path) {
+  ProgramFile file;
+  file.path = QFileInfo(path).absoluteFilePath();
+  file.found = QFileInfo(file.path).isFile();
+  file.usable = file.found;
+  return file;
+}
+
+// As the update checks it before the first write.
+ProgramFile ImageFile(const ImageCheck& image) {
+  ProgramFile file;
+  file.path = Text(image.facts.path);
+  file.found = image.facts.state != ImageFileState::Missing;
+  file.usable = image.ready();
+  QStringList parts;
+  const std::string summary = ImageSummary(image.facts);
+  if (!summary.empty()) parts << Text(summary);
+  if (!image.ready() && file.found) parts << Text(image.reason);
+  file.details = parts.join(QStringLiteral("; "));
+  return file;
+}
+
+}  // namespace
+
+QList<ProgramFile> ProgramFiles(const QString& filesFolder, const QString& helpFolder) {
+  const QDir files(filesFolder.isEmpty() ? QDir::currentPath() : filesFolder);
+  QList<ProgramFile> list;
+  for (const ImageCheck& image : CheckFlashImages(files.absolutePath().toStdString()))
+    list << ImageFile(image);
+  for (const char* page : kStandardWebPages)
+    list << PlainFile(files.filePath(QString::fromLatin1(page)));
+  list << PlainFile(ProgramHelpFileName());
+  list << PlainFile(QDir(helpFolder).filePath(UpdateHelpFileName()));
+  return list;
+}
+
+bool ReportProgramFiles(const QList<ProgramFile>& files, std::FILE* out) {
   bool all = true;
-  for (const QString& path : files) {
-    const bool found = QFileInfo(path).isFile();
-    all = all && found;
-    std::fprintf(out, "%-8s%s\n", found ? "found" : "missing",
-                 QDir::toNativeSeparators(path).toLocal8Bit().constData());
+  for (const ProgramFile& file : files) {
+    all = all && file.usable;
+    const char* state = !file.found ? "missing" : file.usable ? "found" : "bad";
+    QString line = QDir::toNativeSeparators(file.path);
+    if (!file.details.isEmpty()) line += QStringLiteral(": ") + file.details;
+    std::fprintf(out, "%-8s%s\n", state, line.toLocal8Bit().constData());
   }
   return all;
 }

@@ -34,7 +34,9 @@ struct OptionParser {
                               "Update a simulated 6210 running inside the program on loopback."};
   QCommandLineOption files{"files", "Folder of the firmware images and web pages.", "folder"};
   QCommandLineOption checkFiles{
-      "check-files", "List the files the program opens, found or missing, and exit (1: missing)."};
+      "check-files",
+      "List the files the program opens, found, missing or bad, with what each image holds, and "
+      "exit (1: a file missing, or an image that would stop the update)."};
   std::vector<SimulationOption> simulation;
 
   OptionParser() {

@@ -88,6 +88,9 @@ const QString frm1::kUpdateRunningText = QStringLiteral(
     "The update is running and must not be interrupted.  Wait until the program tells you "
     "that you may exit.");
 
+const QString frm1::kTitle = QStringLiteral("6210  Auto Update Program");
+const QString frm1::kSimulatedTitleMark = QStringLiteral(" - SIMULATED UNIT");
+
 frm1::frm1(InterfaceLibrary& library, Clock& clock, QString helpFolder, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
@@ -97,7 +100,7 @@ frm1::frm1(InterfaceLibrary& library, Clock& clock, QString helpFolder, QWidget*
       context_(*this, aliveLibrary_, aliveClock_),
       helpFolder_(std::move(helpFolder)) {
   setObjectName(QStringLiteral("frm1"));
-  setWindowTitle(QStringLiteral("6210  Auto Update Program"));
+  setWindowTitle(kTitle);
   setWindowIcon(QIcon(QStringLiteral(":/app/Vantrel.ico")));
   setFixedSize(kClientWidth, kClientHeight);
   createControls();
@@ -109,6 +112,10 @@ frm1::frm1(InterfaceLibrary& library, Clock& clock, QString helpFolder, QWidget*
 }
 
 frm1::~frm1() = default;
+
+void frm1::markSimulated() {
+  setWindowTitle(kTitle + kSimulatedTitleMark);
+}
 
 void frm1::connectEvents() {
   connect(cmdFindSrvrs, &QPushButton::clicked, this, [this] { route(Event::FindServer); });
@@ -387,8 +394,9 @@ Presenter::Answer frm1::showMessageBox(const QString& text, const QString& title
       message.setEscapeButton(QMessageBox::Cancel);
       break;
     case Question::YesNo:
+    case Question::YesNoDefaultNo:
       message.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-      message.setDefaultButton(QMessageBox::Yes);
+      message.setDefaultButton(buttons == Question::YesNo ? QMessageBox::Yes : QMessageBox::No);
       message.setEscapeButton(QMessageBox::No);
       break;
   }
@@ -405,9 +413,9 @@ Presenter::Answer frm1::showMessageBox(const QString& text, const QString& title
     case QMessageBox::No:
       return Answer::No;
     default:
-      return buttons == Question::YesNo ? Answer::No
-             : buttons == Question::Ok  ? Answer::Ok
-                                        : Answer::Cancel;
+      return buttons == Question::Ok         ? Answer::Ok
+             : buttons == Question::OkCancel ? Answer::Cancel
+                                             : Answer::No;
   }
 }
 

@@ -50,6 +50,8 @@ int main(int argc, char* argv[]) {
   SqliteJournal journal(JournalFolder(options.simulate), options.filesFolder);
   frm1 window(library, clock, helpFolder);
   window.procedureContext().journal = &journal;
+  window.procedureContext().imageFolder = config.fileFolder;
+  if (simulated) window.markSimulated();
   ProcedureEvents events(window.procedureContext(), window.helpFolder());
   window.setEvents(&events);
   window.show();

@@ -4,7 +4,9 @@
 #include "cli/ExitCodes.h"
 #include "cli/SilentPresenter.h"
 #include "cli/UnitAdvice.h"
+#include "core/SystemConstants.h"
 #include "link/ServerDiscovery.h"
+#include "update/ClosingAdvice.h"
 #include "update/UnitIdentification.h"
 #include "update/UnitRelease.h"
 #include "update/UpdateFinishing.h"
@@ -34,13 +36,14 @@ std::string VerdictText(FirmwareVerdict verdict) {
 }
 
 void PrintFacts(CliRun& r, const UnitFacts& facts, FirmwareVerdict verdict) {
-  r.out.plainLine("Identification: " + facts.identification);
-  r.out.plainLine("Serial number: " + facts.serialNumber);
-  r.out.plainLine("MAC address: " + facts.macAddress);
-  r.out.plainLine("User identification: " +
-                  (facts.hasUserIdentification ? facts.userIdentification : "(none)"));
-  r.out.plainLine(std::string("Calibration lock: ") + (facts.locked ? "locked" : "unlocked"));
-  r.out.plainLine("Firmware: " + VerdictText(verdict));
+  r.out.resultLine("Identification: " + facts.identification);
+  r.out.resultLine("Serial number: " + facts.serialNumber);
+  r.out.resultLine("MAC address: " + facts.macAddress);
+  r.out.resultLine("User identification: " +
+                   (facts.hasUserIdentification ? facts.userIdentification : "(none)"));
+  r.out.resultLine(std::string("Calibration lock: ") + (facts.locked ? "locked" : "unlocked"));
+  r.out.resultLine("Firmware: " + VerdictText(verdict) + " (dated " + facts.firmwareDate +
+                   ", this program's " + kCarriedFirmwareDate + ")");
 }
 
 // What to say and return when identification did not complete. The unit is released.
@@ -59,6 +62,9 @@ CommandOutcome NotIdentified(CliRun& r, const IdentificationOutcome& identificat
       // The error line named the journal and the reason.
       return {kExitFailed, "no journal"};
     default:
+      // What the unit said of itself, where it said anything, shows why.
+      if (!identification.facts.identification.empty())
+        r.out.resultLine("Identification: " + identification.facts.identification);
       r.out.errorLine("The unit at " + r.options.address +
                       " was not identified as a 6210; it was not changed.");
       return {kExitFailed, "not identified"};
@@ -68,6 +74,7 @@ CommandOutcome NotIdentified(CliRun& r, const IdentificationOutcome& identificat
 // Links, identifies and prints what the unit is. Empty when identification did not complete;
 // `failed` then holds the outcome.
 std::optional<IdentificationOutcome> IdentifyAndShow(CliRun& r, CommandOutcome& failed) {
+  r.out.progressLine(0, r.log.elapsedMs(), "Linking to " + r.options.address);
   IdentificationOutcome identification = LinkAndIdentify(r.u, r.options.address);
   if (!identification.identified()) {
     failed = NotIdentified(r, identification);
@@ -105,7 +112,10 @@ std::optional<UnitFacts> ReadUnitAgain(CliRun& r) {
   ProcedureContext again(silent, r.u.lib, r.u.clock);
   const IdentificationOutcome read = LinkAndIdentify(again, r.options.address);
   ReleaseUnit(again);
-  if (FactsRead(read.result)) return read.facts;
+  if (FactsRead(read.result)) {
+    r.out.resultLine("Identification now: " + read.facts.identification);
+    return read.facts;
+  }
   r.out.errorLine("The unit could not be read after the update: " + read.errorLine);
   return std::nullopt;
 }
@@ -114,27 +124,56 @@ std::string StepText(UpdateStep step) {
   return "step " + std::to_string(StepNumber(step)) + " (" + StepName(step) + ")";
 }
 
+// A unit whose firmware is not older than this program's is changed only when the command
+// line asks for exactly that; otherwise it is left as it is.
+bool MayProgram(CliRun& r, FirmwareVerdict verdict) {
+  switch (verdict) {
+    case FirmwareVerdict::NeedsUpdate:
+      return true;
+    case FirmwareVerdict::Current:
+      if (r.options.allowReinstall) return true;
+      r.out.noteLine(
+          "The unit's firmware is the same as this program's: nothing to do. Give "
+          "--allow-reinstall to program it again.");
+      return false;
+    case FirmwareVerdict::Newer:
+      if (r.options.allowOlder) return true;
+      r.out.noteLine(
+          "The unit's firmware is newer than this program's: nothing to do. Give --allow-older "
+          "to put this older firmware on it.");
+      return false;
+  }
+  return false;
+}
+
+CommandOutcome Verified(CliRun& r, const UpdateOutcome& outcome, CommandOutcome result) {
+  r.log.setAfter(outcome.after);
+  r.out.resultLine("New identification: " + outcome.after.identification);
+  return result;
+}
+
 // The update ran, was refused or was stopped; the unit was released.
 CommandOutcome AfterUpdate(CliRun& r, const UpdateOutcome& outcome) {
   switch (outcome.result) {
     case UpdateResult::Verified:
-      r.log.setAfter(outcome.after);
-      return {kExitDone, "updated and verified"};
+      return Verified(r, outcome, {kExitDone, "updated and verified"});
     case UpdateResult::VerifiedWithoutWebPages:
-      r.log.setAfter(outcome.after);
-      return {kExitFailed, "updated and verified, web pages not loaded"};
+      return Verified(r, outcome, {kExitFailed, "updated and verified, web pages not loaded"});
     case UpdateResult::Declined:
       if (r.interruption.stopRequested()) return Interrupted(r);
       r.out.errorLine("The update was not confirmed; the unit was not changed.");
       return {kExitFailed, "not confirmed"};
+    case UpdateResult::ImagesNotReady:
+      r.out.errorLine(ClosingLine(outcome));
+      return {kExitFailed, "image files not ready"};
     case UpdateResult::Failed:
       break;
   }
   const std::optional<UnitFacts> after = ReadUnitAgain(r);
   r.log.setAfter(after);
   if (after && r.u.journal != nullptr) r.u.journal->readAfter(*after);
-  r.out.errorLine("The update stopped in " + StepText(outcome.step) + ". " +
-                  AdviceAfterFailure(outcome, r.options.address));
+  r.out.errorLine("The update failed in " + StepText(outcome.step) + ". " +
+                  AdviceAfterFailure(outcome));
   return {kExitFailed, "failed"};
 }
 
@@ -176,9 +215,10 @@ std::string CutPlace(const RunLog& log) {
 }  // namespace
 
 CommandOutcome RunFindCommand(CliRun& r) {
+  r.out.progressLine(0, r.log.elapsedMs(), "Searching for VXI-11 servers");
   const SearchOutcome search = FindServers(r.u);
   if (!search.found()) return {kExitNoUnit, "no server found"};
-  for (const std::string& server : search.servers) r.out.plainLine(server);
+  for (const std::string& server : search.servers) r.out.resultLine(server);
   return {kExitDone, "servers found"};
 }
 
@@ -207,7 +247,7 @@ CommandOutcome RunUpdateCommand(CliRun& r) {
       return {kExitWrongUse, "no update chosen"};
     }
   }
-  if (r.interruption.stopRequested() || identification->verdict != FirmwareVerdict::NeedsUpdate) {
+  if (r.interruption.stopRequested() || !MayProgram(r, identification->verdict)) {
     ReleaseUnit(r.u);
     if (r.interruption.stopRequested()) return Interrupted(r);
     return {kExitNothingToDo, "nothing to do"};
@@ -225,14 +265,15 @@ bool EndsRunOnInterrupt(CliRun& r) {
     case Interruption::Action::StopRequested:
       return false;
     case Interruption::Action::Warn:
-      r.out.errorLine(kFirstInterrupt);
+      r.out.warningLine(kFirstInterrupt);
       return false;
     case Interruption::Action::Cut:
       break;
   }
   r.out.endBar();
+  if (r.input != nullptr) r.input->restore();
   r.out.errorLine("The update was interrupted " + CutPlace(r.log) + ". " +
-                  AdviceAfterCut(r.log.lastStep(), r.atRisk, r.lockOpened, r.options.address));
+                  AdviceAfterCut(r.log.lastStep(), r.atRisk, r.lockOpened));
   r.log.finishInterrupted("interrupted", kExitFailed);
   r.saveRecords();
   return true;

@@ -23,7 +23,8 @@ const char kCommandsAndExitCodes[] =
     "  2  wrong use: the command line, no terminal and no --yes or --web-pages, an address\n"
     "     other than the factory default address, a --record that fits no unfinished update\n"
     "     of the unit, several that fit and none chosen\n"
-    "  3  nothing to do: the unit's firmware is current or newer; the unit was not changed\n"
+    "  3  nothing to do: the unit's firmware is current or newer and neither --allow-reinstall\n"
+    "     nor --allow-older was given; the unit was not changed\n"
     "  4  no unit found, or no link to the unit\n";
 
 struct OptionParser {
@@ -34,6 +35,10 @@ struct OptionParser {
                               "Reload the unit's standard web pages during the update: yes or no "
                               "(asked on a terminal when not given).",
                               "yes|no"};
+  QCommandLineOption allowOlder{
+      "allow-older", "Update a unit whose firmware is newer, putting this older firmware on it."};
+  QCommandLineOption allowReinstall{
+      "allow-reinstall", "Update a unit whose firmware is this one, programming it again."};
   QCommandLineOption json{"json", "Write a report of the run into this file (JSON).", "file"};
   QCommandLineOption history{"history", "Append one line per update to this file (JSON lines).",
                              "file"};
@@ -53,7 +58,8 @@ struct OptionParser {
         "from a terminal or a script.");
     parser.addPositionalArgument("command", "find, identify ADDRESS or update ADDRESS.",
                                  "command [ADDRESS]");
-    parser.addOptions({yes, webPages, json, history, files, record, simulate});
+    parser.addOptions(
+        {yes, webPages, allowOlder, allowReinstall, json, history, files, record, simulate});
     for (const sim::UnitSettingOption& setting : sim::UnitSettingOptions()) {
       const QString name = QLatin1String(kSimulationPrefix) + QLatin1String(setting.name);
       simulation.push_back(setting.valueName == nullptr
@@ -140,6 +146,8 @@ CliParse ParseCliOptions(const QStringList& arguments, CliOptions& options, QStr
     }
     options.webPages = answer == QLatin1String("yes");
   }
+  options.allowOlder = parser.isSet(o.allowOlder);
+  options.allowReinstall = parser.isSet(o.allowReinstall);
   options.jsonFile = parser.value(o.json);
   options.historyFile = parser.value(o.history);
   options.filesFolder = parser.value(o.files);

@@ -20,22 +20,27 @@ std::string Lowered(const std::string& text) {
 // or when Ctrl+C asked the run to stop.
 std::optional<std::string> Answer(CliRun& r, const std::string& question) {
   if (r.prompt == nullptr) return std::nullopt;
-  r.out.plainPrompt(question);
+  r.out.prompt(question);
   std::optional<std::string> line = r.prompt->readLine();
-  if (!line) r.out.plainLine("");  // the answer's line was never ended
+  if (!line) r.out.noteLine("");  // the answer's line was never ended
   return line;
 }
 
-void ShowOne(CliRun& r, const UnfinishedUpdate& record) {
-  for (const std::string& line : UnfinishedUpdateLines(record)) r.out.plainLine(line);
-  r.out.plainLine("Record: " + record.id);
+// How a line about the journal's records is printed: as a note beside a question, or as part
+// of identify's result.
+using Print = void (TerminalOutput::*)(const std::string&);
+
+void ShowOne(CliRun& r, const UnfinishedUpdate& record, Print print = &TerminalOutput::noteLine) {
+  for (const std::string& line : UnfinishedUpdateLines(record)) (r.out.*print)(line);
+  (r.out.*print)("Record: " + record.id);
 }
 
-void ShowSeveral(CliRun& r, const std::vector<UnfinishedUpdate>& records) {
-  r.out.plainLine("Several unfinished updates may belong to this unit:");
+void ShowSeveral(CliRun& r, const std::vector<UnfinishedUpdate>& records,
+                 Print print = &TerminalOutput::noteLine) {
+  (r.out.*print)("Several unfinished updates may belong to this unit:");
   for (std::size_t i = 0; i < records.size(); ++i) {
-    r.out.plainLine(std::to_string(i + 1) + ". " + UnfinishedUpdateSummary(records[i]) +
-                    "  record " + records[i].id);
+    (r.out.*print)(std::to_string(i + 1) + ". " + UnfinishedUpdateSummary(records[i]) +
+                   "  record " + records[i].id);
   }
 }
 
@@ -44,7 +49,7 @@ ResumeChoice Finish(const UnfinishedUpdate& record) {
 }
 
 ResumeChoice GoOn(CliRun& r) {
-  r.out.plainLine("The update is not finished; the journal keeps it for a later run.");
+  r.out.noteLine("The update is not finished; the journal keeps it for a later run.");
   return {};
 }
 
@@ -101,10 +106,11 @@ ResumeChoice ChooseFromJournal(CliRun& r, const IdentificationOutcome& identifie
 
 void ShowUnfinished(CliRun& r, const IdentificationOutcome& identified) {
   if (identified.unfinished.empty()) return;
+  const Print result = &TerminalOutput::resultLine;
   if (identified.unfinished.size() == 1) {
-    ShowOne(r, identified.unfinished.front());
+    ShowOne(r, identified.unfinished.front(), result);
   } else {
-    ShowSeveral(r, identified.unfinished);
+    ShowSeveral(r, identified.unfinished, result);
   }
-  r.out.plainLine("Run update " + r.options.address + " to finish it.");
+  r.out.resultLine("Run update " + r.options.address + " to finish it.");
 }

@@ -32,7 +32,7 @@ struct HistoryOptions {
 };
 
 int WrongUse(const QString& error) {
-  std::fprintf(stderr, "update6210-cli: %s (see history --help)\n",
+  std::fprintf(stderr, "update6210-cli: error: %s (see history --help)\n",
                error.toLocal8Bit().constData());
   return kExitWrongUse;
 }
@@ -65,7 +65,8 @@ int RunHistoryCommand(const QStringList& arguments) {
   std::string problem;
   if (!ReadJournalHistory(
           folder, serial, [&text](const HistoryEntry& entry) { text.add(entry); }, problem)) {
-    std::fprintf(stderr, "update6210-cli: the journal cannot be read: %s\n", problem.c_str());
+    std::fprintf(stderr, "update6210-cli: error: the journal cannot be read: %s\n",
+                 problem.c_str());
     return kExitFailed;
   }
   text.finish();

@@ -30,41 +30,49 @@ TerminalOutput::TerminalOutput(std::FILE* out, std::FILE* err, bool progressBar)
     : out_(out), err_(err), progressBar_(progressBar) {}
 
 void TerminalOutput::progressLine(int step, std::int64_t elapsedMs, const std::string& text) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  clearBar();
   const std::string prefix = step > 0 ? "[step " + std::to_string(step) + "  " : "[";
-  write(out_, prefix + ElapsedText(elapsedMs) + "] " + PlainTerminalText(text));
-  drawBar();
+  noteLine(prefix + ElapsedText(elapsedMs) + "] " + text);
 }
 
 void TerminalOutput::errorLine(const std::string& text) {
+  noteLine("error: " + text);
+}
+
+void TerminalOutput::warningLine(const std::string& text) {
+  noteLine("warning: " + text);
+}
+
+void TerminalOutput::noteLine(const std::string& text) {
   std::lock_guard<std::mutex> lock(mutex_);
   clearBar();
+  // A result written before stays before it, where both streams share a terminal.
   std::fflush(out_);
   write(err_, PlainTerminalText(text));
   drawBar();
 }
 
-void TerminalOutput::plainLine(const std::string& text) {
+void TerminalOutput::resultLine(const std::string& text) {
   std::lock_guard<std::mutex> lock(mutex_);
   clearBar();
   write(out_, PlainTerminalText(text));
   drawBar();
 }
 
-void TerminalOutput::plainPrompt(const std::string& text) {
+void TerminalOutput::prompt(const std::string& text) {
   std::lock_guard<std::mutex> lock(mutex_);
   clearBar();
   barWanted_ = false;  // the answer is typed on this line
-  std::fputs(PlainTerminalText(text).c_str(), out_);
   std::fflush(out_);
+  std::fputs(PlainTerminalText(text).c_str(), err_);
+  std::fflush(err_);
 }
 
-void TerminalOutput::bar(double fraction, std::int64_t elapsedMs) {
+void TerminalOutput::bar(double fraction, std::int64_t elapsedMs, const std::string& activity) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (!progressBar_) return;
   fraction_ = std::clamp(fraction, 0.0, 1.0);
   elapsedMs_ = elapsedMs;
+  activity_ = activity;
   barWanted_ = true;
   drawBar();
 }
@@ -79,8 +87,8 @@ void TerminalOutput::endBar() {
 void TerminalOutput::beep() {
   std::lock_guard<std::mutex> lock(mutex_);
   if (!progressBar_) return;
-  std::fputc('\a', out_);
-  std::fflush(out_);
+  std::fputc('\a', err_);
+  std::fflush(err_);
 }
 
 void TerminalOutput::write(std::FILE* to, const std::string& line) {
@@ -96,13 +104,15 @@ void TerminalOutput::drawBar() {
   std::string line = "\r[" + std::string(filled, '#') + std::string(kBarWidth - filled, '.') + "] ";
   line += std::string(percent < 10 ? 2 : percent < 100 ? 1 : 0, ' ') + std::to_string(percent);
   line += "%  " + ElapsedText(elapsedMs_);
-  std::fputs(line.c_str(), out_);
-  std::fflush(out_);
+  if (!activity_.empty()) line += "  " + activity_;
+  std::fputs(line.c_str(), err_);
+  std::fflush(err_);
   barShown_ = true;
 }
 
 void TerminalOutput::clearBar() {
   if (!barShown_) return;
-  std::fputs("\r\033[K", out_);
+  std::fputs("\r\033[K", err_);
+  std::fflush(err_);
   barShown_ = false;
 }

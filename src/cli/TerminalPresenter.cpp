@@ -44,19 +44,19 @@ TerminalPresenter::TerminalPresenter(TerminalOutput& out, RunLog& log, QuestionA
                                      TerminalPrompt& prompt, Interruption& interruption)
     : out_(out), log_(log), answers_(answers), prompt_(prompt), interruption_(interruption) {}
 
+// The window's Progress Window lines go into the run's record; the terminal shows the
+// command line's own progress lines (TerminalSteps), which do not speak of the window.
 void TerminalPresenter::showProgress(const std::string& text) {
   if (text == progress_) return;
   std::string added;
-  printLines(AppendedLines(progress_, text, added) ? added : text);
+  recordLines(AppendedLines(progress_, text, added) ? added : text);
   progress_ = text;
 }
 
-void TerminalPresenter::printLines(const std::string& text) {
+void TerminalPresenter::recordLines(const std::string& text) {
   for (const std::string& line : LinesOf(text)) {
-    // An empty line tells nothing on a terminal; the window only shows the gap.
-    if (line.empty()) continue;
-    const int step = log_.addLine(line);
-    out_.progressLine(step, log_.elapsedMs(), line);
+    // An empty line tells nothing; the window only shows the gap.
+    if (!line.empty()) log_.addLine(line);
   }
 }
 
@@ -68,17 +68,21 @@ void TerminalPresenter::showErrorLine(const std::string& line) {
 void TerminalPresenter::setErrorVisible(bool visible) {
   errorVisible_ = visible;
   if (!visible) {
-    errorPrinted_.clear();
+    errorRecorded_.clear();
     return;
   }
   printErrorOnce();
 }
 
-// The error box shows one line at a time; each line shown is printed once.
+// The error box shows one line at a time; the record takes each line each time it is shown.
+// The terminal prints a line once, and again only after another: the window shows a line again
+// where later commands had hidden it, which on a terminal would only repeat it.
 void TerminalPresenter::printErrorOnce() {
-  if (!errorVisible_ || error_.empty() || error_ == errorPrinted_) return;
-  errorPrinted_ = error_;
+  if (!errorVisible_ || error_.empty() || error_ == errorRecorded_) return;
+  errorRecorded_ = error_;
   log_.addError(error_);
+  if (error_ == errorPrinted_) return;
+  errorPrinted_ = error_;
   out_.errorLine(error_);
 }
 
@@ -92,12 +96,18 @@ Presenter::Answer TerminalPresenter::ask(const std::string& text, const std::str
       out_.errorLine(box);
       return Answer::Ok;
     case Question::OkCancel:
-      out_.plainLine(box);
+      // A question answered on the command line needs no words on the terminal.
+      if (!answers_.confirmed) out_.noteLine(box);
       return confirmUpdate() ? Answer::Ok : Answer::Cancel;
     case Question::YesNo:
-      out_.plainLine(box);
       if (answers_.webPages) return *answers_.webPages ? Answer::Yes : Answer::No;
+      out_.noteLine(box);
       return answers_.terminal && agreesOnTerminal("(yes/no) ") ? Answer::Yes : Answer::No;
+    case Question::YesNoDefaultNo:
+      // Same or older firmware goes on the unit only when the command line asked for it.
+      out_.noteLine(box +
+                    (answers_.sameOrOlderFirmware ? " Yes, as the command line asks." : " No."));
+      return answers_.sameOrOlderFirmware ? Answer::Yes : Answer::No;
   }
   return Answer::Cancel;
 }
@@ -110,10 +120,10 @@ bool TerminalPresenter::confirmUpdate() {
 
 // Only "yes" (or "y") agrees; anything else, the end of the input or Ctrl+C refuses.
 bool TerminalPresenter::agreesOnTerminal(const std::string& question) {
-  out_.plainPrompt(question);
+  out_.prompt(question);
   const std::optional<std::string> line = prompt_.readLine();
   if (!line) {
-    out_.plainLine("");  // the answer's line was never ended
+    out_.noteLine("");  // the answer's line was never ended
     return false;
   }
   const std::string word = Trimmed(*line);

@@ -36,6 +36,13 @@ TerminalPrompt::Wait TerminalPrompt::waitUntil(std::chrono::steady_clock::time_p
 }
 
 std::optional<std::string> TerminalPrompt::readLine() {
+  if (input_ != nullptr) input_->listen();
+  std::optional<std::string> line = waitForLine();
+  if (input_ != nullptr) input_->answered();
+  return line;
+}
+
+std::optional<std::string> TerminalPrompt::waitForLine() {
   auto nextTick = std::chrono::steady_clock::now() + tickInterval_;
   for (;;) {
     if (std::optional<std::string> line = takeLine()) return line;

@@ -15,6 +15,6 @@ void TickingClock::pause(double seconds) {
   // The whole wait is measured here; each slice is a wait of the clock itself.
   for (double left = seconds; left > 0; left = seconds - waited()) {
     clock_.pause(std::min(left, kTickSeconds));
-    if (tick_) tick_();
+    if (tick_) tick_(std::max(0.0, seconds - waited()));
   }
 }

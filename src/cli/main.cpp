@@ -3,6 +3,7 @@
 #include "cli/ExitCodes.h"
 #include "cli/HistoryCommand.h"
 #include "cli/InterruptGuard.h"
+#include "cli/TerminalInput.h"
 #include "cli/TerminalPresenter.h"
 #include "cli/TerminalPrompt.h"
 #include "cli/TerminalSteps.h"
@@ -28,7 +29,7 @@
 namespace {
 
 void PrintError(const QString& text) {
-  std::fprintf(stderr, "update6210-cli: %s\n", text.toLocal8Bit().constData());
+  std::fprintf(stderr, "update6210-cli: error: %s\n", text.toLocal8Bit().constData());
 }
 
 std::string CommandName(CliOptions::Command command) {
@@ -124,19 +125,26 @@ int Run(const CliOptions& options, InterfaceLibrary& library, bool terminal,
   TerminalOutput out(stdout, stderr, terminal && update);
   RunLog log(CommandName(options.command), options.address);
   Interruption interruption;
+  TerminalInput input(STDIN_FILENO);
   TerminalPrompt prompt(STDIN_FILENO, interruption.wakeFd(),
                         std::chrono::milliseconds(kKeepAliveIntervalMs));
-  TerminalPresenter presenter(out, log, {options.yes, options.webPages, terminal}, prompt,
-                              interruption);
+  prompt.setInput(&input);
+  const QuestionAnswers answers{options.yes, options.webPages, terminal,
+                                options.allowOlder || options.allowReinstall};
+  TerminalPresenter presenter(out, log, answers, prompt, interruption);
   TerminalSteps steps(log, out);
+  // Keys typed once the update runs are neither shown nor left for the shell.
+  steps.setUpdateStarted([&input] { input.silence(); });
   SystemClock systemClock;
-  TickingClock clock(systemClock, [&steps] { steps.showBar(); });
+  TickingClock clock(systemClock, [&steps](double left) { steps.showBar(left); });
   ProcedureContext u(presenter, library, clock);
   u.observer = &steps;
   u.journal = journal;
+  u.imageFolder = QDir::toNativeSeparators(options.filesFolder).toStdString();
   // The command line sends no keep-alive of its own, but a question may wait for long.
   prompt.setTick([&u] { KeepAliveTick(u); });
-  CliRun run{options, u, out, log, interruption, [&] { SaveRecords(options, log); }, {}, false};
+  CliRun run{options, u,     out,   log, interruption, [&] { SaveRecords(options, log); },
+             {},      false, &input};
   if (terminal) run.prompt = &prompt;
 
   // Ctrl+C in a run that links to the unit goes through the run, which leaves the unit as
@@ -147,9 +155,10 @@ int Run(const CliOptions& options, InterfaceLibrary& library, bool terminal,
                                              kExitFailed);
   const CommandOutcome outcome = RunCommand(run);
   guard.reset();
+  input.restore();
   log.finish(outcome.result, outcome.exitCode);
   out.endBar();
-  out.plainLine("Result: " + outcome.result);
+  out.resultLine("Result: " + outcome.result);
   SaveRecords(options, log);
   return outcome.exitCode;
 }
@@ -163,7 +172,9 @@ int main(int argc, char* argv[]) {
   if (IsHistoryCommand(QCoreApplication::arguments()))
     return RunHistoryCommand(QCoreApplication::arguments());
   CliOptions options;
-  const bool terminal = ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO);
+  // Questions, progress and the bar go to standard error; results to standard output, which
+  // may go to a file meanwhile.
+  const bool terminal = ::isatty(STDIN_FILENO) && ::isatty(STDERR_FILENO);
   if (const std::optional<int> ended = ReadOptions(options, terminal)) return *ended;
 
   // No journal, no update: the unit's facts must be kept before anything changes it.
@@ -188,7 +199,9 @@ int main(int argc, char* argv[]) {
       return kExitFailed;
     }
     config = simulated->libraryConfig(config);
-    std::fprintf(stderr, "Simulated 6210 at 192.168.0.254 (127.0.0.1, portmapper port %u)\n",
+    std::fprintf(stderr,
+                 "SIMULATED UNIT: a 6210 simulated inside this program answers at 192.168.0.254 "
+                 "(127.0.0.1, portmapper port %u); nothing goes to the network\n",
                  static_cast<unsigned>(simulated->portmapperPort()));
   }
   NetworkLibrary network(config);

@@ -76,6 +76,8 @@ std::string ResultText(const UpdateOutcome& outcome) {
       return "failed";
     case UpdateResult::Declined:
       return "not confirmed";
+    case UpdateResult::ImagesNotReady:
+      return "image files not ready";
   }
   return std::string();
 }

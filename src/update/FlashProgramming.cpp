@@ -51,6 +51,12 @@ std::vector<std::string> FlashImageFileNames() {
   return names;
 }
 
+std::vector<FlashImageFile> FlashImageFiles() {
+  std::vector<FlashImageFile> files;
+  for (const FlashImage& image : FlashImages()) files.push_back({image.area, image.fileName});
+  return files;
+}
+
 StepOutcome WriteFirmwareImages(ProcedureContext& u) {
   for (const FlashImage& image : FlashImages()) {
     u.stepStarted(image.step);

@@ -11,9 +11,6 @@ constexpr char kNoJournalError[] = "Update journal not available - the unit was 
 constexpr char kNoJournalLine[] = "The update journal could not be written:";
 constexpr char kNoJournalAdvice[] =
     "Nothing was changed on the unit.  See the help page \"The update journal\".";
-constexpr char kFinishLater[] =
-    "The journal holds the unit's values: link to the unit again when it answers, and the "
-    "program offers to finish the update.";
 
 // The unit as the identification string names it; the rest as far as identification read it.
 HeldFacts FactsFromIdentification(const ProcedureContext& u) {
@@ -58,11 +55,6 @@ void ReportNoJournal(ProcedureContext& u, const std::string& problem) {
   u.display.setProgress(kNoJournalLine);
   u.display.addProgress(problem);
   u.display.addProgress(kNoJournalAdvice);
-  u.display.refresh(Presenter::Box::Progress);
-}
-
-void ReportFinishLater(ProcedureContext& u) {
-  u.display.addProgress(kFinishLater);
   u.display.refresh(Presenter::Box::Progress);
 }
 

@@ -7,6 +7,7 @@
 #include "link/LibraryBuffers.h"
 #include "link/LinkEstablishment.h"
 #include "link/StatusCode.h"
+#include "update/FirmwareChoice.h"
 #include "update/IdentificationText.h"
 #include "update/JournalHooks.h"
 
@@ -42,21 +43,31 @@ void ReportNotOurVendor(ProcedureContext& u) {
   u.display.addProgress("IDN =" + u.rec.identificationBefore);
 }
 
+enum class LockOpening { Open, StateUnknown, StillClosed, NotHeld };
+
 // Opens a closed calibration lock for the update; wasLocked remembers to close it again. The
-// journal holds the lock as found before it is opened; without the journal it stays closed.
-bool OpenCalibrationLock(ProcedureContext& u, IdentificationOutcome& out) {
-  SendCommand(u, "CAL:LOCK?");
+// state must be known and the lock open: a unit that goes into the update locked refuses the
+// write-back after the flash has erased what it must restore. The journal holds the lock as
+// found before it is opened; without the journal it stays closed (`problem` says why).
+LockOpening OpenCalibrationLock(ProcedureContext& u, std::string& problem) {
+  if (SendCommand(u, "CAL:LOCK?") != 0) return LockOpening::StateUnknown;
   u.rec.wasLocked = LockStateValue(u.rec.lastReply) == kLocked;
-  out.facts.locked = u.rec.wasLocked;
-  std::string problem;
   if (!HoldBeforeOpeningLock(u, problem)) {
     u.rec.wasLocked = false;  // left closed: nothing to close again
-    ReportNoJournal(u, problem);
-    Ended(out, IdentificationResult::NoJournal, 0, u.display.errorLine());
-    return false;
+    return LockOpening::NotHeld;
   }
-  if (u.rec.wasLocked) SendCommand(u, "CAL:LOCK 0");
-  return true;
+  if (u.rec.wasLocked && SendCommand(u, "CAL:LOCK 0") != 0) {
+    // Still as it was found: the journal's record of it has nothing to keep.
+    if (u.journal != nullptr) u.journal->released(true);
+    return LockOpening::StillClosed;
+  }
+  return LockOpening::Open;
+}
+
+void ReportLockNotOpened(ProcedureContext& u, LockOpening opening) {
+  u.display.setProgress(opening == LockOpening::StateUnknown
+                            ? "Unable to update unit without its calibration lock state"
+                            : "Unable to update unit with its calibration lock closed");
 }
 
 // False when the unit did not answer: without its user identification the update would write
@@ -123,16 +134,16 @@ void ReportMacReadFailure(ProcedureContext& u, std::int16_t status) {
 
 FirmwareVerdict ReportFirmwareVerdict(ProcedureContext& u, double unitDate) {
   const std::string carriedDate = kCarriedFirmwareDate;
-  const double carried = NumericValue(carriedDate);
+  const FirmwareVerdict verdict = FirmwareVerdictFor(unitDate);
   OperatorDisplay& display = u.display;
-  if (carried > unitDate) {
+  if (verdict == FirmwareVerdict::NeedsUpdate) {
     display.setProgress("Current firmware dated " + DateValueText(unitDate) + " needs updating.");
     display.addProgress("New firmware revision date is " + carriedDate + ".");
     display.addProgress("Please verify that this is the correct unit to be updated.");
     display.addProgress("Next press the Program Flash Button to update this unit.");
     return FirmwareVerdict::NeedsUpdate;
   }
-  if (carried == unitDate) {
+  if (verdict == FirmwareVerdict::Current) {
     display.setProgress("Current firmware dated " + DateValueText(unitDate) +
                         " is the same as the new revision date.");
     display.addProgress("The current firmware does not need updating.");
@@ -148,7 +159,19 @@ FirmwareVerdict ReportFirmwareVerdict(ProcedureContext& u, double unitDate) {
 // known, the right model, its MAC address known. A failure is reported and ends it.
 bool ReadUnitValues(ProcedureContext& u, IdentificationOutcome& out) {
   UpdateRecord& rec = u.rec;
-  if (!OpenCalibrationLock(u, out)) return false;
+  std::string problem;
+  const LockOpening lock = OpenCalibrationLock(u, problem);
+  if (lock == LockOpening::NotHeld) {
+    ReportNoJournal(u, problem);
+    Ended(out, IdentificationResult::NoJournal, 0, u.display.errorLine());
+    return false;
+  }
+  if (lock != LockOpening::Open) {
+    Ended(out, IdentificationResult::NoLockState, rec.lastStatus, u.display.errorLine());
+    ReportLockNotOpened(u, lock);
+    return false;
+  }
+  out.facts.locked = rec.wasLocked;
   if (!ReadUserIdentification(u)) {
     Ended(out, IdentificationResult::NoUserIdentification, rec.lastStatus, u.display.errorLine());
     CloseCalibrationLockAgain(u);

@@ -1,9 +1,11 @@
 #include "update/UpdateSequence.h"
 
-#include "RestoreByHand.h"
 #include "core/NumberText.h"
 #include "core/SystemConstants.h"
+#include "update/ClosingAdvice.h"
+#include "update/FirmwareChoice.h"
 #include "update/FlashProgramming.h"
+#include "update/ImagePreflight.h"
 #include "update/JournalHooks.h"
 #include "update/RevisionWriteBack.h"
 #include "update/SaveAndReboot.h"
@@ -136,12 +138,6 @@ bool WriteNewFirmware(ProcedureContext& u, const StepTracker& steps, UpdateOutco
   return true;
 }
 
-// The unit may have come back without its values and was not reached: each is named.
-void ReportValuesAtRisk(ProcedureContext& u, const std::vector<ValueToRestore>& values) {
-  for (const ValueToRestore& value : values) u.display.addProgress(RestoreByHandLine(value));
-  u.display.refresh(Presenter::Box::Progress);
-}
-
 // From the write-back to the final check, on a unit that runs the new firmware. True when the
 // unit was verified.
 bool WriteBackAndVerify(ProcedureContext& u, const StepTracker& steps, UpdateOutcome& out) {
@@ -152,8 +148,9 @@ bool WriteBackAndVerify(ProcedureContext& u, const StepTracker& steps, UpdateOut
   });
   if (!writeBack.step.succeeded) return Failed(out, steps, writeBack.step, writeBack.notRestored);
 
+  // Until the second save the unit may restart without what the write-back gave it.
   StepOutcome outcome = RunStep(u, UpdateStep::SecondSave, [&] { return SaveChanges(u); });
-  if (!outcome.succeeded) return Failed(out, steps, outcome);
+  if (!outcome.succeeded) return Failed(out, steps, outcome, ValuesAtRisk(u.rec));
   outcome = RunStep(u, UpdateStep::SecondRebootAndRelink,
                     [&] { return RebootAndRelink(u, kRebootAfterWriteBack); });
   if (!outcome.succeeded) return Failed(out, steps, outcome);
@@ -168,10 +165,7 @@ bool RestoreAndVerify(ProcedureContext& u, const StepTracker& steps, UpdateOutco
   // write-back gave them back.
   const StepOutcome outcome = RunStep(u, UpdateStep::RebootAndRelink,
                                       [&] { return RebootAndRelink(u, kRebootAfterFlash); });
-  if (!outcome.succeeded) {
-    ReportValuesAtRisk(u, ValuesAtRisk(u.rec));
-    return Failed(out, steps, outcome, ValuesAtRisk(u.rec));
-  }
+  if (!outcome.succeeded) return Failed(out, steps, outcome, ValuesAtRisk(u.rec));
   return WriteBackAndVerify(u, steps, out);
 }
 
@@ -188,6 +182,8 @@ void ReportPagesNotLoaded(ProcedureContext& u, const std::string& pageError, boo
   u.display.showError(pageError);
 }
 
+// A failed update ends with one line that says so, whether the unit may be switched off and
+// what to do next; the error line stays.
 void ReportEnd(ProcedureContext& u, const UpdateOutcome& out) {
   if (!out.webPagesErrorLine.empty()) {
     ReportPagesNotLoaded(u, out.webPagesErrorLine, out.verified());
@@ -196,6 +192,25 @@ void ReportEnd(ProcedureContext& u, const UpdateOutcome& out) {
                           "the IDN string has been updated and verified.");
     u.display.addProgress("You may now exit this program.");
   }
+  if (out.result == UpdateResult::Failed) {
+    u.display.addProgress(ClosingLine(out));
+    u.display.refresh(Presenter::Box::Progress);
+  }
+}
+
+// Nothing is written until all three image files are known to be good: the first file that is
+// not ends the update before it starts, its line naming the file.
+bool ImagesReady(ProcedureContext& u, UpdateOutcome& out) {
+  for (const ImageCheck& image : CheckFlashImages(u.imageFolder)) {
+    if (image.ready()) continue;
+    out.result = UpdateResult::ImagesNotReady;
+    out.errorLine = image.problem();
+    u.display.showError(out.errorLine);
+    u.display.setProgress(ClosingLine(out));
+    u.display.refresh(Presenter::Box::Progress);
+    return false;
+  }
+  return true;
 }
 
 void Verified(ProcedureContext& u, const StepTracker& steps, UpdateOutcome& out) {
@@ -221,10 +236,10 @@ void WarnNotToExit(ProcedureContext& u) {
 // The end as the operator sees it, and as the journal keeps it.
 void EndUpdate(ProcedureContext& u, UpdateOutcome& out) {
   ReportEnd(u, out);
+  // Linking again identifies the unit again, which offers to finish the update from the
+  // journal, as the closing line says.
   if (out.result == UpdateResult::Failed && out.step >= UpdateStep::RebootAndRelink &&
       u.journal != nullptr) {
-    ReportFinishLater(u);
-    // Linking again identifies the unit again, which offers to finish the update.
     u.rec.stage = UpdateStage::None;
   }
   if (out.verified()) u.rec.hasUserIdentification = false;
@@ -234,7 +249,8 @@ void EndUpdate(ProcedureContext& u, UpdateOutcome& out) {
 
 UpdateOutcome UpdateUnit(ProcedureContext& u) {
   UpdateOutcome out;
-  if (!ConfirmUpdate(u)) {
+  if (!ImagesReady(u, out)) return out;
+  if (!ConfirmFirmwareChoice(u) || !ConfirmUpdate(u)) {
     out.result = UpdateResult::Declined;
     return out;
   }

@@ -24,6 +24,7 @@ struct EventCase {
 
 TEST_F(ProcedureEventsTest, EachEventRunsItsProcedure) {
   ui.answers = {Presenter::Answer::Cancel};  // the update's confirmation is declined
+  u.imageFolder = UNIT_FILES_FOLDER;         // good images: the confirmation is asked
 
   const EventCase cases[] = {
       {"Find Server", [](WindowEvents& e) { e.onFindServer(); },

@@ -41,6 +41,13 @@ TEST_F(DialogsTest, MessageBoxesAnswerAsPressedAndClosingCountsAsCancelOrNo) {
       {"Yes", Buttons::YesNo, [](QMessageBox& b) { press(b, QMessageBox::Yes); }, Answer::Yes},
       {"No", Buttons::YesNo, [](QMessageBox& b) { press(b, QMessageBox::No); }, Answer::No},
       {"Yes/No closed", Buttons::YesNo, [](QMessageBox& b) { b.close(); }, Answer::No},
+      {"Yes/No Enter", Buttons::YesNo, [](QMessageBox& b) { QTest::keyClick(&b, Qt::Key_Return); },
+       Answer::Yes},
+      {"Yes of No-first", Buttons::YesNoDefaultNo,
+       [](QMessageBox& b) { press(b, QMessageBox::Yes); }, Answer::Yes},
+      {"No-first Enter", Buttons::YesNoDefaultNo,
+       [](QMessageBox& b) { QTest::keyClick(&b, Qt::Key_Return); }, Answer::No},
+      {"No-first closed", Buttons::YesNoDefaultNo, [](QMessageBox& b) { b.close(); }, Answer::No},
   };
   for (const MessageCase& c : cases) {
     SCOPED_TRACE(c.what);

@@ -22,6 +22,12 @@ TEST_F(InitialStateTest, LoadStepFillsTheLinesAndStartsWithAFreshRecord) {
   EXPECT_FALSE(u.traffic.sinceTick);
 }
 
+// A rehearsal on the simulated unit is never taken for work on a real one.
+TEST_F(InitialStateTest, TheSimulatedModeShowsInTheTitle) {
+  window->markSimulated();
+  EXPECT_EQ(window->windowTitle(), "6210  Auto Update Program - SIMULATED UNIT");
+}
+
 TEST_F(InitialStateTest, OnlyFindServerHelpAndExitCanBePressed) {
   EXPECT_TRUE(button("cmdFindSrvrs")->isEnabled());
   EXPECT_TRUE(button("cmdHelp")->isEnabled());

@@ -119,6 +119,7 @@ class CommandHarness {
   explicit CommandHarness(HarnessSetup setup) : setup_(std::move(setup)) {
     prompt.setTick([this] { KeepAliveTick(u); });
     u.observer = &steps;
+    u.imageFolder = UNIT_FILES_FOLDER;
     options.address = "192.168.0.254";
     options.yes = setup_.answers.confirmed;
     options.webPages = setup_.answers.webPages;
@@ -173,5 +174,5 @@ class CommandHarness {
   ShortWaitClock clock;
   ProcedureContext u{shownThrough(), library, clock};
   CliOptions options;
-  CliRun cliRun{options, u, out, log, interruption, [] {}, {}, false};
+  CliRun cliRun{options, u, out, log, interruption, [] {}, {}, false, nullptr};
 };

@@ -1,13 +1,20 @@
 // The command line's own parts: the advice after an update that ended early, the record of
 // the named steps, the terminal's lines.
 #include "cli/RunLog.h"
+#include "cli/TerminalInput.h"
 #include "cli/TerminalPresenter.h"
+#include "cli/TerminalSteps.h"
 #include "cli/UnitAdvice.h"
 #include "core/OperatorDisplay.h"
+#include "update/ClosingAdvice.h"
 
 #include <QJsonArray>
 
 #include <gtest/gtest.h>
+
+#include <poll.h>
+#include <pty.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <optional>
@@ -21,11 +28,11 @@ const std::vector<ValueToRestore> kLost{{"Serial number", "7654321"},
                                         {"MAC address", "00-0D-3F-12-34-56"},
                                         {"User identification", "Bench 4"}};
 
-UpdateOutcome Failure(UpdateStep step, bool unitChanged, std::vector<ValueToRestore> toRestore) {
+UpdateOutcome Failure(UpdateStep step, std::vector<ValueToRestore> toRestore) {
   UpdateOutcome outcome;
   outcome.result = UpdateResult::Failed;
   outcome.step = step;
-  outcome.unitChanged = unitChanged;
+  outcome.unitChanged = true;
   outcome.toRestore = std::move(toRestore);
   return outcome;
 }
@@ -37,50 +44,35 @@ struct AdviceCase {
   std::vector<std::string> neverSays;
 };
 
-// Advice that can be followed: once the unit rebooted onto the new firmware, running the
-// update again finishes it from the journal, and the values to restore are named as well.
-TEST(UnitAdvice, NamesWhatCanBeDoneOnTheUnitAsItIs) {
-  const std::string rerun = "run the update again";
-  const std::string finish = "Run the update again to finish it: the journal holds";
-  const std::string byHand = "Restore by hand (help: After an interrupted update";
+// The advice is the window's closing advice; a cut, which leaves the unit as it is, also
+// names a calibration lock that it left open, unless the values to restore name it already.
+// From the first reboot on, running the update again finishes it from the journal.
+TEST(UnitAdvice, IsTheWindowsAdviceAndNamesALockLeftOpen) {
+  const std::string rerun = "Run the update again";
+  const std::string byHand = "by hand (help: After an interrupted update, Restoring by hand)";
   const std::string lock = "calibration lock was opened for the update";
+  const UpdateOutcome writeBack = Failure(UpdateStep::WriteBack, {kLost[0]});
   const std::vector<AdviceCase> cases{
-      {"failed before anything was written",
-       AdviceAfterFailure(Failure(UpdateStep::BootSector, false, {}), kAddress),
-       {"Nothing was written to the unit"},
-       {rerun, byHand}},
-      {"failed writing an image",
-       AdviceAfterFailure(Failure(UpdateStep::FactoryCode, true, {}), kAddress),
-       {"Do not switch it off; " + rerun},
-       {byHand}},
       {"failed in the write-back",
-       AdviceAfterFailure(Failure(UpdateStep::WriteBack, true, kLost), kAddress),
-       {finish, byHand, "Serial number: 7654321", "MAC address: 00-0D-3F-12-34-56",
-        "User identification: Bench 4"},
-       {rerun}},
-      {"failed to come back after the first reboot",
-       AdviceAfterFailure(Failure(UpdateStep::RebootAndRelink, true, kLost), kAddress),
-       {"may run the new firmware", finish, byHand, "Serial number: 7654321"},
-       {rerun}},
+       AdviceAfterFailure(writeBack),
+       {ClosingLine(writeBack).substr(std::string(kUpdateFailed).size() + 1)},
+       {}},
       {"cut while the unit reboots onto the new firmware",
-       AdviceAfterCut(UpdateStep::RebootAndRelink, kLost, true, kAddress),
-       {finish, byHand, "Serial number: 7654321", "User identification: Bench 4"},
-       {rerun, lock}},
-      {"cut in the second save",
-       AdviceAfterCut(UpdateStep::SecondSave, kLost, false, kAddress),
-       {finish, byHand, "MAC address: 00-0D-3F-12-34-56"},
-       {rerun}},
+       AdviceAfterCut(UpdateStep::RebootAndRelink, kLost, true),
+       {rerun + " to finish it", byHand, "Serial number: 7654321", "User identification: Bench 4"},
+       {lock}},
       {"cut writing an image of a locked unit",
-       AdviceAfterCut(UpdateStep::UserProgramSector, kLost, true, kAddress),
-       {rerun, lock, "running the update again closes it", "close it by hand"},
+       AdviceAfterCut(UpdateStep::UserProgramSector, kLost, true),
+       {rerun, "do not switch it off", lock, "running the update again closes it",
+        "close it by hand"},
        {"Serial number"}},
       {"cut right after identification of an unlocked unit",
-       AdviceAfterCut(UpdateStep::Identification, kLost, false, kAddress),
+       AdviceAfterCut(UpdateStep::Identification, kLost, false),
        {"Nothing was written to the unit"},
-       {rerun, lock, byHand}},
+       {lock, byHand}},
       {"cut after the values were saved",
-       AdviceAfterCut(UpdateStep::Verification, kLost, true, kAddress),
-       {finish, "Run \"identify 192.168.0.254\"", lock},
+       AdviceAfterCut(UpdateStep::Verification, kLost, true),
+       {rerun + " to finish it", "check its identification and MAC address", lock},
        {"Serial number"}},
   };
   for (const AdviceCase& c : cases) {
@@ -169,26 +161,114 @@ class TerminalLines : public ::testing::Test {
   OperatorDisplay display{presenter};
 };
 
-// Each Progress Window line reaches the terminal once, with the number of the named step it
-// falls in; each error line shown once goes to standard error.
-TEST_F(TerminalLines, PrintsEachNewLineOnce) {
+// The window's Progress Window lines go into the record only; each error line shown once goes
+// to standard error as an "error:" line.
+TEST_F(TerminalLines, KeepsTheWindowsLinesAndPrintsEachErrorOnce) {
   display.setProgress("Link created to 192.168.0.254");
   log.stepStarted(UpdateStep::BootSector);
   time.ms = 65000;
   display.setProgress("Warning");
-  display.addProgress("Boot sector written");
+  display.addProgress("Next press the Program Flash Button to update this unit.");
   display.showError("Boot Block Program Error -5");
   display.hideError();
   display.restoreError("Boot Block Program Error -5");
   display.restoreError("Boot Block Program Error -5");
-  display.addProgress("Caf\xE9");  // the unit's byte 0xE9 is "é"
+  display.showError("Caf\xE9");  // the unit's byte 0xE9 is "é"
 
-  EXPECT_EQ(Text(out),
-            "[00:00] Link created to 192.168.0.254\n"
-            "[step 2  01:05] Warning\n"
-            "[step 2  01:05] Boot sector written\n"
-            "[step 2  01:05] Caf\xC3\xA9\n");
-  EXPECT_EQ(Text(err), "Boot Block Program Error -5\nBoot Block Program Error -5\n");
+  EXPECT_EQ(Text(out), "");
+  // Shown again after it was hidden: recorded again, but not printed twice in a row.
+  EXPECT_EQ(Text(err), "error: Boot Block Program Error -5\nerror: Caf\xC3\xA9\n");
+  const QJsonObject report = log.report();
+  EXPECT_EQ(report.value("errors").toArray(),
+            (QJsonArray{"Boot Block Program Error -5", "Boot Block Program Error -5",
+                        QString::fromLatin1("Caf\xE9")}));
+  EXPECT_EQ(report.value("lines").toArray(), QJsonArray{"Link created to 192.168.0.254"});
+  EXPECT_EQ(report.value("steps").toArray()[0].toObject().value("lines").toArray(),
+            (QJsonArray{"Warning", "Next press the Program Flash Button to update this unit."}));
+}
+
+// The command line's own step lines, on standard error, and its results on standard output.
+TEST_F(TerminalLines, StepsSpeakTheCommandLinesWordsAndResultsGoToStandardOutput) {
+  TerminalSteps steps(log, terminal);
+  time.ms = 3000;
+  steps.stepStarted(UpdateStep::BootSector);
+  steps.stepEnded(UpdateStep::BootSector, StepOutcome::Success());
+  time.ms = 8000;
+  steps.stepStarted(UpdateStep::RebootAndRelink);
+  terminal.resultLine("New identification: Vantrel Electronics, 6210");
+
+  EXPECT_EQ(Text(err),
+            "[step 2  00:03] Writing boot sector\n"
+            "[step 7  00:08] Restarting the unit (up to 2 min)\n");
+  EXPECT_EQ(Text(out), "New identification: Vantrel Electronics, 6210\n");
+}
+
+// In a wait the bar names what the update is doing and the time left.
+TEST(TerminalBar, NamesTheActivityAndTheTimeLeft) {
+  std::FILE* out = std::tmpfile();
+  std::FILE* err = std::tmpfile();
+  TestTime time;
+  RunLog log("update", kAddress, time.source());
+  TerminalOutput terminal(out, err, true);
+  TerminalSteps steps(log, terminal);
+  steps.stepStarted(UpdateStep::RebootAndRelink);
+  time.ms = 15000;
+  steps.showBar(7.2);
+
+  std::fflush(err);
+  std::rewind(err);
+  std::string shown;
+  for (int c; (c = std::fgetc(err)) != EOF;) shown += static_cast<char>(c);
+  const std::string last = shown.substr(shown.rfind('\r'));
+  EXPECT_NE(last.find("00:15  restarting, 8 s left"), std::string::npos) << last;
+  std::fclose(out);
+  std::fclose(err);
+}
+
+// What the terminal shows of the input within `ms`.
+std::string Shown(int master, int ms) {
+  std::string shown;
+  char bytes[256];
+  pollfd fd{master, POLLIN, 0};
+  while (::poll(&fd, 1, ms) > 0) {
+    const ssize_t n = ::read(master, bytes, sizeof bytes);
+    if (n <= 0) break;
+    shown.append(bytes, static_cast<std::size_t>(n));
+  }
+  return shown;
+}
+
+bool InputWaiting(int slave) {
+  pollfd fd{slave, POLLIN, 0};
+  return ::poll(&fd, 1, 100) > 0;
+}
+
+// Keys typed while the update runs are not echoed and are gone afterwards; a question meanwhile
+// hears its answer with the echo on.
+TEST(TerminalInputTest, SilencesAndDiscardsWhatIsTypedDuringTheUpdate) {
+  int master = -1;
+  int slave = -1;
+  ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  {
+    TerminalInput input(slave);
+    input.silence();
+    ASSERT_EQ(::write(master, "ls\n", 3), 3);
+    EXPECT_EQ(Shown(master, 200), "");
+    input.listen();
+    EXPECT_FALSE(InputWaiting(slave)) << "typed before the question";
+    ASSERT_EQ(::write(master, "y\n", 2), 2);
+    EXPECT_EQ(Shown(master, 200), "y\r\n");
+    char answer[8];
+    EXPECT_EQ(::read(slave, answer, sizeof answer), 2);
+    input.answered();
+    ASSERT_EQ(::write(master, "rm\n", 3), 3);
+    EXPECT_EQ(Shown(master, 200), "");
+  }  // restored
+  EXPECT_FALSE(InputWaiting(slave)) << "left for the shell";
+  ASSERT_EQ(::write(master, "ok\n", 3), 3);
+  EXPECT_EQ(Shown(master, 200), "ok\r\n");
+  ::close(master);
+  ::close(slave);
 }
 
 }  // namespace

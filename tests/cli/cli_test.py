@@ -58,8 +58,15 @@ class CliTest(unittest.TestCase):
                                "--sim-reboot-ms", "1000", "--json", str(report_path),
                                "--history", str(history_path))
             self.assertEqual(run.returncode, 0, run.stdout + run.stderr)
-            self.assertIn("You may now exit this program.", run.stdout)
-            self.assertRegex(run.stdout, r"\[step 4  00:\d\d\] UUT firmware sucessfully updated\.")
+            # Results on standard output, the command line's own progress on standard error;
+            # nothing of the window's buttons or instructions.
+            self.assertIn(f"New identification: Vantrel Electronics, 6210, {SERIAL}, Rev 00.07 "
+                          "Ver 18.08.31\nResult: updated and verified\n", run.stdout)
+            self.assertNotIn("[step", run.stdout)
+            self.assertRegex(run.stderr, r"\[step 4  00:\d\d\] Clearing user program sector\n")
+            self.assertRegex(run.stderr, r"\[step 7  00:\d\d\] Restarting the unit \(up to 2 min\)")
+            for window_words in ["You may now exit", "Press", "Button", "Exit this program"]:
+                self.assertNotIn(window_words, run.stderr)
             report = json.loads(report_path.read_text())
             history = history_path.read_text().splitlines()
 
@@ -101,14 +108,20 @@ class CliTest(unittest.TestCase):
                                "--sim-fail-command", "DIAG:SN=17", "--json", str(report_path))
             report = json.loads(report_path.read_text())
         self.assertEqual(run.returncode, 1, run.stdout + run.stderr)
-        self.assertIn(f"device Write Error 17 CmdStr$= DIAG:SN {SERIAL}\n", run.stderr)
+        self.assertIn(f"error: device Write Error 17 CmdStr$= DIAG:SN {SERIAL}\n", run.stderr)
         self.assertNotIn("You may now exit this program.", run.stdout)
-        # The unit lost its values in the first reboot; the advice names them, since running the
-        # update again would find its firmware current.
-        self.assertRegex(run.stderr, r"The update stopped in step 8 \(write-back\)\. .*Restore by "
-                                     r"hand \(help: After an interrupted update, Restoring by "
-                                     f"hand\\): .*{SERIAL}")
-        self.assertNotIn("run the update again", run.stderr)
+        # Only the serial number was refused: the advice names exactly it, and running the
+        # update again finishes it from the journal.
+        advice = [line for line in run.stderr.splitlines()
+                  if line.startswith("error: The update failed in step 8 (write-back). ")]
+        self.assertEqual(len(advice), 1, run.stderr)
+        self.assertTrue(advice[0].endswith("by hand (help: After an interrupted update, "
+                                           f"Restoring by hand): Serial number: {SERIAL}."),
+                        advice[0])
+        self.assertIn("Run the update again to finish it", advice[0])
+        self.assertIn("do not switch it off", advice[0])
+        self.assertNotIn("MAC address", advice[0])
+        self.assertIn("Identification now: Vantrel Electronics, 6210, , Rev 00.07", run.stdout)
         self.assertEqual((report["result"], report["steps"][-1]["name"],
                           report["steps"][-1]["outcome"]), ("failed", "write-back", "failed"))
         self.assertIn(f"device Write Error 17 CmdStr$= DIAG:SN {SERIAL}", report["errors"])
@@ -130,8 +143,8 @@ class CliTest(unittest.TestCase):
             watchdog = threading.Timer(60, process.kill)
             watchdog.start()
             try:
-                for line in process.stdout:
-                    if "Flash Loaded - Rebooting now" in line:
+                for line in process.stderr:
+                    if "Restarting the unit" in line:
                         break
                 process.send_signal(signal.SIGINT)
                 time.sleep(1)
@@ -143,10 +156,10 @@ class CliTest(unittest.TestCase):
             report = json.loads(report_path.read_text())
         self.assertEqual(process.returncode, 1, stdout + stderr)
         self.assertIn("Interrupting the update may damage the unit: the update goes on.", stderr)
-        self.assertRegex(stderr, r"The update was interrupted in step 7 \(reboot and relink\)\. "
-                                 r"The unit may run the new firmware with a blank serial number.*"
-                                 f"Restore by hand.*{SERIAL}")
-        self.assertNotIn("run the update again", stderr)
+        self.assertRegex(stderr, r"error: The update was interrupted in step 7 \(reboot and "
+                                 r"relink\)\. The unit holds the new firmware and may have lost "
+                                 r"its values.*Run the update again to finish it: the journal "
+                                 f"holds its values.*restore them by hand.*{SERIAL}")
         self.assertNotIn("You may now exit this program.", stdout)
         self.assertEqual((report["result"], report["exit_code"]), ("interrupted", 1))
         self.assertEqual((report["steps"][-1]["name"], report["steps"][-1]["outcome"]),
@@ -158,9 +171,7 @@ class CliTest(unittest.TestCase):
                            "--sim-user-idn", "Prüfplatz 3")
         self.assertEqual(run.returncode, 3, run.stdout + run.stderr)
         self.assertIn("User identification: Prüfplatz 3", run.stdout)
-        self.assertIn("Current firmware dated  180831 is the same as the new revision date.",
-                      run.stdout)
-        self.assertIn("Firmware: current", run.stdout)
+        self.assertIn("Firmware: current (dated 180831, this program's 180831)", run.stdout)
 
     def case_wrong_use(self):
         # (arguments, what standard error must say): refused before anything goes to the network.
@@ -195,8 +206,44 @@ class CliTest(unittest.TestCase):
         run = self.run_cli("find", "--simulate", "--sim-powered-off")
         self.assertIn("No Servers found", run.stderr)
         found = self.run_cli("find", "--simulate")
-        self.assertEqual((found.returncode, found.stdout.count(f"\n{ADDRESS}\n")), (0, 1))
+        self.assertEqual((found.returncode, found.stdout.splitlines()),
+                         (0, [ADDRESS, "Result: servers found"]))
+        self.assertIn("Searching for VXI-11 servers", found.stderr)
 
+    def case_same_or_newer_refused(self):
+        # (firmware date, option that would allow it): without it, the unit is left alone.
+        for date, option in [("180831", "--allow-reinstall"), ("190102", "--allow-older")]:
+            with self.subTest(date=date):
+                run = self.run_cli("update", ADDRESS, "--simulate", "--yes", "--web-pages", "no",
+                                   "--sim-firmware-date", date)
+                self.assertEqual(run.returncode, 3, run.stdout + run.stderr)
+                self.assertIn(f"Give {option}", run.stderr)
+                self.assertIn("Result: nothing to do", run.stdout)
+                self.assertNotIn("[step 2", run.stderr)
+
+    def case_typed_input_discarded(self):
+        # Keys typed during the update are neither shown nor left for the shell afterwards. The
+        # update fails at the write-back, its first chance to end on its own.
+        pid, terminal = pty.fork()
+        if pid == 0:
+            os.chdir(self.files)
+            subprocess.run([self.program, "update", ADDRESS, "--simulate", "--yes",
+                            "--web-pages", "no", "--sim-reboot-ms", "500",
+                            "--sim-fail-command", "DIAG:REV=17", "--files", self.files])
+            ready, _, _ = select.select([sys.stdin], [], [], 1)
+            left = os.read(sys.stdin.fileno(), 100) if ready else b""
+            print("left:[%s]" % left.decode(errors="replace"), flush=True)
+            os._exit(0)
+        shown = read_until(terminal, b"[step 2", 30)
+        self.assertIn(b"[step 2", shown)
+        os.write(terminal, b"echo typed-during-update\n")
+        shown += read_until(terminal, None, 60)
+        os.waitpid(pid, 0)
+        os.close(terminal)
+        text = shown.decode(errors="replace")
+        self.assertIn("The update failed in step 8", text)
+        self.assertNotIn("typed-during-update", text)
+        self.assertIn("left:[]", text)
 
     def case_interrupted_at_confirmation(self):
         # Identification opens a locked unit's calibration lock for the update. Ctrl+C while the

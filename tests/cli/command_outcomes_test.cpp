@@ -123,11 +123,12 @@ TEST_P(CommandOutcomes, RewordingEveryShownTextChangesNoOutcome) {
   EXPECT_EQ(Json(ReportWithoutTexts(reworded.log.report())),
             Json(ReportWithoutTexts(plain.log.report())));
   // The advice comes from the outcome, word for word.
-  EXPECT_EQ(LineStarting(reworded.stderrText.text(), "The update stopped"),
-            LineStarting(plain.stderrText.text(), "The update stopped"));
-  // The rewording did take: no line of the procedures reached the terminal as it was.
-  EXPECT_EQ(reworded.stdoutText.text().find("Link created to"), std::string::npos);
-  EXPECT_NE(plain.stdoutText.text().find("Link created to"), std::string::npos);
+  EXPECT_EQ(LineStarting(reworded.stderrText.text(), "error: The update failed"),
+            LineStarting(plain.stderrText.text(), "error: The update failed"));
+  // The rewording did take: no line of the procedures reached the record as it was.
+  const QJsonValue linked("Link created to inst0");
+  EXPECT_FALSE(reworded.log.report().value("lines").toArray().contains(linked));
+  EXPECT_TRUE(plain.log.report().value("lines").toArray().contains(linked));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -80,7 +80,7 @@ TEST_F(ConfirmationPrompt, KeepsTheLinkAliveWhileWaiting) {
   EXPECT_TRUE(answeredByProbe) << "no keep-alive probe while the question waited";
   EXPECT_EQ(outcome.exitCode, kExitFailed);
   EXPECT_EQ(outcome.result, "not confirmed");
-  EXPECT_NE(run.stdoutText.text().find("Go on? (yes/no) "), std::string::npos);
+  EXPECT_NE(run.stderrText.text().find("Go on? (yes/no) "), std::string::npos);
 }
 
 TEST_F(ConfirmationPrompt, CtrlCLeavesALockedUnitLockedAndUnchanged) {

@@ -32,7 +32,9 @@ MAC = "00-0D-3F-12-34-56"
 USER_IDN = "Line 3"
 CAL_DATE = "2024-05-02"
 NEW_IDN = f"Vantrel Electronics, 6210, {SERIAL}, Rev 00.07 Ver 18.08.31"
-SUCCESS = "You may now exit this program."
+SUCCESS = "Result: updated and verified"
+# The command line's progress line when the first reboot begins (on standard error).
+FIRST_REBOOT = "[step 7 "
 UPDATE = ["update", ADDRESS, "--yes", "--web-pages", "yes"]
 
 
@@ -63,34 +65,31 @@ class CutTest(unittest.TestCase):
         self.assertEqual(self.history()[0]["step"], step)
         again = self.cli(*UPDATE)
         self.assertEqual(again.returncode, 0, again.stdout + again.stderr)
-        self.assertIn("An update of this unit was cut on", again.stdout)
+        self.assertIn("An update of this unit was cut on", again.stderr)
         self.assertIn(SUCCESS, again.stdout)
         self.assert_unit_restored()
 
     def case_unit_away(self):
         self.start_unit()
-        first = subprocess.Popen([self.program, *UPDATE], cwd=self.files, env=self.env,
-                                 stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                                 stderr=subprocess.PIPE, text=True)
-        for line in first.stdout:
-            if "Waiting for unit to reboot" in line:
-                break
+        report = self.work / "report.json"
+        first = self.start_cli(*UPDATE, "--json", str(report))
+        stderr = self.read_until(first, FIRST_REBOOT)
         subprocess.run(["ip", "link", "set", "lo", "down"], check=True)
         try:
-            stdout, stderr = first.communicate(timeout=120)
+            stdout, rest = first.communicate(timeout=120)
         finally:
             subprocess.run(["ip", "link", "set", "lo", "up"], check=True)
+        stderr += rest
         self.assertEqual(first.returncode, 1, stdout + stderr)
-        self.assertIn("Unable to relink with the UUT 6", stdout)
-        self.assertIn(f"Serial number not restored - restore by hand: {SERIAL}", stdout)
-        self.assertIn("The journal holds the unit's values", stdout)
-        self.assertRegex(stderr, r"The update stopped in step 7 \(reboot and relink\)\. .*Run the "
+        self.assertIn("Unable to relink with the UUT 6",
+                      json.loads(report.read_text())["steps"][-1]["lines"])
+        self.assertRegex(stderr, r"The update failed in step 7 \(reboot and relink\)\. .*Run the "
                                  r"update again to finish it.*" + f"Serial number: {SERIAL}; "
                                  f"MAC address: {MAC}; User identification: {USER_IDN}")
         self.wait_for_unit()
         again = self.cli(*UPDATE)
         self.assertEqual(again.returncode, 0, again.stdout + again.stderr)
-        self.assertIn("in step 7 (reboot and relink)", again.stdout)
+        self.assertIn("in step 7 (reboot and relink)", again.stderr)
         self.assert_unit_restored()
 
     def case_several(self):
@@ -123,18 +122,14 @@ class CutTest(unittest.TestCase):
 
     def case_second_program(self):
         self.start_unit()
-        first = subprocess.Popen([self.program, *UPDATE], cwd=self.files, env=self.env,
-                                 stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                                 stderr=subprocess.PIPE, text=True)
-        for line in first.stdout:
-            if "Waiting for unit to reboot" in line:
-                break
+        first = self.start_cli(*UPDATE)
+        self.read_until(first, FIRST_REBOOT)
         second = self.cli(*UPDATE)
         stdout, stderr = first.communicate(timeout=120)
         self.assertEqual(second.returncode, 1, second.stdout + second.stderr)
         self.assertIn(f"journal.sqlite: in use by update6210-cli (process {first.pid}) on this "
                       "bench", second.stderr)
-        self.assertNotIn("Link created", second.stdout)
+        self.assertNotIn("Linking to", second.stderr)
         self.assertEqual(first.returncode, 0, stdout + stderr)
 
     def case_no_journal(self):
@@ -146,7 +141,7 @@ class CutTest(unittest.TestCase):
         self.assertIn("the update journal cannot be written, so the unit is not touched: "
                       f"{blocked}/vxi11-updater/simulated/journal.sqlite: the folder cannot be "
                       "made", run.stderr)
-        self.assertNotIn("Link created", run.stdout)
+        self.assertNotIn("Linking to", run.stderr)
         # A full disk.
         full = self.work / "full"
         full.mkdir()
@@ -160,7 +155,7 @@ class CutTest(unittest.TestCase):
         self.assertEqual(run.returncode, 1, run.stdout + run.stderr)
         self.assertIn("the update journal cannot be written", run.stderr)
         self.assertIn("full", run.stderr)
-        self.assertNotIn("Link created", run.stdout)
+        self.assertNotIn("Linking to", run.stderr)
 
     def case_window_killed(self):
         self.start_unit()
@@ -198,6 +193,21 @@ class CutTest(unittest.TestCase):
             unit.terminate()
             unit.wait()
         self.units = []
+
+    def start_cli(self, *arguments):
+        return subprocess.Popen([self.program, *arguments, "--files", self.files],
+                                cwd=self.files, env=self.env, stdin=subprocess.DEVNULL,
+                                stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+
+    @staticmethod
+    def read_until(process, marker):
+        """What the command line printed on standard error up to the line holding `marker`."""
+        shown = ""
+        for line in process.stderr:
+            shown += line
+            if marker in line:
+                return shown
+        raise AssertionError("the command line ended before " + repr(marker) + ": " + shown)
 
     def cli(self, *arguments, env=None):
         files = [] if arguments[0] == "history" else ["--files", self.files]

@@ -84,6 +84,7 @@ int main(int argc, char** argv) {
   SqliteJournal journal(JournalFolder(false), QStringLiteral(UNIT_FILES_FOLDER));
   frm1 window(library, clock, QStringLiteral("/nonexistent"));
   window.procedureContext().journal = &journal;
+  window.procedureContext().imageFolder = UNIT_FILES_FOLDER;
   ProcedureEvents events(window.procedureContext(), window.helpFolder());
   window.setEvents(&events);
   window.show();

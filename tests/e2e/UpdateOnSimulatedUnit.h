@@ -32,10 +32,13 @@ class UpdateOnSimulatedUnit : public ::testing::Test {
     unit = std::make_unique<sim::UnitSimulator>(config);
     ASSERT_TRUE(unit->start()) << unit->lastError();
 
-    library =
-        std::make_unique<NetworkLibrary>(libraryConfig({{kFactoryDefaultAddress, unit.get()}}));
+    vxi11::Config libraryFiles = libraryConfig({{kFactoryDefaultAddress, unit.get()}});
+    libraryFiles.fileFolder = filesFolder;
+    library = std::make_unique<NetworkLibrary>(libraryFiles);
     window =
         std::make_unique<frm1>(libraryForWindow(*library), clock, QStringLiteral("/nonexistent"));
+    // The program checks the images in the folder the library reads them from.
+    window->procedureContext().imageFolder = filesFolder;
     events = std::make_unique<ProcedureEvents>(window->procedureContext(), window->helpFolder());
     window->setEvents(events.get());
     window->show();
@@ -114,6 +117,8 @@ class UpdateOnSimulatedUnit : public ::testing::Test {
     }
   }
 
+  // The images and web pages the library sends; a test may put its own folder here first.
+  std::string filesFolder = UNIT_FILES_FOLDER;
   MessageBoxAnswerer answerer;
   std::unique_ptr<sim::UnitSimulator> unit;
   std::unique_ptr<NetworkLibrary> library;

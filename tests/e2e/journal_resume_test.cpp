@@ -125,7 +125,9 @@ TEST_F(JournalResume, UnitThatCameBackTooLateIsFinishedWhenLinkedAgain) {
   programFlash(QMessageBox::No);
   ASSERT_TRUE(progress().contains(QStringLiteral("Unable to relink with the UUT 6")))
       << progress().toStdString();
-  EXPECT_TRUE(progress().endsWith(QStringLiteral("program offers to finish the update.")));
+  EXPECT_TRUE(progress().contains(
+      QStringLiteral("Run the update again to finish it: the journal holds its values.")))
+      << progress().toStdString();
   EXPECT_EQ(unit->snapshot().saved.serial, "");
 
   clock.atRebootWait = nullptr;

@@ -1,13 +1,16 @@
 // The update through the real window and the network library against a simulated unit that
 // fails in one way per row: the window must never end in the success lines when something
 // failed, the failure's error line must stay visible, and the unit must keep what could be kept.
+#include "CliOnSimulatedUnit.h"
 #include "ScaledClock.h"
 #include "UpdateOnSimulatedUnit.h"
+#include "update/ClosingAdvice.h"
 
 #include <QRegularExpression>
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <ostream>
 
 namespace {
@@ -33,6 +36,10 @@ struct FaultRow {
   QString errorLine;     // how the line left visible in the error box begins
   QString progressLine;  // a line the Progress Window holds at the end
   UnitChange lost;       // what the saved settings lack afterwards, from the unit's settings
+  // A failed update's closing line: the unit's condition and how the line ends (the values to
+  // restore); none when the update did not fail.
+  std::optional<UnitCondition> closing = std::nullopt;
+  QString closingEnd = {};
 };
 
 void PrintTo(const FaultRow& row, std::ostream* out) {
@@ -80,24 +87,32 @@ const FaultRow kRows[] = {
     {"RevisionRefused", BenchUnit, Nothing, RefuseCommand("DIAG:REV"), true, false, false,
      Refusal("DIAG:REV 00.07"), "Revision not restored - restore by hand: 00.07",
      // The new firmware brings its own revision text; only the write of it was refused.
-     Unchanged},
+     Unchanged, UnitCondition::ValuesNotRestored, "Revision: 00.07."},
     {"SerialNumberRefused", BenchUnit, Nothing, RefuseCommand("DIAG:SN"), true, false, false,
      Refusal("DIAG:SN 7654321"), "Serial number not restored - restore by hand: 7654321",
-     [](sim::UnitState& s) { s.serial.clear(); }},
+     [](sim::UnitState& s) { s.serial.clear(); }, UnitCondition::ValuesNotRestored,
+     "Serial number: 7654321."},
     {"MacAddressRefused", BenchUnit, Nothing,
      [](sim::UnitSimulator& unit) { unit.failOperation(sim::Operation::SetMac, kRefused); }, true,
      false, false, "Device MAC address write Error 17",
      "MAC address not restored - restore by hand: 00-0D-3F-12-34-56",
-     [](sim::UnitState& s) { s.mac = "00-0D-3F-00-00-01"; }},
+     [](sim::UnitState& s) { s.mac = "00-0D-3F-00-00-01"; }, UnitCondition::ValuesNotRestored,
+     "MAC address: 00-0D-3F-12-34-56."},
     {"UserIdentificationRefused", BenchUnit, Nothing, RefuseCommand("CAL:IDN"), true, false, false,
      Refusal("CAL:IDN Bench 4 gateway"),
      "User identification not restored - restore by hand: Bench 4 gateway",
-     [](sim::UnitState& s) { s.userIdn.clear(); }},
+     [](sim::UnitState& s) { s.userIdn.clear(); }, UnitCondition::ValuesNotRestored,
+     "User identification: Bench 4 gateway."},
     {"CalibrationDateRefused", BenchUnit, Nothing, RefuseCommand("CAL:DATE"), true, false, false,
-     Refusal("CAL:DATE "), "Calibration date not restored - restore by hand: ", Unchanged},
+     Refusal("CAL:DATE "), "Calibration date not restored - restore by hand: ", Unchanged,
+     UnitCondition::ValuesNotRestored, ""},
     {"LockRefused", BenchUnit, Nothing, RefuseCommand("CAL:LOCK"), true, false, false,
      Refusal("CAL:LOCK 1"), "Calibration lock not restored - lock the unit by hand",
-     [](sim::UnitState& s) { s.calLocked = false; }},
+     [](sim::UnitState& s) { s.calLocked = false; }, UnitCondition::ValuesNotRestored,
+     "Calibration lock: locked."},
+    // The lock's state unknown: identification ends before anything is written.
+    {"LockStateUnreadable", BenchUnit, RefuseCommand("CAL:LOCK?"), Nothing, false, false, false,
+     Refusal("CAL:LOCK?"), "Unable to update unit without its calibration lock state", Unchanged},
     {"WebPagesRefused", BenchUnit, Nothing,
      [](sim::UnitSimulator& unit) { unit.failFlashArea(1000, 31); }, true, true, false,
      "Webservice flash save error 31 - Retry.",
@@ -107,6 +122,37 @@ const FaultRow kRows[] = {
 class UpdateFaults : public UpdateOnSimulatedUnit, public ::testing::WithParamInterface<FaultRow> {
  protected:
   ScaledClock clock{kWaitScale};
+
+  // The window's last line says the update failed, and what the unit needs; the command line
+  // says the same of a unit that fails the same way.
+  void ExpectClosingLine(const FaultRow& row, const QString& last) {
+    const QString failed = QString::fromLatin1(kUpdateFailed) + " ";
+    const QString advice = QString::fromStdString(AdviceText(*row.closing, {}));
+    EXPECT_TRUE(last.startsWith(failed + advice)) << last.toStdString();
+    EXPECT_TRUE(last.endsWith(row.closingEnd)) << last.toStdString();
+    EXPECT_EQ(CommandLineAdvice(row), last.mid(failed.size()).toStdString());
+  }
+
+  // The advice of update6210-cli's last line, on a unit of its own set up as the row's.
+  std::string CommandLineAdvice(const FaultRow& row) {
+    sim::UnitConfig config;
+    config.bindAddress = "127.0.0.1";
+    config.portmapperPort = 0;
+    config.rebootSilentMs = kRebootSilentMs;
+    row.unit(config.state);
+    sim::UnitSimulator other(config);
+    if (!other.start()) return "the second unit did not start: " + other.lastError();
+    row.atLink(other);
+    CliOnSimulatedUnit cli(libraryConfig({{kFactoryDefaultAddress, &other}}), clock,
+                           [&] { row.beforeUpdate(other); });
+    cli.run();
+    const std::string errors = cli.errors();
+    const std::string start = "error: The update failed in step ";
+    const std::size_t line = errors.find(start);
+    if (line == std::string::npos) return "no advice in: " + errors;
+    const std::size_t advice = errors.find(". ", line + start.size()) + 2;
+    return errors.substr(advice, errors.find('\n', advice) - advice);
+  }
 
   // The saved settings, field by field; the MAC address as an address, since the library
   // writes its letters in upper case.
@@ -151,6 +197,11 @@ TEST_P(UpdateFaults, EndsAsTheUnitLeftIt) {
   EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [&](const QString& line) {
     return line.startsWith(row.progressLine);
   })) << progress().toStdString();
+  if (row.closing) {
+    ExpectClosingLine(row, shown.last());
+  } else {
+    EXPECT_FALSE(progress().contains(kUpdateFailed)) << progress().toStdString();
+  }
 
   const sim::UnitSnapshot after = unit->snapshot();
   if (!row.identifies) {

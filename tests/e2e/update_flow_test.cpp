@@ -2,10 +2,16 @@
 // on loopback: what an operator does and sees, and what the unit holds afterwards.
 #include "ScaledClock.h"
 #include "UpdateOnSimulatedUnit.h"
+#include "update/ClosingAdvice.h"
 
 namespace {
 
 constexpr double kWaitScale = 0.05;
+
+// How a failed update's closing line begins, for the unit's condition.
+QString ClosingStart(UnitCondition condition) {
+  return QString::fromStdString(std::string(kUpdateFailed) + " " + AdviceText(condition, {}));
+}
 
 const QStringList kSuccessLines{"The unit has been reprogrammed and ",
                                 "the IDN string has been updated and verified.",
@@ -89,7 +95,8 @@ TEST_F(UpdateFlow, RefusedImageEndsTheUpdateWithItsErrorLine) {
   EXPECT_EQ(errorLine(),
             "Program space 0 Program Error 31.  M6210Relr7.bin file missing or not found");
   EXPECT_TRUE(errorVisible());
-  EXPECT_EQ(progress(), "Programming Factory Code Sector with revision 00.07");
+  EXPECT_EQ(lines(progress()), (QStringList{"Programming Factory Code Sector with revision 00.07",
+                                            ClosingStart(UnitCondition::ImagesIncomplete)}));
   EXPECT_EQ(unit->snapshot().reboots, 0);
   EXPECT_EQ(answerer.titles, QStringList{"WARNING!"});
 }
@@ -140,11 +147,12 @@ TEST_F(UpdateFlow, UnitThatStaysAwayEndsInTheRelinkFailure) {
   const QStringList shown = lines(progress());
   EXPECT_TRUE(shown.contains("Unable to Find the UUT 11")) << progress().toStdString();
   EXPECT_TRUE(shown.contains("Trying default address"));
-  // What the unit may have lost in its first reboot is named after the relink's failure.
-  EXPECT_EQ(shown.mid(shown.indexOf("Unable to relink with the UUT 6")),
-            (QStringList{"Unable to relink with the UUT 6",
-                         "Serial number not restored - restore by hand: 1234567",
-                         "MAC address not restored - restore by hand: 00-0D-3F-12-34-56"}));
+  ASSERT_GE(shown.size(), 2);
+  EXPECT_EQ(shown[shown.size() - 2], "Unable to relink with the UUT 6");
+  // The values the unit may have lost are named, to be restored by hand.
+  EXPECT_TRUE(shown.last().startsWith(ClosingStart(UnitCondition::ValuesLost)));
+  EXPECT_TRUE(shown.last().endsWith("Serial number: 1234567; MAC address: 00-0D-3F-12-34-56."))
+      << shown.last().toStdString();
   EXPECT_EQ(window->procedureContext().rec.stage, UpdateStage::Flashed);
 }
 

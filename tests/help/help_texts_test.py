@@ -268,7 +268,44 @@ class HelpTextsTest(unittest.TestCase):
                          "operator never sees belongs in INTERNAL)")
 
 
+class StatusCodesTest(unittest.TestCase):
+    """Every status the program can show has its row in the error guide's status table: the
+    library's own codes (vxi11/include/vxi11/Result.h) and the codes a unit sends that the
+    library knows (vxi11/src/Result.cpp), each by its number or within a range; any other code
+    can only come from the unit, and a row says what to make of it."""
+    sources = None
+    pages = None
+
+    def known_codes(self):
+        library = self.sources.parent / "vxi11"
+        enum = (library / "include" / "vxi11" / "Result.h").read_text(encoding="utf-8")
+        codes = {int(n) for n in re.findall(r"^\s*k\w+\s*=\s*(-?\d+),", enum, re.M)}
+        described = (library / "src" / "Result.cpp").read_text(encoding="utf-8")
+        codes |= {int(n) for n in re.findall(r"case\s+(\d+):", described)}
+        return codes - {0}
+
+    def table_rows(self):
+        guide = (self.pages / ERROR_GUIDE).read_text(encoding="utf-8")
+        table = guide[guide.index("<h2>Status codes</h2>"):]
+        cells = re.findall(r"<tr><td>(.*?)</td>", table, re.S)
+        return [html.unescape(re.sub(r"<[^>]*>", "", c)).strip() for c in cells]
+
+    def test_every_code_has_its_row(self):
+        covered = set()
+        for cell in self.table_rows():
+            for low, high in re.findall(r"(-?\d+) to (-?\d+)", cell):
+                covered |= set(range(min(int(low), int(high)), max(int(low), int(high)) + 1))
+            covered |= {int(n) for n in re.findall(r"(?<![\w-])(-?\d+)(?! to)", cell)}
+        self.assertGreater(len(self.known_codes()), 30)
+        self.assertEqual(sorted(self.known_codes() - covered), [],
+                         "status codes without a row in the error guide's status table")
+
+    def test_a_code_of_the_units_own_has_a_row(self):
+        self.assertTrue(any(cell.startswith("any other code") for cell in self.table_rows()),
+                        self.table_rows())
+
+
 if __name__ == "__main__":
-    HelpTextsTest.sources = pathlib.Path(sys.argv[1])
-    HelpTextsTest.pages = pathlib.Path(sys.argv[2])
+    HelpTextsTest.sources = StatusCodesTest.sources = pathlib.Path(sys.argv[1])
+    HelpTextsTest.pages = StatusCodesTest.pages = pathlib.Path(sys.argv[2])
     unittest.main(argv=sys.argv[:1], verbosity=2)

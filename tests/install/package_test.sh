@@ -49,7 +49,8 @@ cat "$work/found.txt"
 expected=(M6170ABoot.bin M6210Relr7.bin M6211Blank.bin 404.html 501.html index.html config.html
   confirm.html reboot.html Rly.html 500.html Vantrel-Logo.gif VXI-11_VOruduv_Help.chm)
 for name in "${expected[@]}"; do
-  grep -qxF "found   $root$folder/$name" "$work/found.txt" || fail "$name not found in $folder"
+  # An image's line goes on with what it holds.
+  grep -qE "^found   $root$folder/$name(: .*)?\$" "$work/found.txt" || fail "$name not found in $folder"
 done
 grep -qxF "found   $root/usr/share/vxi11-updater/help/VXI-11update_help.chm" "$work/found.txt" ||
   fail "double-click help not found in the help folder"

@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <iostream>
+#include <ostream>
 #include <thread>
 #include <vector>
 
 #include "ProcessMemory.h"
 #include "SimulatorFixture.h"
+#include "vxi11/Library.h"
 
 namespace sim::test {
 namespace {
@@ -187,6 +190,144 @@ TEST_F(RobustnessTest, StopIsPromptWithClientsConnected) {
   EXPECT_TRUE(idle.closedByPeer());
   EXPECT_EQ(unit_->snapshot().openLinks, 0u);
 }
+
+TEST_F(RobustnessTest, EveryConnectionOfABurstIsTakenWithoutARetransmission) {
+  // Connects sent all at once, more than the unit serves or answers at once: the rest wait in
+  // the listen queue, so each connect completes at once.
+  constexpr int kConnects = 200;
+  in_addr host{};
+  vxi11::net::ParseIPv4("127.0.0.1", host);
+  const auto address = vxi11::net::MakeAddress(host, unit_->corePort());
+  std::vector<vxi11::net::Socket> sockets;
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < kConnects; ++i) {
+    sockets.push_back(vxi11::net::OpenSocket(vxi11::net::SocketType::Stream, true));
+    vxi11::net::Connect(sockets.back().get(), address);
+  }
+  // A SYN dropped from a full queue is sent again only after a second.
+  const auto deadline = vxi11::net::DeadlineIn(900);
+  for (const auto& socket : sockets) {
+    ASSERT_EQ(vxi11::net::WaitWritable(socket.get(), deadline), vxi11::net::WaitResult::Ready);
+    EXPECT_TRUE(vxi11::net::HasPeer(socket.get()));
+  }
+  std::cout << kConnects << " connects took "
+            << std::chrono::duration_cast<std::chrono::milliseconds>(
+                   std::chrono::steady_clock::now() - start)
+                   .count()
+            << " ms\n";
+}
+
+class HostileClients;
+
+// A client that abuses the unit's connections or links: while it holds them, a new client is
+// told why it cannot be served (never "connection lost"), and the unit frees what the abuser
+// holds by its own rules, so that a new client is served again within a bound.
+struct HostileClient {
+  const char* name;
+  void (*configure)(UnitConfig& config);
+  // Opens the abuser's connections; they stay open until the case ends.
+  void (*abuse)(HostileClients& test, std::vector<WireClient>& held);
+  // Done every 50 ms while the case waits for the unit to serve again (nullptr: nothing).
+  void (*keepUp)(std::vector<WireClient>& held);
+  std::int32_t refusedWith;
+  int servedWithinMs;
+};
+
+void PrintTo(const HostileClient& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class HostileClients : public RobustnessTest, public ::testing::WithParamInterface<HostileClient> {
+ public:
+  WireClient coreClient() { return core(); }
+  static std::int32_t link(WireClient& c) { return createLink(c).error; }
+
+  // A new client of the library: link to the unit and ask it something; the first failure.
+  std::int32_t libraryQuery() {
+    vxi11::Config config;
+    config.portmapperPort = unit_->portmapperPort();
+    config.connectTimeoutMs = 1000;
+    config.ioTimeoutMs = 800;
+    config.callMarginMs = 300;
+    vxi11::Library library(config);
+    std::int32_t connection = 0;
+    std::int32_t link = 0;
+    std::int32_t result = library.create_link("127.0.0.1", 0, 0, 0, connection);
+    if (result == 0) result = library.create_link("inst0", 0, 0, 0, link);
+    if (result == 0) result = library.device_write(link, 8, "CAL:LOCK?\n");
+    return result;
+  }
+};
+
+TEST_P(HostileClients, ANewClientIsToldWhyAndServedAgainInTime) {
+  const HostileClient& c = GetParam();
+  UnitConfig config;
+  c.configure(config);
+  startUnit(config);
+  std::vector<WireClient> held;
+  c.abuse(*this, held);
+  EXPECT_EQ(libraryQuery(), c.refusedWith);
+
+  const auto start = std::chrono::steady_clock::now();
+  const auto bound = std::chrono::milliseconds(c.servedWithinMs);
+  bool served = false;
+  while (!served && std::chrono::steady_clock::now() - start < bound) {
+    if (c.keepUp != nullptr) c.keepUp(held);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    served = libraryQuery() == 0;
+  }
+  const auto tookMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::steady_clock::now() - start);
+  std::cout << c.name << ": served again after " << tookMs.count() << " ms\n";
+  EXPECT_TRUE(served);
+}
+
+using HC = HostileClients;
+
+INSTANTIATE_TEST_SUITE_P(
+    Abuse, HostileClients,
+    ::testing::Values(
+        // Four connections with four links each, all the unit has, and then silence.
+        HostileClient{"sits_on_every_link",
+                      [](UnitConfig& config) { config.linkedIdleCloseMs = 300; },
+                      [](HC& test, std::vector<WireClient>& held) {
+                        for (int i = 0; i < 4; ++i) {
+                          held.push_back(test.coreClient());
+                          for (int l = 0; l < 4; ++l) ASSERT_EQ(HC::link(held.back()), 0);
+                        }
+                      },
+                      nullptr, core::kErrOutOfResources, 2000},
+        // Every connection the unit serves, each kept busy with NULL calls and nothing else.
+        HostileClient{"pings_every_connection",
+                      [](UnitConfig& config) {
+                        config.maxConnections = 3;
+                        config.idleCloseMs = 400;
+                      },
+                      [](HC& test, std::vector<WireClient>& held) {
+                        for (int i = 0; i < 3; ++i) {
+                          held.push_back(test.coreClient());
+                          ASSERT_TRUE(held.back().call(core::kProgram, core::kVersion, 0, {}));
+                        }
+                      },
+                      [](std::vector<WireClient>& held) {
+                        for (auto& client : held)
+                          client.call(core::kProgram, core::kVersion, 0, {});
+                      },
+                      vxi11::kUnitBusy, 2000},
+        // More refused connections at once than the unit once answered; each says nothing.
+        HostileClient{"many_refused_at_once",
+                      [](UnitConfig& config) {
+                        config.maxConnections = 1;
+                        config.idleCloseMs = 500;
+                      },
+                      [](HC& test, std::vector<WireClient>& held) {
+                        for (int i = 0; i < 13; ++i) held.push_back(test.coreClient());
+                        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                      },
+                      nullptr, vxi11::kUnitBusy, 2500}),
+    [](const ::testing::TestParamInfo<HostileClient>& info) {
+      return std::string(info.param.name);
+    });
 
 }  // namespace
 }  // namespace sim::test

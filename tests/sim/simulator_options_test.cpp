@@ -152,6 +152,23 @@ TEST(SimulatorOptions, SetsTheUnitAndItsFaults) {
   EXPECT_EQ(o.dropTransferAfterBytes, 100);
 }
 
+TEST(SimulatorOptions, SetsHowTheUnitKeepsItsConnectionsAndWhatItOffers) {
+  SimulatorOptions o;
+  std::string error;
+  ASSERT_TRUE(ParseSimulatorOptions(
+      {"--no-service-program", "--idle-ms", "500", "--linked-idle-ms", "700", "--keepalive-idle-ms",
+       "2000", "--keepalive-interval-ms", "1000", "--keepalive-probes", "3"},
+      o, error))
+      << error;
+  const UnitConfig config = UnitConfigOf(o);
+  EXPECT_FALSE(config.offersServiceProgram);
+  EXPECT_EQ(config.idleCloseMs, 500);
+  EXPECT_EQ(config.linkedIdleCloseMs, 700);
+  EXPECT_EQ(config.keepAlive.idleMs, 2000);
+  EXPECT_EQ(config.keepAlive.intervalMs, 1000);
+  EXPECT_EQ(config.keepAlive.probes, 3);
+}
+
 TEST(SimulatorOptions, RefusesCommandsByHeaderAndTakesTextsByteForByte) {
   SimulatorOptions o;
   std::string error;
@@ -197,6 +214,8 @@ TEST(SimulatorOptions, RefusesBadInput) {
       {"--fail-command", "DIAG SN=5"},
       {"--date", "2019"},
       {"--reboot-silent-ms", "-5"},
+      {"--keepalive-idle-ms", "999"},
+      {"--keepalive-probes", "0"},
   };
   for (const auto& args : cases) {
     SCOPED_TRACE(args[0]);

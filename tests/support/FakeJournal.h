@@ -51,6 +51,9 @@ class FakeJournal : public UpdateJournal {
       case UpdateResult::Declined:
         event += "declined";
         break;
+      case UpdateResult::ImagesNotReady:
+        event += "images not ready";
+        break;
     }
     events.push_back(event);
   }

@@ -27,6 +27,7 @@ struct JournalBench {
   JournalBench() {
     rec.deviceLinkId = 7;
     u.journal = &journal;
+    u.imageFolder = UNIT_FILES_FOLDER;
     u.display.rememberServer("192.168.0.254");
     journal.onHold = [this] { commandsAtHold = lib.writtenCommands(); };
   }
@@ -146,8 +147,9 @@ TEST_F(JournalHooksTest, TheUpdateEndsInTheJournalAndReleaseTellsHowTheLockIsLef
                                       "close failed in boot sector", "released lock left open"}));
 }
 
-// After the first reboot each value the unit may have lost is named, and how to finish.
-TEST_F(JournalHooksTest, FailedRelinkAfterTheFirstRebootNamesTheValuesAndTheJournal) {
+// After the first reboot the closing line says that running the update again finishes it, and
+// linking again identifies the unit anew, so that the window can offer to finish it.
+TEST_F(JournalHooksTest, FailedRelinkAfterTheFirstRebootLeavesTheUnitToBeIdentifiedAgain) {
   scriptUnit(true);
   IdentifyUnit(u);
   ui.answers = {Presenter::Answer::Ok, Presenter::Answer::No};
@@ -156,17 +158,17 @@ TEST_F(JournalHooksTest, FailedRelinkAfterTheFirstRebootNamesTheValuesAndTheJour
   const UpdateOutcome out = UpdateUnit(u);
 
   EXPECT_EQ(out.step, UpdateStep::RebootAndRelink);
-  EXPECT_TRUE(EndsWith(
-      ui.progress,
-      Lines({"Unable to relink with the UUT 6",
-             "Serial number not restored - restore by hand: 7654321",
-             "MAC address not restored - restore by hand: " + kMac,
-             "User identification not restored - restore by hand: Line 3",
-             "Calibration lock not restored - lock the unit by hand",
-             "The journal holds the unit's values: link to the unit again when it answers, and "
-             "the program offers to finish the update."})))
+  EXPECT_NE(ui.progress.find("Run the update again to finish it: the journal holds its values."),
+            std::string::npos)
+      << ui.progress;
+  EXPECT_TRUE(EndsWith(ui.progress, "Serial number: 7654321; MAC address: " + kMac +
+                                        "; User identification: Line 3; Calibration lock: locked."))
       << ui.progress;
   EXPECT_EQ(journal.events.back(), "close failed in reboot and relink");
+
+  lib.scriptReply("Vantrel Electronics, 6210, , Rev 00.07 Ver 18.08.31\n");
+  lib.scriptReply("0\n");
+  EXPECT_NE(IdentifyUnit(u).result, IdentificationResult::AlreadyIdentified);
 }
 
 UnfinishedUpdate Record(const std::string& id, const std::string& serial) {

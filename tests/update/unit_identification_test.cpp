@@ -246,6 +246,66 @@ TEST(IdentifyUnit, SerialFieldMustBePresentButMayBeBlank) {
   }
 }
 
+// The lock's state must be known and the lock open before anything may be written: a unit that
+// went into the update locked would refuse the write-back after the flash.
+TEST(IdentifyUnit, UnknownOrUnopenedLockEndsIdentification) {
+  struct Case {
+    const char* name;
+    std::function<void(FakeLibrary&)> script;
+    std::vector<std::string> commands;
+    std::string error;
+    std::string progress;
+  };
+  const Case cases[] = {
+      {"lock query not sent",
+       [](FakeLibrary& lib) {
+         lib.scriptReply(kWorkedExample + "\n");
+         lib.script("device_write", 0);
+         lib.script("device_write", 17);
+       },
+       {"DIAG:IDN?", "CAL:LOCK?"},
+       "device Write Error 17 CmdStr$= CAL:LOCK?",
+       "Unable to update unit without its calibration lock state"},
+      {"lock query unanswered",
+       [](FakeLibrary& lib) {
+         lib.scriptReply(kWorkedExample + "\n");
+         lib.script("device_read", 15);
+       },
+       {"DIAG:IDN?", "CAL:LOCK?"},
+       "Device Read Error 15 CmdStr$= CAL:LOCK?",
+       "Unable to update unit without its calibration lock state"},
+      {"lock not opened",
+       [](FakeLibrary& lib) {
+         lib.scriptReply(kWorkedExample + "\n");
+         lib.scriptReply("1\n");
+         for (int i = 0; i < 2; ++i) lib.script("device_write", 0);
+         lib.script("device_write", 11);
+       },
+       {"DIAG:IDN?", "CAL:LOCK?", "CAL:LOCK 0"},
+       "device Write Error 11 CmdStr$= CAL:LOCK 0",
+       "Unable to update unit with its calibration lock closed"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bench b;
+    c.script(b.lib);
+    const IdentificationOutcome out = IdentifyUnit(b.u);
+
+    EXPECT_EQ(b.lib.writtenCommands(), c.commands);
+    EXPECT_TRUE(b.lib.callTexts({"mac_address"}).empty());
+    EXPECT_EQ(b.ui.error, c.error);
+    EXPECT_TRUE(b.ui.errorShown);
+    EXPECT_EQ(b.ui.progress, c.progress);
+    EXPECT_FALSE(b.ui.isEnabled(Presenter::Button::LdFlash));
+    EXPECT_EQ(b.rec.stage, UpdateStage::None);
+    EXPECT_EQ(out.result, IdentificationResult::NoLockState);
+    EXPECT_EQ(out.errorLine, c.error);
+    EXPECT_FALSE(out.identified());
+    EXPECT_EQ(b.steps.events.back(),
+              "end identification failed " + std::to_string(out.status) + ": " + c.error);
+  }
+}
+
 // The lock opened by a failed identification was closed again, so the next identification
 // finds the unit locked as before and the update still restores the lock.
 TEST_F(IdentifyUnitTest, NewLinkAfterAFailedIdentificationIdentifiesAgain) {

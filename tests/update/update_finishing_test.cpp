@@ -44,6 +44,7 @@ struct CutBench {
   CutBench() {
     rec.deviceLinkId = 7;
     u.journal = &journal;
+    u.imageFolder = UNIT_FILES_FOLDER;
     u.display.rememberServer("192.168.0.254");
   }
 

@@ -3,6 +3,7 @@
 #include "FakePresenter.h"
 #include "RecordingObserver.h"
 #include "TestTexts.h"
+#include "update/ClosingAdvice.h"
 #include "update/UpdateSequence.h"
 
 #include <gtest/gtest.h>
@@ -34,6 +35,7 @@ struct IdentifiedUnit {
     u.display.rememberServer(kAddress);
     ui.answers = {Answer::Ok, Answer::No};
     u.observer = &steps;
+    u.imageFolder = UNIT_FILES_FOLDER;
   }
 
   // The unit as identification found it when it was locked and held a user identification.
@@ -218,6 +220,7 @@ struct FailurePoint {
   std::int16_t status;
   std::string errorLine;
   std::vector<std::string> toRestore;
+  UnitCondition condition;
 };
 
 void PrintTo(const FailurePoint& point, std::ostream* out) {
@@ -249,6 +252,11 @@ TEST_P(UpdateFailure, NamesItsStepAndWhatToRestore) {
   EXPECT_EQ(unit.steps.events.back(), std::string("end ") + StepName(c.step) + " failed " +
                                           std::to_string(c.status) + ": " + c.errorLine);
   EXPECT_FALSE(unit.progressShowed("You may now exit this program."));
+  // The last line says the update failed, and what the unit needs as it stands.
+  EXPECT_EQ(ConditionAfterFailure(out), c.condition);
+  EXPECT_TRUE(EndsWith(unit.ui.progress, std::string(kLineBreak) + kUpdateFailed + " " +
+                                             AdviceText(c.condition, out.toRestore)))
+      << unit.ui.progress;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -259,7 +267,8 @@ INSTANTIATE_TEST_SUITE_P(
                      UpdateStep::BootSector,
                      5,
                      "Boot Block Program Error 5 File missing or not found",
-                     {}},
+                     {},
+                     UnitCondition::ImagesIncomplete},
         FailurePoint{"FactoryCode",
                      [](IdentifiedUnit& x) {
                        x.lib.script("flash_file", 0);
@@ -268,7 +277,8 @@ INSTANTIATE_TEST_SUITE_P(
                      UpdateStep::FactoryCode,
                      7,
                      "Program space 0 Program Error 7.  M6210Relr7.bin file missing or not found",
-                     {}},
+                     {},
+                     UnitCondition::ImagesIncomplete},
         FailurePoint{"UserProgramSector",
                      [](IdentifiedUnit& x) {
                        x.lib.script("flash_file", 0);
@@ -278,23 +288,25 @@ INSTANTIATE_TEST_SUITE_P(
                      UpdateStep::UserProgramSector,
                      -12,
                      "Program space 1 Program Error-12",
-                     {}},
+                     {},
+                     UnitCondition::ImagesIncomplete},
         FailurePoint{"Save",
                      [](IdentifiedUnit& x) { x.lib.script("commit_config", 4); },
                      UpdateStep::Save,
                      4,
                      "Device failed to save changes, Error 4",
-                     {}},
+                     {},
+                     UnitCondition::ImagesIncomplete},
         FailurePoint{"RebootCommand", [](IdentifiedUnit& x) { x.lib.script("reboot", 4); },
                      UpdateStep::RebootAndRelink, 4, "Device failed to reboot, Error 4",
-                     kEverythingAtRisk},
+                     kEverythingAtRisk, UnitCondition::ValuesLost},
         FailurePoint{"Relink",
                      [](IdentifiedUnit& x) {
                        x.findUnit();
                        x.failRelinks(5);
                      },
                      UpdateStep::RebootAndRelink, 5, "Create interface link error 5 - Retry",
-                     kEverythingAtRisk},
+                     kEverythingAtRisk, UnitCondition::ValuesLost},
         FailurePoint{"WriteBack",
                      [](IdentifiedUnit& x) {
                        x.findUnit();
@@ -304,7 +316,8 @@ INSTANTIATE_TEST_SUITE_P(
                      UpdateStep::WriteBack,
                      -1,
                      "Device MAC address write Error-1",
-                     {"MAC address: " + kMac}},
+                     {"MAC address: " + kMac},
+                     UnitCondition::ValuesNotRestored},
         FailurePoint{"WriteBackIdentificationQuery",
                      [](IdentifiedUnit& x) {
                        x.findUnit();
@@ -313,7 +326,8 @@ INSTANTIATE_TEST_SUITE_P(
                      UpdateStep::WriteBack,
                      6,
                      "Device Read Error 6 CmdStr$= DIAG:IDN?",
-                     {}},
+                     {},
+                     UnitCondition::NotVerified},
         FailurePoint{"SecondSave",
                      [](IdentifiedUnit& x) {
                        x.findUnit();
@@ -321,10 +335,8 @@ INSTANTIATE_TEST_SUITE_P(
                        x.lib.script("commit_config", 0);
                        x.lib.script("commit_config", 4);
                      },
-                     UpdateStep::SecondSave,
-                     4,
-                     "Device failed to save changes, Error 4",
-                     {}},
+                     UpdateStep::SecondSave, 4, "Device failed to save changes, Error 4",
+                     kEverythingAtRisk, UnitCondition::ValuesLost},
         FailurePoint{"SecondRebootCommand",
                      [](IdentifiedUnit& x) {
                        x.findUnit();
@@ -335,7 +347,8 @@ INSTANTIATE_TEST_SUITE_P(
                      UpdateStep::SecondRebootAndRelink,
                      4,
                      "Device failed to reboot, Error 4",
-                     {}},
+                     {},
+                     UnitCondition::NotVerified},
         FailurePoint{"SecondRelink",
                      [](IdentifiedUnit& x) {
                        x.findUnit();
@@ -348,7 +361,8 @@ INSTANTIATE_TEST_SUITE_P(
                      UpdateStep::SecondRebootAndRelink,
                      5,
                      "Create interface link error 5 - Retry",
-                     {}},
+                     {},
+                     UnitCondition::NotVerified},
         FailurePoint{"VerificationQuery",
                      [](IdentifiedUnit& x) {
                        x.findUnit();
@@ -359,7 +373,8 @@ INSTANTIATE_TEST_SUITE_P(
                      UpdateStep::Verification,
                      6,
                      "Device Read Error 6 CmdStr$= DIAG:IDN?",
-                     {}},
+                     {},
+                     UnitCondition::NotVerified},
         FailurePoint{"VerificationMismatch",
                      [](IdentifiedUnit& x) {
                        x.findUnit();
@@ -370,7 +385,8 @@ INSTANTIATE_TEST_SUITE_P(
                      UpdateStep::Verification,
                      0,
                      "IDN String not correct",
-                     {}}),
+                     {},
+                     UnitCondition::NotVerified}),
     [](const ::testing::TestParamInfo<FailurePoint>& info) { return info.param.name; });
 
 // The new firmware is still saved and verified, but the page error comes back at the end in
@@ -402,11 +418,9 @@ TEST_F(UpdateSequenceTest, FailedWebPageReloadIsMentionedAfterALaterFailure) {
   failRelinks(5);
   const UpdateOutcome out = UpdateUnit(u);
 
-  EXPECT_TRUE(EndsWith(ui.progress,
-                       Lines({"Unable to relink with the UUT 6",
-                              "Serial number not restored - restore by hand: 123456",
-                              "MAC address not restored - restore by hand: " + kMac,
-                              "The standard HTML pages were not loaded into flash."})))
+  EXPECT_TRUE(EndsWith(ui.progress, Lines({"Unable to relink with the UUT 6",
+                                           "The standard HTML pages were not loaded into flash.",
+                                           ClosingLine(out)})))
       << ui.progress;
   EXPECT_EQ(out.result, UpdateResult::Failed);
   EXPECT_EQ(out.step, UpdateStep::RebootAndRelink);
@@ -498,22 +512,14 @@ TEST_F(UpdateSequenceTest, RelinkCounterShowsTheSuccessfulAttempt) {
   EXPECT_EQ(std::count(clock.pauses.begin(), clock.pauses.end(), 0.5), 2 * 3 + 2 + 2);
 }
 
-// After the first reboot the unit may have come back without its values: the stop names each.
 TEST(UpdateSequence, FiveFailedRelinksEndTheUpdate) {
   struct Case {
     const char* name;
     bool afterWriteBack;
     UpdateStage stage;
-    std::string lastLines;
   };
-  const std::vector<Case> cases{
-      {"after the flash", false, UpdateStage::Flashed,
-       Lines({"Unable to relink with the UUT 6",
-              "Serial number not restored - restore by hand: 123456",
-              "MAC address not restored - restore by hand: " + kMac})},
-      {"after the write-back", true, UpdateStage::WrittenBack,
-       Lines({"Server found - relinking", "Unable to relink with the UUT 6"})}};
-  for (const Case& c : cases) {
+  for (const Case c : {Case{"after the flash", false, UpdateStage::Flashed},
+                       Case{"after the write-back", true, UpdateStage::WrittenBack}}) {
     SCOPED_TRACE(c.name);
     IdentifiedUnit unit;
     unit.findUnit();
@@ -524,14 +530,15 @@ TEST(UpdateSequence, FiveFailedRelinksEndTheUpdate) {
       unit.findUnit();
     }
     unit.failRelinks(5);
-    UpdateUnit(unit.u);
+    const UpdateOutcome out = UpdateUnit(unit.u);
 
-    EXPECT_TRUE(EndsWith(unit.ui.progress, std::string(kLineBreak) + c.lastLines))
-        << unit.ui.progress;
+    EXPECT_TRUE(EndsWith(unit.ui.progress, kLineBreak + Lines({"Unable to relink with the UUT 6",
+                                                               ClosingLine(out)})));
     EXPECT_EQ(unit.rec.stage, c.stage);
     EXPECT_EQ(unit.rec.deviceLinkId, 0);
     // The warning beep and one per failed relink; none of the sequence's own.
     EXPECT_EQ(unit.ui.beeps, 6);
+    EXPECT_EQ(unit.ui.events.back(), "refresh Progress");
     EXPECT_EQ(unit.count("commit_config"), c.afterWriteBack ? 2 : 1);
   }
 }
@@ -539,11 +546,12 @@ TEST(UpdateSequence, FiveFailedRelinksEndTheUpdate) {
 TEST_F(UpdateSequenceTest, IncompleteWriteBackEndsBeforeTheSecondReboot) {
   findUnit();
   lib.script("mac_address", -1);
-  UpdateUnit(u);
+  const UpdateOutcome out = UpdateUnit(u);
 
   EXPECT_EQ(ui.error, "Device MAC address write Error-1");
   EXPECT_TRUE(ui.errorShown);
-  EXPECT_TRUE(EndsWith(ui.progress, "MAC address not restored - restore by hand: " + kMac))
+  EXPECT_TRUE(EndsWith(ui.progress, Lines({"MAC address not restored - restore by hand: " + kMac,
+                                           ClosingLine(out)})))
       << ui.progress;
   EXPECT_EQ(count("commit_config"), 1);
   EXPECT_EQ(rec.stage, UpdateStage::Flashed);
@@ -555,11 +563,12 @@ TEST_F(UpdateSequenceTest, FailedFinalQueryEndsWithItsReport) {
   scriptWriteBack();
   for (int i = 0; i < 6; ++i) lib.script("device_write", 0);
   lib.script("device_write", 5);
-  UpdateUnit(u);
+  const UpdateOutcome out = UpdateUnit(u);
 
   EXPECT_EQ(ui.error, "device Write Error 5 CmdStr$= DIAG:IDN?");
   EXPECT_EQ(count("mac_address"), 1);
-  EXPECT_TRUE(EndsWith(ui.progress, "UUT relinked - Checking IDN msg 1"));
+  EXPECT_TRUE(
+      EndsWith(ui.progress, Lines({"UUT relinked - Checking IDN msg 1", ClosingLine(out)})));
   EXPECT_FALSE(rec.hasUserIdentification);
 }
 
@@ -609,7 +618,7 @@ TEST(UpdateSequence, FinalCheckRejectsAChangedUnit) {
 
     EXPECT_EQ(unit.ui.error, c.error);
     EXPECT_TRUE(unit.ui.errorShown);
-    EXPECT_EQ(unit.ui.progress, c.progress);
+    EXPECT_EQ(unit.ui.progress, c.progress + kLineBreak + ClosingLine(out));
     EXPECT_EQ(unit.ui.beeps, 2);
     EXPECT_EQ(unit.ui.serverResponse.find("Mac Address = "), std::string::npos);
     EXPECT_EQ(out.result, UpdateResult::Failed);
@@ -647,8 +656,9 @@ TEST_F(UpdateSequenceTest, LostUserIdentificationFailsTheFinalCheck) {
 
   EXPECT_EQ(ui.error, "User identification not correct");
   EXPECT_TRUE(ui.errorShown);
-  EXPECT_EQ(ui.progress, Lines({"userIDN$ = Bench 4 interface",
-                                "Instring$= Manufacturer Vantrel Electronics, Model 6210"}));
+  EXPECT_EQ(ui.progress,
+            Lines({"userIDN$ = Bench 4 interface",
+                   "Instring$= Manufacturer Vantrel Electronics, Model 6210", ClosingLine(out)}));
   EXPECT_EQ(ui.serverResponse.find("Mac Address = "), std::string::npos);
   EXPECT_EQ(out.step, UpdateStep::Verification);
   EXPECT_EQ(out.errorLine, "User identification not correct");

@@ -107,6 +107,46 @@ TEST_F(LibraryLink, LocalTimeOutClosesTheConnectionAndTheNextLinkIsClean) {
   EXPECT_EQ(reply, "0\n");
 }
 
+TEST_F(LibraryLink, ServerCodesAreKeptApartFromTheLibrarysAndTellWhatWasSent) {
+  Link();
+  struct Case {
+    std::int32_t sent;
+    std::int32_t result;
+  };
+  const Case cases[] = {{17, 17},
+                        {32767, 32767},
+                        {32768, vxi11::kServerCodeUndefined},
+                        {-5, vxi11::kServerCodeUndefined},
+                        {-32768, vxi11::kServerCodeUndefined}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sent);
+    unit_->failOperation(sim::Operation::DeviceWrite, c.sent);
+    EXPECT_EQ(library_->device_write(deviceLink_, 8, "CAL:LOCK?\n"), c.result);
+    EXPECT_EQ(library_->lastServerCode(), c.sent);
+  }
+}
+
+TEST_F(LibraryLink, AWholeReplyGrowsWithWhatArrivesUpToItsLimit) {
+  Link();
+  ASSERT_EQ(library_->device_write(deviceLink_, 8, "CAL:IDN " + std::string(5000, 'w') + "\n"), 0);
+  struct Case {
+    std::size_t limit;
+    std::string reply;
+  };
+  const Case cases[] = {{100000, std::string(5000, 'w') + "\n"}, {10, std::string(10, 'w')}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.limit);
+    ASSERT_EQ(library_->device_write(deviceLink_, 8, "CAL:IDN?\n"), 0);
+    std::string reply = "old";
+    ASSERT_EQ(library_->device_read_reply(deviceLink_, 0, c.limit, '\n', reply), 0);
+    EXPECT_EQ(reply, c.reply);
+    // A reply that was cut was drained: the next one starts clean.
+    std::string next;
+    ASSERT_EQ(Query("CAL:LOCK?", next), 0);
+    EXPECT_EQ(next, "0\n");
+  }
+}
+
 TEST_F(LibraryLink, MacReadNeedsRoomForTheWholeAddressAndWriteIsChecked) {
   Link();
   std::string small(11, ' ');
@@ -228,6 +268,14 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"read_error",
                   [](sim::UnitSimulator& u) { u.failOperation(Operation::DeviceRead, 15); },
                   [](LF& f) { return f.Read(); }, 15, 1500},
+        // A server's code that would read as the library's "connection lost", and one whose
+        // low 16 bits would read as success.
+        FaultCase{"server_code_of_a_library_failure",
+                  [](sim::UnitSimulator& u) { u.failOperation(Operation::DeviceRead, -5); },
+                  [](LF& f) { return f.Read(); }, vxi11::kServerCodeUndefined, 1500},
+        FaultCase{"server_code_beyond_16_bits",
+                  [](sim::UnitSimulator& u) { u.failOperation(Operation::CreateLink, 65536); },
+                  [](LF& f) { return f.DeviceLink(); }, vxi11::kServerCodeUndefined, 1500},
         FaultCase{"docmd_error",
                   [](sim::UnitSimulator& u) { u.failOperation(Operation::DeviceDocmd, 8); },
                   [](LF& f) { return f.BusStatus(); }, 8, 1500},
@@ -323,6 +371,43 @@ TEST(LibraryBusyUnit, AFullUnitIsBusyUntilItsIdleConnectionsAreClosed) {
              library.create_link("inst0", 0, 0, 0, link) == 0;
   }
   EXPECT_TRUE(linked);
+}
+
+// A standard VXI-11 instrument: only the core channel, no service program registered.
+TEST(LibraryWithoutServiceProgram, TheInterfaceIsTheStandardDeviceAndServiceCallsSendNothing) {
+  sim::UnitConfig unitConfig;
+  unitConfig.bindAddress = "127.0.0.1";
+  unitConfig.portmapperPort = 0;
+  unitConfig.offersServiceProgram = false;
+  sim::UnitSimulator unit(unitConfig);
+  ASSERT_TRUE(unit.start()) << unit.lastError();
+  vxi11::Config config;
+  config.portmapperPort = unit.portmapperPort();
+  config.connectTimeoutMs = 500;
+  config.ioTimeoutMs = 500;
+  config.callMarginMs = 300;
+  vxi11::Library library(config);
+  std::int32_t connection = 0;
+  ASSERT_EQ(library.create_link("127.0.0.1", 0, 0, 0, connection), 0);
+  std::string name(10, ' ');
+  ASSERT_EQ(library.interface_name(0, name), 0);
+  EXPECT_EQ(name, std::string("inst0\0    ", 10));
+  std::int32_t link = 0;
+  ASSERT_EQ(library.create_link("inst0", 0, 0, 0, link), 0);
+
+  // Known for this connection: a portmapper that no longer answered would only show if asked.
+  unit.setPortmapperSilent(true);
+  std::string mac(20, ' ');
+  EXPECT_EQ(library.mac_address(0, mac), vxi11::kNoServiceProgram);
+  EXPECT_EQ(mac, std::string(20, ' '));
+  std::string newMac = "00-0D-3F-AA-BB-CC";
+  EXPECT_EQ(library.mac_address(1, newMac), vxi11::kNoServiceProgram);
+  EXPECT_EQ(library.commit_config(), vxi11::kNoServiceProgram);
+  EXPECT_EQ(library.reboot(), vxi11::kNoServiceProgram);
+  EXPECT_EQ(library.interface_name(0, name), 0);
+  EXPECT_EQ(unit.snapshot().reboots, 0);
+  // The core channel goes on as before.
+  EXPECT_EQ(library.device_write(link, 8, "CAL:LOCK?\n"), 0);
 }
 
 // The updater may leave an interface link without a device link, and the service connection,

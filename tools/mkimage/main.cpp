@@ -1,6 +1,7 @@
 // mkimage: writes a firmware image file for the unit (64-byte header, then the payload).
 //
 //   mkimage --area A --revision R --date YYMMDD (--payload FILE | --size N [--fill BYTE]) -o OUT
+//   mkimage info FILE   (what an image holds; see ImageInfo.h)
 //
 // Without --fill a generated payload is a fixed byte pattern, so builds are reproducible.
 
@@ -10,6 +11,7 @@
 #include <iterator>
 #include <string>
 
+#include "ImageInfo.h"
 #include "vxi11/firmware_image.h"
 
 namespace {
@@ -34,6 +36,7 @@ bool ToNumber(const std::string& text, long low, long high, long& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc >= 2 && std::string(argv[1]) == "info") return ShowImageInfo(argc - 2, argv + 2);
   std::string revision, date, payloadPath, output;
   long area = 0, size = -1, fill = -1;
   bool haveArea = false;

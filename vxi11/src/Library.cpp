@@ -113,4 +113,13 @@ std::int32_t Library::reboot() {
   return impl_->service.reboot();
 }
 
+std::int32_t Library::device_read_reply(std::int32_t linkId, std::int32_t flags, std::size_t limit,
+                                        char termChar, std::string& reply) {
+  return impl_->io.readReply(linkId, flags, limit, termChar, reply);
+}
+
+std::int32_t Library::lastServerCode() const {
+  return impl_->connection.lastServerCode();
+}
+
 }  // namespace vxi11

@@ -58,6 +58,10 @@ const char* DescribeResult(std::int32_t result) {
       return "file too large";
     case kUnitBusy:
       return "unit busy";
+    case kServerCodeUndefined:
+      return "the server sent an error code outside 1 to 32767";
+    case kNoServiceProgram:
+      return "the unit offers no service program";
     // Codes sent by the server.
     case 1:
       return "syntax error";

@@ -35,7 +35,7 @@ std::int32_t CoreIo::writePiece(const CoreLinks::Link& link, std::int32_t flags,
       core::kProgram, core::kVersion, core::kProcDeviceWrite, parts, std::size(parts),
       ioLeftMs + conn_.config().callMarginMs, resp));
   if (result != kSuccess) return result;
-  if (resp.error != 0) return resp.error;
+  if (resp.error != 0) return conn_.serverCode(resp.error);
   if (resp.size > piece) {
     conn_.close();
     return kProtocolError;
@@ -72,23 +72,32 @@ std::int32_t CoreIo::write(std::int32_t linkId, std::int32_t flags, const std::s
 
 std::int32_t CoreIo::read(std::int32_t linkId, std::int32_t flags, std::string& buffer,
                           std::int32_t& size, char termChar) {
+  // Gathered apart and kept between reads, so that its room is reused; on failure the
+  // caller's buffer stays as it was.
+  const std::int32_t result = readReply(linkId, flags, buffer.size(), termChar, readKept_);
+  if (result != kSuccess) return result;
+  std::copy(readKept_.begin(), readKept_.end(), buffer.begin());
+  size = static_cast<std::int32_t>(readKept_.size());
+  return kSuccess;
+}
+
+std::int32_t CoreIo::readReply(std::int32_t linkId, std::int32_t flags, std::size_t limit,
+                               char termChar, std::string& kept) {
   CoreLinks::Link* link = nullptr;
   std::int32_t result = links_.liveDeviceLink(linkId, link);
   if (result != kSuccess) return result;
-  const std::size_t capacity = buffer.size();
   const net::Deadline deadline = net::DeadlineIn(conn_.config().ioTimeoutMs);
-  std::string& kept = readKept_;  // kept between reads, so that its room is reused
   kept.clear();
   bool first = true;
   for (;;) {
     const int ioLeft = std::max(net::MillisecondsLeft(deadline), 1);
-    // The buffer's length first (at least 1), then larger pieces to drain what is left.
+    // The room left first (at least 1), then larger pieces to drain what is left.
     std::uint32_t request = kDrainRequestBytes;
-    if (kept.size() < capacity) {
+    if (kept.size() < limit) {
       request = static_cast<std::uint32_t>(
-          std::min<std::size_t>(capacity - kept.size(), kMaxReadRequestBytes));
+          std::min<std::size_t>(limit - kept.size(), kMaxReadRequestBytes));
     }
-    if (first && capacity == 0) request = 1;
+    if (first && limit == 0) request = 1;
     first = false;
     Device_ReadParms parms{link->lid, request, static_cast<std::uint32_t>(ioLeft),
                            0,         flags,   termChar};
@@ -97,19 +106,16 @@ std::int32_t CoreIo::read(std::int32_t linkId, std::int32_t flags, std::string& 
         conn_.coreChannel.callDecoded(core::kProgram, core::kVersion, core::kProcDeviceRead, parms,
                                       ioLeft + conn_.config().callMarginMs, resp));
     if (result != kSuccess) return result;
-    if (resp.error != 0) return resp.error;
-    const std::size_t room = capacity - std::min<std::size_t>(kept.size(), capacity);
+    if (resp.error != 0) return conn_.serverCode(resp.error);
+    const std::size_t room = limit - std::min(kept.size(), limit);
     kept.append(reinterpret_cast<const char*>(resp.data), std::min(room, resp.size));
-    if (resp.reason & (core::kReasonEnd | core::kReasonChr)) break;
+    if (resp.reason & (core::kReasonEnd | core::kReasonChr)) return kSuccess;
     if (net::Clock::now() >= deadline) {
       // The server keeps sending without an end: the stream is not clean any more.
       conn_.close();
       return kTimeout;
     }
   }
-  std::copy(kept.begin(), kept.end(), buffer.begin());
-  size = static_cast<std::int32_t>(kept.size());
-  return kSuccess;
 }
 
 std::int32_t CoreIo::busStatus(std::int32_t linkId, std::int32_t selector, std::int32_t& status) {
@@ -132,7 +138,7 @@ std::int32_t CoreIo::busStatus(std::int32_t linkId, std::int32_t selector, std::
   result = conn_.afterCoreCall(conn_.coreChannel.callDecoded(
       core::kProgram, core::kVersion, core::kProcDeviceDocmd, parms, conn_.callTimeoutMs(), resp));
   if (result != kSuccess) return result;
-  if (resp.error != 0) return resp.error;
+  if (resp.error != 0) return conn_.serverCode(resp.error);
   if (resp.data_out.size() != 2) return kProtocolError;
   status = be::Get16(reinterpret_cast<const std::uint8_t*>(resp.data_out.data()));
   return kSuccess;

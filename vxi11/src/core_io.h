@@ -17,6 +17,10 @@ class CoreIo {
   std::int32_t write(std::int32_t linkId, std::int32_t flags, const std::string& data);
   std::int32_t read(std::int32_t linkId, std::int32_t flags, std::string& buffer,
                     std::int32_t& size, char termChar);
+  // Reads one reply into `kept` (emptied first), which grows with the bytes that arrive: at
+  // most `limit` of them are kept, the rest is drained.
+  std::int32_t readReply(std::int32_t linkId, std::int32_t flags, std::size_t limit, char termChar,
+                         std::string& kept);
   std::int32_t busStatus(std::int32_t linkId, std::int32_t selector, std::int32_t& status);
 
  private:

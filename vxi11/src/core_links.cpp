@@ -79,7 +79,7 @@ std::int32_t CoreLinks::createDeviceLink(const std::string& device, std::int32_t
       core::kProgram, core::kVersion, core::kProcCreateLink,
       Create_LinkParms{clientId_, false, 0, device}, conn_.callTimeoutMs(), resp));
   if (result != kSuccess) return result;
-  if (resp.error != 0) return resp.error;
+  if (resp.error != 0) return conn_.serverCode(resp.error);
   linkId = newId();
   // A server that announces less than the least VXI-11 allows is taken at that least: one
   // announcing 0 would otherwise get a call per byte.
@@ -114,7 +114,7 @@ std::int32_t CoreLinks::destroy(std::int32_t linkId) {
       conn_.coreChannel.callDecoded(core::kProgram, core::kVersion, core::kProcDestroyLink,
                                     Device_Link{link.lid}, conn_.callTimeoutMs(), resp));
   if (result != kSuccess) return result;
-  return resp.error;
+  return conn_.serverCode(resp.error);
 }
 
 std::int32_t CoreLinks::disconnect() {

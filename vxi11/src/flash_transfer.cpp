@@ -84,7 +84,7 @@ std::int32_t FlashTransfer::sendPieces(const Bytes& bytes, int timeoutMs) {
                                                  net::DeadlineIn(timeoutMs), resp);
     ++answered;
     if (!channel.isOpen()) return firstError != kSuccess ? firstError : result;
-    if (result == kSuccess) result = resp.error;
+    if (result == kSuccess) result = conn_.serverCode(resp.error);
     if (firstError == kSuccess) firstError = result;
   }
   return firstError;

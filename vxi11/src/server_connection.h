@@ -25,6 +25,7 @@ class ServerConnection {
     portmapper_ = portmapper;
     coreAddress_ = coreAddress;
     alive_ = true;
+    noServiceProgram_ = false;
     ++number_;
   }
   // The connection broke (or was closed): its links stay known but dead.
@@ -39,6 +40,21 @@ class ServerConnection {
     if (!coreChannel.isOpen()) close();
     return result;
   }
+
+  // A server's error code as the operation's result: 0 and 1 to kMaxServerCode as sent. Any
+  // other code would read as one of the library's failures, or as success, once cut to 16 bits,
+  // so it gives kServerCodeUndefined. Every code other than 0 is remembered as sent.
+  std::int32_t serverCode(std::int32_t sent) {
+    if (sent != 0) lastServerCode_ = sent;
+    if (sent >= 0 && sent <= kMaxServerCode) return sent;
+    return kServerCodeUndefined;
+  }
+  std::int32_t lastServerCode() const { return lastServerCode_; }
+
+  // The server's portmapper answered that it has no service program: known until the next
+  // connection, so that nothing more is asked of it.
+  void noServiceProgram() { noServiceProgram_ = true; }
+  bool offersNoServiceProgram() const { return noServiceProgram_; }
 
   bool alive() const { return alive_; }
   std::uint64_t number() const { return number_; }
@@ -56,6 +72,8 @@ class ServerConnection {
   sockaddr_in portmapper_{};
   sockaddr_in coreAddress_{};
   bool alive_ = false;
+  bool noServiceProgram_ = false;
+  std::int32_t lastServerCode_ = 0;
   std::uint64_t number_ = 0;  // counts connections
 };
 

@@ -26,11 +26,34 @@ struct UnitState {
   std::string rawIdn;
 };
 
-// A connection that holds no device link is closed after this long without a completed call,
-// so that idle or slow clients cannot hold the unit's connections. One that holds a link stays.
+// How the unit keeps its connections and links free for clients that use them.
+//
+// A connection that holds no device link is closed after kIdleConnectionCloseMs without a
+// completed call, so that idle or slow clients cannot hold the unit's connections. A NULL call
+// (the RPC ping) does nothing and keeps no connection open.
 constexpr int kIdleConnectionCloseMs = 10000;
-// Connections served at once on each listener; one more is refused as busy.
+// A connection that holds links and has made no call (other than NULL) for
+// kLinkedIdleCloseMs is closed, and its links freed, once another client has been refused a
+// link for want of room (create_link answered 9, out of resources) since its last call; that
+// client gets a link when it asks again. Long enough for a client that keeps its link alive
+// between long operations on other connections.
+constexpr int kLinkedIdleCloseMs = 300000;
+// TCP keepalive on every connection: after kKeepAliveIdleMs without traffic the unit probes the
+// client every kKeepAliveIntervalMs, and kKeepAliveProbes unanswered probes end the
+// connection. Unacknowledged data gives up after the same total, so a client that vanished
+// (cable pulled: no FIN, no RST) loses its connection and its links within 90 seconds.
+constexpr int kKeepAliveIdleMs = 30000;
+constexpr int kKeepAliveIntervalMs = 10000;
+constexpr int kKeepAliveProbes = 6;
+// Connections served at once on each listener; one more is refused as busy. Every refused
+// connection gets the busy answer to its first call.
 constexpr std::size_t kMaxConnectionsPerListener = 64;
+
+struct KeepAlive {
+  int idleMs = kKeepAliveIdleMs;
+  int intervalMs = kKeepAliveIntervalMs;
+  int probes = kKeepAliveProbes;
+};
 
 struct UnitConfig {
   std::string bindAddress = "127.0.0.1";
@@ -43,7 +66,12 @@ struct UnitConfig {
   int rebootSilentMs = 2000;
   std::string factoryMac = "00-0D-3F-00-00-01";
   int idleCloseMs = kIdleConnectionCloseMs;
+  int linkedIdleCloseMs = kLinkedIdleCloseMs;
+  KeepAlive keepAlive;
   std::size_t maxConnections = kMaxConnectionsPerListener;
+  // False: the unit speaks only the standard VXI-11 core channel, as any instrument does; its
+  // portmapper answers port 0 for the service program.
+  bool offersServiceProgram = true;
   UnitState state;  // running and saved settings at start
 };
 
@@ -103,7 +131,7 @@ class UnitSimulator {
 
   std::uint16_t portmapperPort() const;  // the bound port, stable across reboots
   std::uint16_t corePort() const;        // 0 while silent
-  std::uint16_t servicePort() const;     // 0 while silent
+  std::uint16_t servicePort() const;     // 0 while silent or without a service program
   const std::string& bindAddress() const;
   // Online from start() until a reboot's old session has wholly gone (it may answer until then).
   bool isOnline() const;

@@ -76,6 +76,16 @@ class Library {
   std::int32_t commit_config();
   std::int32_t reboot();
 
+  // Beyond the thirteen operations:
+  // device_read into `reply`, which grows with the bytes that arrive instead of being given a
+  // fixed length: at most `limit` bytes are kept, the rest of the reply is drained. On failure
+  // `reply` holds what had arrived.
+  std::int32_t device_read_reply(std::int32_t linkId, std::int32_t flags, std::size_t limit,
+                                 char termChar, std::string& reply);
+  // The last error code other than 0 that a server sent, exactly as sent (0 when none): the
+  // code behind a kServerCodeUndefined result.
+  std::int32_t lastServerCode() const;
+
  private:
   class Impl;
   std::unique_ptr<Impl> impl_;

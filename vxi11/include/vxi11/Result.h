@@ -9,10 +9,14 @@
 //              core channel (1 syntax, 3 device not accessible, 4 invalid link, 5 parameter,
 //              8 not supported, 9 out of resources, 11 locked, 15 I/O time-out, 17 I/O error,
 //              ...), or a code of the unit's service program (5 parameter, 8 not supported,
-//              11 calibration lock set, 17 I/O error, 31 image check failed)
-//   negative   the library's own failures below, each with one meaning
+//              11 calibration lock set, 17 I/O error, 31 image check failed); always 1 to
+//              32767
+//   negative   the library's own failures below, each with one meaning; never a server's code
 //
-// Every code fits in 16 bits, so a caller that keeps only the low 16 bits keeps the meaning.
+// A server's code outside 1 to 32767 (negative, or too large for 16 bits) would read as one of
+// the library's failures, or as success, once cut to 16 bits: it gives kServerCodeUndefined,
+// and Library::lastServerCode() tells what was sent. So every result fits in 16 bits, and a
+// caller that keeps only the low 16 bits keeps the meaning.
 namespace vxi11 {
 
 enum Result : std::int32_t {
@@ -43,7 +47,12 @@ enum Result : std::int32_t {
   kFileUnreadable = -24,        // a file exists but cannot be read
   kFileTooLarge = -25,          // a file larger than a transfer may be (16 MiB)
   kUnitBusy = -26,              // the server has no room for another connection; try later
+  kServerCodeUndefined = -27,   // the server sent an error code outside 1 to 32767
+  kNoServiceProgram = -28,      // the unit offers no service program; nothing was sent
 };
+
+// The largest error code a server's answer is passed on as.
+constexpr std::int32_t kMaxServerCode = 32767;
 
 // A short English description of any result, positive ones included.
 const char* DescribeResult(std::int32_t result);

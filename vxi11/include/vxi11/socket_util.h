@@ -115,6 +115,12 @@ bool SetBlocking(SocketHandle socket, bool blocking);
 // A blocking socket's receives wait at most `ms` (0: without end). False on failure.
 bool SetReceiveTimeout(SocketHandle socket, int ms);
 bool SetNoDelay(SocketHandle socket);
+// TCP keepalive: after `idleMs` without traffic the peer is probed every `intervalMs`, and
+// `probes` unanswered probes end the connection; data the peer does not acknowledge gives up
+// after the same total. Figures are taken in whole seconds where the platform counts so (at
+// least 1). False when keepalive cannot be set; a figure the platform cannot take is left at
+// its default.
+bool SetKeepAlive(SocketHandle socket, int idleMs, int intervalMs, int probes);
 bool SetBroadcast(SocketHandle socket);
 // Lets plain receives block, bound by the receive time-out, where the platform can still send
 // and receive without waiting call by call; elsewhere the socket stays non-blocking and a

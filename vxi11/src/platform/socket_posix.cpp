@@ -150,6 +150,21 @@ bool SetNoDelay(SocketHandle socket) {
   return SetOption(socket, IPPROTO_TCP, TCP_NODELAY, &kOn, sizeof kOn);
 }
 
+bool SetKeepAlive(SocketHandle socket, int idleMs, int intervalMs, int probes) {
+  const auto seconds = [](int ms) { return std::max(1, (ms + 999) / 1000); };
+  const int idle = seconds(idleMs);
+  const int interval = seconds(intervalMs);
+  const int count = std::max(1, probes);
+  // Unacknowledged data: the same total, since keepalive waits while data is outstanding.
+  const unsigned userTimeoutMs = static_cast<unsigned>((idle + interval * count) * 1000);
+  if (!SetOption(socket, SOL_SOCKET, SO_KEEPALIVE, &kOn, sizeof kOn)) return false;
+  SetOption(socket, IPPROTO_TCP, TCP_KEEPIDLE, &idle, sizeof idle);
+  SetOption(socket, IPPROTO_TCP, TCP_KEEPINTVL, &interval, sizeof interval);
+  SetOption(socket, IPPROTO_TCP, TCP_KEEPCNT, &count, sizeof count);
+  SetOption(socket, IPPROTO_TCP, TCP_USER_TIMEOUT, &userTimeoutMs, sizeof userTimeoutMs);
+  return true;
+}
+
 bool SetBroadcast(SocketHandle socket) {
   return SetOption(socket, SOL_SOCKET, SO_BROADCAST, &kOn, sizeof kOn);
 }

@@ -3,6 +3,7 @@
 #include <ws2tcpip.h>
 // After winsock2.h:
 #include <iphlpapi.h>
+#include <mstcpip.h>
 #include <mswsock.h>
 #include <windows.h>
 
@@ -14,6 +15,13 @@
 
 #ifndef SIO_UDP_CONNRESET
 #define SIO_UDP_CONNRESET _WSAIOW(IOC_VENDOR, 12)
+#endif
+// Options of Windows 10 that older headers lack; refused by older systems.
+#ifndef TCP_KEEPCNT
+#define TCP_KEEPCNT 16
+#endif
+#ifndef TCP_MAXRT
+#define TCP_MAXRT 5
 #endif
 
 namespace vxi11::net {
@@ -213,6 +221,25 @@ bool SetReceiveTimeout(SocketHandle socket, int ms) {
 
 bool SetNoDelay(SocketHandle socket) {
   return SetOption(socket, IPPROTO_TCP, TCP_NODELAY, &kOn, sizeof kOn);
+}
+
+bool SetKeepAlive(SocketHandle socket, int idleMs, int intervalMs, int probes) {
+  tcp_keepalive values{};
+  values.onoff = 1;
+  values.keepalivetime = static_cast<u_long>(std::max(1, idleMs));
+  values.keepaliveinterval = static_cast<u_long>(std::max(1, intervalMs));
+  DWORD returned = 0;
+  if (::WSAIoctl(socket, SIO_KEEPALIVE_VALS, &values, sizeof values, nullptr, 0, &returned, nullptr,
+                 nullptr) != 0) {
+    return false;
+  }
+  // Best effort: older systems probe ten times and keep their own retransmission limit.
+  const DWORD count = static_cast<DWORD>(std::max(1, probes));
+  SetOption(socket, IPPROTO_TCP, TCP_KEEPCNT, &count, sizeof count);
+  const DWORD maxRetransmitSeconds =
+      static_cast<DWORD>((std::max(1, idleMs) + std::max(1, intervalMs) * count + 999) / 1000);
+  SetOption(socket, IPPROTO_TCP, TCP_MAXRT, &maxRetransmitSeconds, sizeof maxRetransmitSeconds);
+  return true;
 }
 
 bool SetBroadcast(SocketHandle socket) {

@@ -42,6 +42,9 @@ class frm1 : public QWidget, public Presenter {
 
   // What the window says when it is asked to close while the update runs.
   static const QString kUpdateRunningText;
+  // The window's title; in the simulated mode with kSimulatedTitleMark after it.
+  static const QString kTitle;
+  static const QString kSimulatedTitleMark;
 
   // Runs the load step: the window is ready to show when the constructor returns. The
   // procedures reach `library` and `clock` through the window's worker thread.
@@ -54,6 +57,9 @@ class frm1 : public QWidget, public Presenter {
   const QString& helpFolder() const { return helpFolder_; }
   // Events go nowhere until a handler set is given; `events` must outlive the window.
   void setEvents(WindowEvents* events) { events_ = events; }
+  // The unit is a simulated one: the title says so, so that a rehearsal is never taken for
+  // work on a real unit.
+  void markSimulated();
 
   // Presenter
   void showProgress(const std::string& text) override;

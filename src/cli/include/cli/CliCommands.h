@@ -3,6 +3,7 @@
 #include "cli/CliOptions.h"
 #include "cli/Interruption.h"
 #include "cli/RunLog.h"
+#include "cli/TerminalInput.h"
 #include "cli/TerminalOutput.h"
 #include "cli/TerminalPrompt.h"
 #include "core/Outcomes.h"
@@ -26,6 +27,8 @@ struct CliRun {
   // Kept by the update before it asks for confirmation, for the advice after a cut.
   std::vector<ValueToRestore> atRisk;
   bool lockOpened = false;
+  // The terminal's input, silenced while the update runs; restored when a cut ends the run.
+  TerminalInput* input = nullptr;
   // Where the operator answers a question; null without a terminal.
   TerminalPrompt* prompt = nullptr;
 };

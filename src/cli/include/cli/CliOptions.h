@@ -14,6 +14,8 @@ struct CliOptions {
   std::string address;           // identify and update: the unit's address, as bytes
   bool yes = false;              // the update's confirmation is given
   std::optional<bool> webPages;  // the answer to the web page question, when given
+  bool allowOlder = false;       // a unit with newer firmware may get this older one
+  bool allowReinstall = false;   // a unit with this firmware may get it again
   QString jsonFile;              // report of the run; empty: none
   QString historyFile;           // one line appended per update; empty: none
   QString filesFolder;           // images and web pages; empty: the working directory

@@ -5,6 +5,6 @@ enum ExitCode : int {
   kExitDone = 0,         // updated and verified; identify: an update is needed; find: servers
   kExitFailed = 1,       // the update or identification failed; the unit may need attention
   kExitWrongUse = 2,     // wrong command line, no way to confirm, not the factory address
-  kExitNothingToDo = 3,  // the unit's firmware is current or newer; the unit was not changed
+  kExitNothingToDo = 3,  // firmware current or newer, no --allow-reinstall/--allow-older given
   kExitNoUnit = 4,       // no server found, or no link to the unit
 };

@@ -18,7 +18,7 @@ class SilentPresenter : public Presenter {
   void refresh(Box) override {}
   void beep() override {}
   Answer ask(const std::string&, const std::string&, Question buttons) override {
-    return buttons == Question::YesNo ? Answer::No : Answer::Cancel;
+    return buttons == Question::Ok || buttons == Question::OkCancel ? Answer::Cancel : Answer::No;
   }
   void showHelp(const std::string&) override {}
   void endProgram() override {}

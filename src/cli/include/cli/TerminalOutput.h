@@ -5,10 +5,10 @@
 #include <mutex>
 #include <string>
 
-// Where the command line writes: progress lines on standard output, error lines on standard
-// error, and on a terminal a progress bar kept on the last line. Texts are bytes, one byte a
-// character (Latin-1), as the procedures have them; they are converted once, here. Safe to use
-// from two threads (the interrupt watcher writes too).
+// Where the command line writes: results on standard output; progress, questions, warnings and
+// "error:" lines on standard error, with on a terminal a progress bar kept on its last line.
+// Texts are bytes, one byte a character (Latin-1), as the procedures have them; they are
+// converted once, here. Safe to use from two threads (the interrupt watcher writes too).
 class TerminalOutput {
  public:
   TerminalOutput(std::FILE* out, std::FILE* err, bool progressBar);
@@ -16,13 +16,20 @@ class TerminalOutput {
   // "[step 3  01:12] text": the named step's number and the time since the run began; a line
   // outside the named steps (step 0) shows only the time: "[01:12] text".
   void progressLine(int step, std::int64_t elapsedMs, const std::string& text);
+  // "error: text"
   void errorLine(const std::string& text);
-  void plainLine(const std::string& text);
+  // "warning: text"
+  void warningLine(const std::string& text);
+  // A line for the operator that is neither a result nor an error: a question, a note.
+  void noteLine(const std::string& text);
+  // A result, on standard output.
+  void resultLine(const std::string& text);
   // A question on the terminal, without a line break, for the answer to follow it.
-  void plainPrompt(const std::string& text);
-  // Draws the bar (when there is one) at `fraction` of the way, with the elapsed time. Once
-  // drawn, it stays below every later line until the next prompt or until the run's end.
-  void bar(double fraction, std::int64_t elapsedMs);
+  void prompt(const std::string& text);
+  // Draws the bar (when there is one) at `fraction` of the way, with the elapsed time and what
+  // the update is doing ("restarting, 8 s left"). Once drawn, it stays below every later line
+  // until the next prompt or until the run's end.
+  void bar(double fraction, std::int64_t elapsedMs, const std::string& activity);
   // Takes the bar away for good: the run's last lines follow.
   void endBar();
   void beep();
@@ -39,6 +46,7 @@ class TerminalOutput {
   bool barWanted_ = false;
   double fraction_ = 0;
   std::int64_t elapsedMs_ = 0;
+  std::string activity_;
   std::mutex mutex_;
 };
 

@@ -14,13 +14,17 @@ struct QuestionAnswers {
   bool confirmed = false;        // --yes: the update's confirmation is given
   std::optional<bool> webPages;  // --web-pages yes|no
   bool terminal = false;         // questions without an answer are asked on the terminal
+  // --allow-older or --allow-reinstall: the question before programming firmware that is not
+  // newer than the unit's is answered yes.
+  bool sameOrOlderFirmware = false;
 };
 
-// The procedures' presentation on a terminal; it only presents. Every line the window would
-// add to its Progress Window is printed once, with the number of the named step it falls in
-// and the elapsed time; lines shown in the error box go to standard error. Questions are
-// answered from the command line's options or asked on the terminal; the update's
-// confirmation counts only when no Ctrl+C asked the run to stop first.
+// The procedures' presentation on a terminal; it only presents. The lines the window would add
+// to its Progress Window go into the run's record, each with the named step it falls in; the
+// terminal shows the command line's own step lines instead. Lines shown in the error box go
+// to standard error as "error:" lines. Questions are answered from the command line's options
+// or asked on the terminal; the update's confirmation counts only when no Ctrl+C asked the run
+// to stop first.
 class TerminalPresenter : public Presenter {
  public:
   TerminalPresenter(TerminalOutput& out, RunLog& log, QuestionAnswers answers,
@@ -42,7 +46,7 @@ class TerminalPresenter : public Presenter {
   void endProgram() override {}
 
  private:
-  void printLines(const std::string& text);
+  void recordLines(const std::string& text);
   void printErrorOnce();
   bool confirmUpdate();
   bool agreesOnTerminal(const std::string& question);
@@ -55,5 +59,6 @@ class TerminalPresenter : public Presenter {
   std::string progress_;
   std::string error_;
   bool errorVisible_ = false;
+  std::string errorRecorded_;
   std::string errorPrinted_;
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "cli/TerminalInput.h"
+
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -14,6 +16,8 @@ class TerminalPrompt {
   TerminalPrompt(int inputFd, int wakeFd, std::chrono::milliseconds tickInterval);
 
   void setTick(std::function<void()> tick) { tick_ = std::move(tick); }
+  // The terminal's input, to be heard while a question waits; none: read as it is.
+  void setInput(TerminalInput* input) { input_ = input; }
   // The next line typed, without its line break. Empty at the end of the input, on a read
   // error, or when a stop was requested.
   std::optional<std::string> readLine();
@@ -22,11 +26,13 @@ class TerminalPrompt {
   enum class Wait { Input, Tick, Stop, Failed };
   Wait waitUntil(std::chrono::steady_clock::time_point deadline);
   std::optional<std::string> takeLine();
+  std::optional<std::string> waitForLine();
 
   int inputFd_;
   int wakeFd_;
   std::chrono::milliseconds tickInterval_;
   std::function<void()> tick_;
+  TerminalInput* input_ = nullptr;
   std::string pending_;  // read past the last line handed out
   bool endOfInput_ = false;
 };

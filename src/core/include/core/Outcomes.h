@@ -36,6 +36,7 @@ enum class IdentificationResult {
   NotAVantrelUnit,       // the identification does not name the maker; nothing was shown
   NotOurVendor,          // the identification does not start with the maker's short name
   NoUserIdentification,  // the user identification query failed
+  NoLockState,           // the calibration lock could not be read, or not be opened
   WrongModel,            // not a 6210
   NoMacAddress,          // the MAC address could not be read
   NoSerialField,         // the identification string has no serial number field
@@ -68,6 +69,7 @@ enum class UpdateResult {
   VerifiedWithoutWebPages,  // verified, but the web pages asked for were not loaded
   Failed,                   // stopped in `step`
   Declined,                 // the operator did not confirm; nothing was written
+  ImagesNotReady,           // an image file failed its check before the first write
 };
 
 // The update from the confirmation to the final check.

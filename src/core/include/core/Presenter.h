@@ -11,7 +11,8 @@ class Presenter {
  public:
   enum class Box { Progress, Error, ServerResponse };
   enum class Button { Link, LdFlash, Reboot, Exit };
-  enum class Question { Ok, OkCancel, YesNo };
+  // YesNo has Yes as the default answer, YesNoDefaultNo has No.
+  enum class Question { Ok, OkCancel, YesNo, YesNoDefaultNo };
   enum class Answer { Ok, Cancel, Yes, No };
 
   virtual ~Presenter() = default;

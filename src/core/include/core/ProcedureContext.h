@@ -6,6 +6,8 @@
 #include "core/UpdateRecord.h"
 #include "core/UpdateSteps.h"
 
+#include <string>
+
 // The binding to the interface library sits a layer above; procedures that call it include it.
 class InterfaceLibrary;
 
@@ -32,6 +34,8 @@ struct ProcedureContext {
   LinkTraffic traffic;
   StepObserver* observer = nullptr;
   UpdateJournal* journal = nullptr;
+  // The folder the interface library reads the image files from; empty: the working folder.
+  std::string imageFolder;
 
   // The journal first: a step's start is on disk before anything else follows it.
   void stepStarted(UpdateStep step) {

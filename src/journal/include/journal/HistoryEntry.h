@@ -20,8 +20,8 @@ struct HistoryEntry {
   // The unit as read at the end (the history reads its identification string); empty: not
   // read.
   std::optional<UnitFacts> after;
-  bool finished = false;           // false: the unit may still lack what the record holds
-  std::string result;              // empty: the program ended without saying (it was cut)
+  bool finished = false;  // false: the unit may still lack what the record holds
+  std::string result;     // empty: the program ended without saying (it was cut)
   std::optional<UpdateStep> stepReached;
   std::string errorLine;
   std::string programVersion;

@@ -84,8 +84,7 @@ class SqliteJournal : public UpdateJournal {
 // A folder without a journal has an empty history. False with `problem` (the path and the
 // reason) when it cannot be read.
 bool ReadJournalHistory(const QString& folder, const std::optional<std::string>& serialNumber,
-                        const std::function<void(const HistoryEntry&)>& each,
-                        std::string& problem);
+                        const std::function<void(const HistoryEntry&)>& each, std::string& problem);
 // The same, gathered.
 bool ReadJournalHistory(const QString& folder, const std::optional<std::string>& serialNumber,
                         std::vector<HistoryEntry>& entries, std::string& problem);

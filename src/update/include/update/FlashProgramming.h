@@ -3,6 +3,7 @@
 #include "core/ProcedureContext.h"
 #include "core/UpdateSteps.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -13,3 +14,10 @@ StepOutcome WriteFirmwareImages(ProcedureContext& u);
 // The image files WriteFirmwareImages writes, in its order; the library finds them in its
 // file folder.
 std::vector<std::string> FlashImageFileNames();
+
+// An image file with the flash area it is written to.
+struct FlashImageFile {
+  std::int32_t area;
+  std::string fileName;
+};
+std::vector<FlashImageFile> FlashImageFiles();

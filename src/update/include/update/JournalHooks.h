@@ -23,10 +23,6 @@ bool HoldBeforeUpdate(ProcedureContext& u, std::string& problem);
 // Progress Window say why, with the journal's path.
 void ReportNoJournal(ProcedureContext& u, const std::string& problem);
 
-// After a stop once the unit may have rebooted onto the new firmware, with a journal: the
-// Progress Window says how the journal lets the operator finish the update.
-void ReportFinishLater(ProcedureContext& u);
-
 // Whether an unfinished update may be finished on the unit identification read: its serial
 // number is the record's, or it runs the carried firmware with a blank serial number field (the
 // state the first reboot leaves it in). A unit with newer firmware never fits.

@@ -3,8 +3,9 @@
 #include "core/Outcomes.h"
 #include "core/ProcedureContext.h"
 
-// Click on "Prgm  Flash": the whole update from the confirmation to the final check, each
-// named step reported to the context's observer.
+// Click on "Prgm  Flash": the image files in the context's image folder are checked, a unit
+// whose firmware is the same or newer is asked about, the update is confirmed; then the whole
+// update to the final check, each named step reported to the context's observer.
 UpdateOutcome UpdateUnit(ProcedureContext& u);
 
 // The finishing of a cut update on a unit that already runs the new firmware: the write-back of

@@ -1,0 +1,42 @@
+#include "update/FirmwareChoice.h"
+
+#include "core/SystemConstants.h"
+#include "update/IdentificationText.h"
+
+#include <string>
+
+FirmwareVerdict FirmwareVerdictFor(double unitDate) {
+  const double carried = NumericValue(kCarriedFirmwareDate);
+  if (carried > unitDate) return FirmwareVerdict::NeedsUpdate;
+  if (carried == unitDate) return FirmwareVerdict::Current;
+  return FirmwareVerdict::Newer;
+}
+
+bool ConfirmFirmwareChoice(ProcedureContext& u) {
+  const IdentificationFields unit = ParseIdentification(u.rec.identificationBefore);
+  const std::string carried = kCarriedFirmwareDate;
+  std::string text;
+  std::string title;
+  switch (FirmwareVerdictFor(unit.dateValue)) {
+    case FirmwareVerdict::NeedsUpdate:
+      return true;
+    case FirmwareVerdict::Current:
+      title = "Same Firmware";
+      text = "The unit's firmware, dated " + unit.dateDigits +
+             ", is the same as this program's, "
+             "dated " +
+             carried + ".  Program the same firmware again?";
+      break;
+    case FirmwareVerdict::Newer:
+      title = "Older Firmware";
+      text = "The unit's firmware, dated " + unit.dateDigits +
+             ", is newer than this program's, "
+             "dated " +
+             carried +
+             ".  Programming it puts older firmware on the unit.  Program "
+             "the older firmware?";
+      break;
+  }
+  return u.display.presenter().ask(text, title, Presenter::Question::YesNoDefaultNo) ==
+         Presenter::Answer::Yes;
+}

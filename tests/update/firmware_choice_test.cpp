@@ -1,0 +1,88 @@
+// "Prgm  Flash" stays available whatever the verdict; programming the same or older firmware
+// takes a question of its own before the usual warning, with No as its default.
+#include "FakeClock.h"
+#include "FakeLibrary.h"
+#include "FakePresenter.h"
+#include "update/UpdateSequence.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Answer = Presenter::Answer;
+
+struct Choice {
+  const char* name;
+  std::string identification;
+  std::string title;
+  std::vector<std::string> textHolds;
+};
+
+const Choice kChoices[] = {
+    {"same firmware",
+     "Vantrel Electronics, 6210, 123456, Rev 00.07 Ver 18.08.31",
+     "Same Firmware",
+     {"The unit's firmware, dated 180831, is the same as this program's, dated 180831.",
+      "same firmware again?"}},
+    {"newer firmware",
+     "Vantrel Electronics, 6210, 123456, Rev 00.08 Ver 19.01.02",
+     "Older Firmware",
+     {"The unit's firmware, dated 190102, is newer than this program's, dated 180831.",
+      "older firmware"}},
+};
+
+struct Bench {
+  explicit Bench(const std::string& identification) {
+    u.imageFolder = UNIT_FILES_FOLDER;
+    u.rec.identificationBefore = identification;
+    u.rec.stage = UpdateStage::Identified;
+    u.rec.deviceLinkId = 2;
+  }
+  FakePresenter ui;
+  FakeLibrary lib;
+  FakeClock clock;
+  ProcedureContext u{ui, lib, clock};
+};
+
+TEST(FirmwareChoice, NoLeavesTheUnitAsItWas) {
+  for (const Choice& c : kChoices) {
+    SCOPED_TRACE(c.name);
+    Bench b(c.identification);
+    b.ui.answers = {Answer::No};
+    const UpdateOutcome out = UpdateUnit(b.u);
+
+    ASSERT_EQ(b.ui.messages.size(), 1u);
+    EXPECT_EQ(b.ui.messages[0].title, c.title);
+    EXPECT_EQ(b.ui.messages[0].buttons, Presenter::Question::YesNoDefaultNo);
+    for (const std::string& part : c.textHolds)
+      EXPECT_NE(b.ui.messages[0].text.find(part), std::string::npos) << b.ui.messages[0].text;
+    EXPECT_EQ(out.result, UpdateResult::Declined);
+    EXPECT_FALSE(out.unitChanged);
+    EXPECT_TRUE(b.lib.calls().empty());
+    EXPECT_TRUE(b.ui.progressHistory.empty());
+  }
+}
+
+TEST(FirmwareChoice, YesLeadsToTheUsualWarning) {
+  for (const Choice& c : kChoices) {
+    SCOPED_TRACE(c.name);
+    Bench b(c.identification);
+    b.ui.answers = {Answer::Yes, Answer::Cancel};
+    const UpdateOutcome out = UpdateUnit(b.u);
+
+    ASSERT_EQ(b.ui.messages.size(), 2u);
+    EXPECT_EQ(b.ui.messages[1].title, "WARNING!");
+    EXPECT_EQ(out.result, UpdateResult::Declined);
+    EXPECT_TRUE(b.lib.calls().empty());
+  }
+}
+
+TEST(FirmwareChoice, OlderFirmwareOnTheUnitAsksNothingMore) {
+  Bench b("Vantrel Electronics, 6210, 123456, Rev 00.06 Ver 18.03.15");
+  b.ui.answers = {Answer::Cancel};
+  UpdateUnit(b.u);
+  ASSERT_EQ(b.ui.messages.size(), 1u);
+  EXPECT_EQ(b.ui.messages[0].title, "WARNING!");
+}
+
+}  // namespace
