@@ -9,7 +9,7 @@ out="$build/bench-results"
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
   -DUPDATER_BENCH=ON -DUPDATER_FUZZ=OFF >/dev/null
-ninja -C "$build" -j2 bench_query bench_transfer bench_update
+ninja -C "$build" -j2 bench_query bench_transfer bench_update bench_history update6210-cli
 mkdir -p "$out"
 
 userns=()
@@ -25,6 +25,25 @@ echo "== image transfer, 4 MiB"
 
 echo "== whole update in the window"
 "$build/bench/bench_update" | tee "$out/update.txt"
+
+echo "== the same with the journal"
+journal="$(mktemp -d)"
+BENCH_JOURNAL_FOLDER="$journal" "$build/bench/bench_update" | tee "$out/update-journal.txt"
+rm -rf "$journal"
+
+echo "== history of 100,000 updates"
+"$build/bench/bench_history" --benchmark_out="$out/history.json" --benchmark_out_format=json
+history_home="$(mktemp -d)"
+"$build/bench/bench_history" --fill "$history_home/vxi11-updater"
+TIMEFORMAT=%R
+for format in table --json --csv; do
+  option=()
+  [ "$format" = table ] || option=("$format")
+  seconds=$( { time XDG_DATA_HOME="$history_home" "$build/src/cli/update6210-cli" history \
+    "${option[@]}" >/dev/null; } 2>&1 )
+  echo "update6210-cli history ${option[*]:-(table)}: $seconds s  target < 1 s"
+done | tee "$out/history-command.txt"
+rm -rf "$history_home"
 
 echo "== figures"
 python3 - "$out" <<'PY'
@@ -64,3 +83,6 @@ cold = median(r["cold_ms"] for r in t["OursFlashFile"])
 print(f"first two images into a fresh unit (untimed above): {cold:.1f} ms each (median)")
 PY
 grep -E "waits|wall|CPU" "$out/update.txt"
+echo "with the journal:"
+grep -E "waits|wall|journal" "$out/update-journal.txt"
+cat "$out/history-command.txt"

@@ -1,11 +1,14 @@
 // The whole update as an operator runs it: the real window offscreen, the network library, the
 // real clock and a simulated unit on loopback under the factory default address. Prints the
 // waits the sequence asks for, the wall time and the process CPU time, and whether the wall
-// time stays within 1 s of the waits and the CPU time under 2 % of the wall time.
+// time stays within 1 s of the waits and the CPU time under 2 % of the wall time. With
+// BENCH_JOURNAL_FOLDER set, the update keeps its journal there, and the time spent in the
+// journal's calls is shown against its budget of 50 ms.
 #include "app/ProcedureEvents.h"
 #include "app/frm1.h"
 #include "core/SystemClock.h"
 #include "core/SystemConstants.h"
+#include "journal/SqliteJournal.h"
 #include "link/NetworkLibrary.h"
 #include "sim/UnitSimulator.h"
 
@@ -23,6 +26,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <memory>
 #include <string>
 
 namespace {
@@ -76,6 +80,57 @@ double CpuSeconds() {
   return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
+// The journal, timing every call the update makes of it.
+class TimedJournal : public UpdateJournal {
+  // Runs `call`, adding its time to the sum.
+  template <typename Call>
+  auto timed(Call call) -> decltype(call()) {
+    struct AddTime {
+      TimedJournal& self;
+      std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+      ~AddTime() {
+        self.seconds +=
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        ++self.calls;
+      }
+    } add{*this};
+    return call();
+  }
+
+ public:
+  explicit TimedJournal(UpdateJournal& journal) : journal_(journal) {}
+  double seconds = 0;
+  int calls = 0;
+
+  bool hold(const HeldFacts& facts, std::string& problem) override {
+    return timed([&] { return journal_.hold(facts, problem); });
+  }
+  std::vector<UnfinishedUpdate> unfinished() override {
+    return timed([&] { return journal_.unfinished(); });
+  }
+  bool resume(const std::string& id, std::string& problem) override {
+    return timed([&] { return journal_.resume(id, problem); });
+  }
+  void close(const UpdateOutcome& outcome) override {
+    timed([&] { journal_.close(outcome); });
+  }
+  void released(bool lockAsFound) override {
+    timed([&] { journal_.released(lockAsFound); });
+  }
+  void readAfter(const UnitFacts& facts) override {
+    timed([&] { journal_.readAfter(facts); });
+  }
+  void stepStarted(UpdateStep step) override {
+    timed([&] { journal_.stepStarted(step); });
+  }
+  void stepEnded(UpdateStep step, const StepOutcome& outcome) override {
+    timed([&] { journal_.stepEnded(step, outcome); });
+  }
+
+ private:
+  UpdateJournal& journal_;
+};
+
 bool Press(frm1& window, const char* name) {
   auto* button = window.findChild<QAbstractButton*>(name);
   if (!button || !button->isEnabled()) {
@@ -92,6 +147,7 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   const char* silent = std::getenv("BENCH_REBOOT_SILENT_MS");
+  const char* journalFolder = std::getenv("BENCH_JOURNAL_FOLDER");
 
   sim::UnitConfig unitConfig;
   unitConfig.bindAddress = "127.0.0.1";
@@ -116,6 +172,25 @@ int main(int argc, char** argv) {
 
   SummingClock clock;
   frm1 window(library, clock, QStringLiteral("/nonexistent"));
+  std::unique_ptr<SqliteJournal> journal;
+  std::unique_ptr<TimedJournal> timedJournal;
+  double journalMadeMs = 0;
+  if (journalFolder != nullptr) {
+    // A bench has its journal from its first update on: it is made before, and timed apart.
+    const auto making = std::chrono::steady_clock::now();
+    {
+      SqliteJournal first(QString::fromLocal8Bit(journalFolder), QString());
+      std::string problem;
+      if (!first.open(problem)) std::fprintf(stderr, "journal: %s\n", problem.c_str());
+    }
+    journalMadeMs =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - making)
+            .count();
+    journal = std::make_unique<SqliteJournal>(QString::fromLocal8Bit(journalFolder),
+                                              QStringLiteral(UNIT_FILES_FOLDER));
+    timedJournal = std::make_unique<TimedJournal>(*journal);
+    window.procedureContext().journal = timedJournal.get();
+  }
   window.procedureContext().imageFolder = UNIT_FILES_FOLDER;
   ProcedureEvents events(window.procedureContext(), window.helpFolder());
   window.setEvents(&events);
@@ -157,6 +232,12 @@ int main(int argc, char** argv) {
               over <= 1.0 ? "met" : "NOT met");
   std::printf("process CPU time        %.3f s = %.2f %% of wall  target < 2 %%: %s\n", cpu,
               cpuShare, cpuShare < 2.0 ? "met" : "NOT met");
+  if (timedJournal) {
+    const double ms = timedJournal->seconds * 1000;
+    std::printf("journal                 %.1f ms in %d calls  target <= 50 ms: %s\n", ms,
+                timedJournal->calls, ms <= 50 ? "met" : "NOT met");
+    std::printf("  (making the journal, once per bench, before: %.1f ms)\n", journalMadeMs);
+  }
 
   window.close();
   unit.stop();

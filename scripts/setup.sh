@@ -9,6 +9,7 @@ set -euo pipefail
 run_packages=(
   g++ cmake ninja-build
   qt6-base-dev qt6-base-dev-tools libgl-dev zlib1g-dev
+  libqt6sql6-sqlite libsqlite3-dev # the update journal: Qt's SQLite driver, SQLite for the history
   fp-utils         # chmcmd compiles the help files
   fonts-liberation # the font the window is laid out for
 )

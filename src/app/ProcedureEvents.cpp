@@ -6,6 +6,7 @@
 #include "update/SaveAndReboot.h"
 #include "update/UnitIdentification.h"
 #include "update/UnitRelease.h"
+#include "update/UpdateFinishing.h"
 #include "update/UpdateSequence.h"
 
 #include <utility>
@@ -18,7 +19,12 @@ void ProcedureEvents::onFindServer() {
 }
 
 void ProcedureEvents::onLink(const std::string& serverBoxText) {
-  LinkAndIdentify(u_, serverBoxText);
+  const IdentificationOutcome identified = LinkAndIdentify(u_, serverBoxText);
+  // A cut update of this unit is offered for finishing; declined, it stays in the journal.
+  if (const std::optional<UnfinishedUpdate> chosen =
+          ChooseUpdateToFinish(u_, identified.unfinished)) {
+    FinishUpdate(u_, identified, *chosen);
+  }
 }
 
 void ProcedureEvents::onLdFlash() {

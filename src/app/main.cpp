@@ -5,6 +5,7 @@
 #include "app/WindowSystemOptions.h"
 #include "app/frm1.h"
 #include "core/SystemClock.h"
+#include "journal/SqliteJournal.h"
 #include "link/NetworkLibrary.h"
 #include "simulation/SimulatedUnit.h"
 #include "updater_version.h"
@@ -71,7 +72,10 @@ int main(int argc, char* argv[]) {
 
   NetworkLibrary library(config);
   SystemClock clock;
+  // Opened when the first unit is linked; without it no unit is changed.
+  SqliteJournal journal(JournalFolder(options.simulate), options.filesFolder);
   frm1 window(library, clock, helpFolder);
+  window.procedureContext().journal = &journal;
   window.procedureContext().imageFolder = config.fileFolder;
   if (simulated) window.markSimulated();
   ProcedureEvents events(window.procedureContext(), window.helpFolder());

@@ -1,5 +1,6 @@
 #include "cli/CliCommands.h"
 
+#include "cli/CliResume.h"
 #include "cli/ExitCodes.h"
 #include "cli/SilentPresenter.h"
 #include "cli/UnitAdvice.h"
@@ -8,6 +9,7 @@
 #include "update/ClosingAdvice.h"
 #include "update/UnitIdentification.h"
 #include "update/UnitRelease.h"
+#include "update/UpdateFinishing.h"
 #include "update/UpdateSequence.h"
 #include "update/ValuesAtRisk.h"
 
@@ -56,6 +58,9 @@ CommandOutcome NotIdentified(CliRun& r, const IdentificationOutcome& identificat
     case IdentificationResult::WrongInterfaceName:
       r.out.errorLine("No link to the unit at " + r.options.address + ".");
       return {kExitNoUnit, "no link"};
+    case IdentificationResult::NoJournal:
+      // The error line named the journal and the reason.
+      return {kExitFailed, "no journal"};
     default:
       // What the unit said of itself, where it said anything, shows why.
       if (!identification.facts.identification.empty())
@@ -164,10 +169,40 @@ CommandOutcome AfterUpdate(CliRun& r, const UpdateOutcome& outcome) {
     case UpdateResult::Failed:
       break;
   }
-  r.log.setAfter(ReadUnitAgain(r));
+  const std::optional<UnitFacts> after = ReadUnitAgain(r);
+  r.log.setAfter(after);
+  if (after && r.u.journal != nullptr) r.u.journal->readAfter(*after);
   r.out.errorLine("The update failed in " + StepText(outcome.step) + ". " +
                   AdviceAfterFailure(outcome));
   return {kExitFailed, "failed"};
+}
+
+// What the unit may lose once the finishing of `record` starts: the record's values, as
+// identification would have read them before the update.
+std::vector<ValueToRestore> RecordValuesAtRisk(const UnfinishedUpdate& record, bool lockedNow) {
+  const UnitFacts& held = record.facts.unit;
+  UpdateRecord values;
+  values.serialNumber = held.serialNumber;
+  values.macAddress = held.macAddress;
+  values.hasUserIdentification = held.hasUserIdentification;
+  values.userIdentification = held.userIdentification;
+  values.wasLocked = held.locked || lockedNow;
+  return ValuesAtRisk(values);
+}
+
+// Finishes the chosen unfinished update; the unit is released afterwards.
+CommandOutcome FinishRecord(CliRun& r, const IdentificationOutcome& identified,
+                            const UnfinishedUpdate& record) {
+  r.atRisk = RecordValuesAtRisk(record, identified.facts.locked);
+  r.lockOpened = identified.facts.locked;
+  // On the new firmware the choice was the confirmation; the old firmware's whole update asks.
+  if (identified.verdict == FirmwareVerdict::Current && !r.interruption.confirm()) {
+    ReleaseUnit(r.u);
+    return Interrupted(r);
+  }
+  const UpdateOutcome outcome = FinishUpdate(r.u, identified, record);
+  ReleaseUnit(r.u);
+  return AfterUpdate(r, outcome);
 }
 
 // "in step 7 (reboot and relink)" while it runs, "after step 6 (save)" between steps.
@@ -193,6 +228,7 @@ CommandOutcome RunIdentifyCommand(CliRun& r) {
   if (identification) ReleaseUnit(r.u);
   if (r.interruption.stopRequested()) return Interrupted(r);
   if (!identification) return failed;
+  ShowUnfinished(r, *identification);
   if (identification->verdict == FirmwareVerdict::NeedsUpdate) return {kExitDone, "needs updating"};
   return {kExitNothingToDo, "nothing to do"};
 }
@@ -201,6 +237,16 @@ CommandOutcome RunUpdateCommand(CliRun& r) {
   CommandOutcome failed{kExitFailed, std::string()};
   const std::optional<IdentificationOutcome> identification = IdentifyAndShow(r, failed);
   if (!identification) return r.interruption.stopRequested() ? Interrupted(r) : failed;
+  if (!r.interruption.stopRequested()) {
+    const ResumeChoice resume = ChooseFromJournal(r, *identification);
+    if (resume.kind == ResumeChoice::Kind::Finish)
+      return FinishRecord(r, *identification, resume.record);
+    if (resume.kind == ResumeChoice::Kind::Refused) {
+      ReleaseUnit(r.u);
+      r.out.errorLine(resume.errorLine);
+      return {kExitWrongUse, "no update chosen"};
+    }
+  }
   if (r.interruption.stopRequested() || !MayProgram(r, identification->verdict)) {
     ReleaseUnit(r.u);
     if (r.interruption.stopRequested()) return Interrupted(r);

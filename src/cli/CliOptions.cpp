@@ -15,13 +15,16 @@ const char kCommandsAndExitCodes[] =
     "\nCommands:\n"
     "  find              List the VXI-11 servers found on the network.\n"
     "  identify ADDRESS  Link to the unit, identify it and give the verdict on its firmware.\n"
-    "  update ADDRESS    Run the whole update (ADDRESS must be 192.168.0.254).\n"
+    "  update ADDRESS    Run the whole update (ADDRESS must be 192.168.0.254), or finish one\n"
+    "                    that was cut.\n"
+    "  history           List the updates in the journal, newest first (history --help).\n"
     "\nExit codes:\n"
     "  0  updated and verified (identify: the unit needs the update; find: servers found)\n"
-    "  1  the update failed, was interrupted or was not confirmed; the unit may need\n"
-    "     attention, the error line says what\n"
+    "  1  the update failed, was interrupted or was not confirmed, or the journal cannot be\n"
+    "     written; the unit may need attention, the error line says what\n"
     "  2  wrong use: the command line, no terminal and no --yes or --web-pages, an address\n"
-    "     other than the factory default address\n"
+    "     other than the factory default address, a --record that fits no unfinished update\n"
+    "     of the unit, several that fit and none chosen\n"
     "  3  nothing to do: the unit's firmware is current or newer and neither --allow-reinstall\n"
     "     nor --allow-older was given; the unit was not changed\n"
     "  4  no unit found, or no link to the unit\n";
@@ -43,6 +46,10 @@ struct OptionParser {
   QCommandLineOption history{"history", "Append one line per update to this file (JSON lines).",
                              "file"};
   QCommandLineOption files{"files", "Folder of the firmware images and web pages.", "folder"};
+  QCommandLineOption record{"record",
+                            "update: finish the unfinished update with this record identifier "
+                            "(update and history show it).",
+                            "id"};
   QCommandLineOption simulate{"simulate",
                               "Work on a simulated 6210 running inside the program on loopback."};
   // The simulated unit's settings, each from the shared table, in the table's order.
@@ -54,7 +61,8 @@ struct OptionParser {
         "from a terminal or a script.");
     parser.addPositionalArgument("command", "find, identify ADDRESS or update ADDRESS.",
                                  "command [ADDRESS]");
-    parser.addOptions({yes, webPages, allowOlder, allowReinstall, json, history, files, simulate});
+    parser.addOptions(
+        {yes, webPages, allowOlder, allowReinstall, json, history, files, record, simulate});
     for (const sim::UnitSettingOption& setting : sim::UnitSettingOptions()) {
       const QString name = QLatin1String(kSimulationPrefix) + QLatin1String(setting.name);
       simulation.push_back(setting.valueName == nullptr
@@ -151,6 +159,7 @@ CliParse ParseCliOptions(const QStringList& arguments, CliOptions& options, QStr
   options.jsonFile = parser.value(o.json);
   options.historyFile = parser.value(o.history);
   options.filesFolder = parser.value(o.files);
+  options.recordId = parser.value(o.record).toStdString();
   options.simulate = parser.isSet(o.simulate);
   if (!ReadSimulation(o, options.simulation, error)) return CliParse::WrongUse;
   return CliParse::Run;

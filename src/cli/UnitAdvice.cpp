@@ -5,8 +5,9 @@
 namespace {
 
 const char kLockLeftOpen[] =
-    " Its calibration lock was opened for the update and is still open: close it by hand "
-    "(help: After an interrupted update, Restoring by hand).";
+    " Its calibration lock was opened for the update and is still open: running the update "
+    "again closes it at its end, or close it by hand (help: After an interrupted update, "
+    "Restoring by hand).";
 
 }  // namespace
 

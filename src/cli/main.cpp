@@ -1,6 +1,7 @@
 #include "cli/CliCommands.h"
 #include "cli/CliOptions.h"
 #include "cli/ExitCodes.h"
+#include "cli/HistoryCommand.h"
 #include "cli/InterruptGuard.h"
 #include "cli/TerminalInput.h"
 #include "cli/TerminalPresenter.h"
@@ -8,6 +9,7 @@
 #include "cli/TerminalSteps.h"
 #include "cli/TickingClock.h"
 #include "core/SystemClock.h"
+#include "journal/SqliteJournal.h"
 #include "link/KeepAlive.h"
 #include "link/NetworkLibrary.h"
 #include "simulation/SimulatedUnit.h"
@@ -117,7 +119,8 @@ CommandOutcome RunCommand(CliRun& run) {
 }
 
 // Runs the command on the library given; the unit's facts and the run's record stay here.
-int Run(const CliOptions& options, InterfaceLibrary& library, bool terminal) {
+int Run(const CliOptions& options, InterfaceLibrary& library, bool terminal,
+        UpdateJournal* journal) {
   const bool update = options.command == CliOptions::Command::Update;
   TerminalOutput out(stdout, stderr, terminal && update);
   RunLog log(CommandName(options.command), options.address);
@@ -136,11 +139,13 @@ int Run(const CliOptions& options, InterfaceLibrary& library, bool terminal) {
   TickingClock clock(systemClock, [&steps](double left) { steps.showBar(left); });
   ProcedureContext u(presenter, library, clock);
   u.observer = &steps;
+  u.journal = journal;
   u.imageFolder = QDir::toNativeSeparators(options.filesFolder).toStdString();
   // The command line sends no keep-alive of its own, but a question may wait for long.
   prompt.setTick([&u] { KeepAliveTick(u); });
   CliRun run{options, u,     out,   log, interruption, [&] { SaveRecords(options, log); },
              {},      false, &input};
+  if (terminal) run.prompt = &prompt;
 
   // Ctrl+C in a run that links to the unit goes through the run, which leaves the unit as
   // "Exit" would until the update is confirmed.
@@ -164,11 +169,23 @@ int main(int argc, char* argv[]) {
   QCoreApplication app(argc, argv);
   QCoreApplication::setApplicationName(QStringLiteral("update6210-cli"));
 
+  if (IsHistoryCommand(QCoreApplication::arguments()))
+    return RunHistoryCommand(QCoreApplication::arguments());
   CliOptions options;
   // Questions, progress and the bar go to standard error; results to standard output, which
   // may go to a file meanwhile.
   const bool terminal = ::isatty(STDIN_FILENO) && ::isatty(STDERR_FILENO);
   if (const std::optional<int> ended = ReadOptions(options, terminal)) return *ended;
+
+  // No journal, no update: the unit's facts must be kept before anything changes it.
+  SqliteJournal journal(JournalFolder(options.simulate), options.filesFolder);
+  std::string journalProblem;
+  if (options.command == CliOptions::Command::Update && !journal.open(journalProblem)) {
+    PrintError(QStringLiteral("the update journal cannot be written, so the unit is not "
+                              "touched: ") +
+               QString::fromLatin1(journalProblem.c_str()));
+    return kExitFailed;
+  }
 
   vxi11::Config config;
   config.fileFolder = QDir::toNativeSeparators(options.filesFolder).toStdString();
@@ -188,5 +205,6 @@ int main(int argc, char* argv[]) {
                  static_cast<unsigned>(simulated->portmapperPort()));
   }
   NetworkLibrary network(config);
-  return Run(options, network, terminal);
+  return Run(options, network, terminal,
+             options.command == CliOptions::Command::Find ? nullptr : &journal);
 }

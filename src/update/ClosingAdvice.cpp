@@ -4,8 +4,8 @@
 
 namespace {
 
-// Running the update again once the unit restarted onto the new firmware would find it
-// current: the values are restored by hand instead.
+// Once the unit restarted onto the new firmware, running the update again finishes it from the
+// journal's record; the values are named all the same, for a bench whose journal is lost.
 const std::vector<ConditionAdvice> kAdvice{
     {UnitCondition::NothingWritten, true,
      "Nothing was written to the unit: it runs its old firmware and may be switched off. Run "
@@ -14,13 +14,16 @@ const std::vector<ConditionAdvice> kAdvice{
      "The unit may hold an incomplete image: do not switch it off. Run the update again now."},
     {UnitCondition::ValuesLost, true,
      "The unit holds the new firmware and may have lost its values; it may be switched off. "
-     "Restore them by hand (help: After an interrupted update, Restoring by hand): "},
+     "Run the update again to finish it: the journal holds its values. Without the journal, "
+     "restore them by hand (help: After an interrupted update, Restoring by hand): "},
     {UnitCondition::ValuesNotRestored, false,
      "The unit runs the new firmware without some of its values: do not switch it off before "
-     "they are restored by hand (help: After an interrupted update, Restoring by hand): "},
+     "they are restored. Run the update again to finish it, or restore them by hand (help: "
+     "After an interrupted update, Restoring by hand): "},
     {UnitCondition::NotVerified, true,
      "The unit's values were written back, but the unit was not verified; it may be switched "
-     "off. Link to it again and check its identification and MAC address."},
+     "off. Run the update again to finish it, or link to it again and check its identification "
+     "and MAC address."},
 };
 
 // "Serial number: 1234567; MAC address: 00-0D-3F-12-34-56."

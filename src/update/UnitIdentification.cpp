@@ -9,6 +9,7 @@
 #include "link/StatusCode.h"
 #include "update/FirmwareChoice.h"
 #include "update/IdentificationText.h"
+#include "update/JournalHooks.h"
 
 #include <string>
 
@@ -42,15 +43,24 @@ void ReportNotOurVendor(ProcedureContext& u) {
   u.display.addProgress("IDN =" + u.rec.identificationBefore);
 }
 
-enum class LockOpening { Open, StateUnknown, StillClosed };
+enum class LockOpening { Open, StateUnknown, StillClosed, NotHeld };
 
 // Opens a closed calibration lock for the update; wasLocked remembers to close it again. The
 // state must be known and the lock open: a unit that goes into the update locked refuses the
-// write-back after the flash has erased what it must restore.
-LockOpening OpenCalibrationLock(ProcedureContext& u) {
+// write-back after the flash has erased what it must restore. The journal holds the lock as
+// found before it is opened; without the journal it stays closed (`problem` says why).
+LockOpening OpenCalibrationLock(ProcedureContext& u, std::string& problem) {
   if (SendCommand(u, "CAL:LOCK?") != 0) return LockOpening::StateUnknown;
   u.rec.wasLocked = LockStateValue(u.rec.lastReply) == kLocked;
-  if (u.rec.wasLocked && SendCommand(u, "CAL:LOCK 0") != 0) return LockOpening::StillClosed;
+  if (!HoldBeforeOpeningLock(u, problem)) {
+    u.rec.wasLocked = false;  // left closed: nothing to close again
+    return LockOpening::NotHeld;
+  }
+  if (u.rec.wasLocked && SendCommand(u, "CAL:LOCK 0") != 0) {
+    // Still as it was found: the journal's record of it has nothing to keep.
+    if (u.journal != nullptr) u.journal->released(true);
+    return LockOpening::StillClosed;
+  }
   return LockOpening::Open;
 }
 
@@ -82,7 +92,9 @@ void CloseCalibrationLockAgain(ProcedureContext& u) {
   if (!u.rec.wasLocked) return;
   const std::string shownError = u.display.errorLine();
   const bool errorShown = u.display.errorShown();
-  if (SendCommand(u, "CAL:LOCK 1") != 0 || !errorShown) return;
+  const bool closed = SendCommand(u, "CAL:LOCK 1") == 0;
+  if (u.journal != nullptr) u.journal->released(closed);
+  if (!closed || !errorShown) return;
   u.display.restoreError(shownError);
 }
 
@@ -147,7 +159,13 @@ FirmwareVerdict ReportFirmwareVerdict(ProcedureContext& u, double unitDate) {
 // known, the right model, its MAC address known. A failure is reported and ends it.
 bool ReadUnitValues(ProcedureContext& u, IdentificationOutcome& out) {
   UpdateRecord& rec = u.rec;
-  const LockOpening lock = OpenCalibrationLock(u);
+  std::string problem;
+  const LockOpening lock = OpenCalibrationLock(u, problem);
+  if (lock == LockOpening::NotHeld) {
+    ReportNoJournal(u, problem);
+    Ended(out, IdentificationResult::NoJournal, 0, u.display.errorLine());
+    return false;
+  }
   if (lock != LockOpening::Open) {
     Ended(out, IdentificationResult::NoLockState, rec.lastStatus, u.display.errorLine());
     ReportLockNotOpened(u, lock);
@@ -227,6 +245,7 @@ IdentificationOutcome Identify(ProcedureContext& u) {
 
   if (ExamineUnit(u, out)) {
     u.display.presenter().setButtonEnabled(Presenter::Button::LdFlash, true);
+    out.unfinished = FittingUnfinished(u, out.facts, out.verdict);
     return out;
   }
   // Only a completed identification counts: a new link identifies the unit again.

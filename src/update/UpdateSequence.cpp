@@ -6,6 +6,7 @@
 #include "update/FirmwareChoice.h"
 #include "update/FlashProgramming.h"
 #include "update/ImagePreflight.h"
+#include "update/JournalHooks.h"
 #include "update/RevisionWriteBack.h"
 #include "update/SaveAndReboot.h"
 #include "update/UnitRecovery.h"
@@ -118,6 +119,11 @@ bool Failed(UpdateOutcome& out, const StepTracker& steps, const StepOutcome& fai
 // From the images to the first save: until the unit reboots it runs its old firmware with all
 // its values. A failed web page load does not stop the update; its line is kept in `out`.
 bool WriteNewFirmware(ProcedureContext& u, const StepTracker& steps, UpdateOutcome& out) {
+  std::string problem;
+  if (!HoldBeforeUpdate(u, problem)) {
+    ReportNoJournal(u, problem);
+    return Failed(out, steps, StepOutcome::Failure(0, u.display.errorLine()));
+  }
   u.rec.stage = UpdateStage::None;
   out.unitChanged = true;  // the first image is written at once
   const StepOutcome images = WriteFirmwareImages(u);
@@ -132,14 +138,9 @@ bool WriteNewFirmware(ProcedureContext& u, const StepTracker& steps, UpdateOutco
   return true;
 }
 
-// From the first reboot to the final check. True when the unit was verified.
-bool RestoreAndVerify(ProcedureContext& u, const StepTracker& steps, UpdateOutcome& out) {
-  // From the reboot command on, the unit may come back without its values until the
-  // write-back gave them back.
-  StepOutcome outcome = RunStep(u, UpdateStep::RebootAndRelink,
-                                [&] { return RebootAndRelink(u, kRebootAfterFlash); });
-  if (!outcome.succeeded) return Failed(out, steps, outcome, ValuesAtRisk(u.rec));
-
+// From the write-back to the final check, on a unit that runs the new firmware. True when the
+// unit was verified.
+bool WriteBackAndVerify(ProcedureContext& u, const StepTracker& steps, UpdateOutcome& out) {
   WriteBackOutcome writeBack;
   RunStep(u, UpdateStep::WriteBack, [&] {
     writeBack = WriteBackUnitValues(u);
@@ -148,7 +149,7 @@ bool RestoreAndVerify(ProcedureContext& u, const StepTracker& steps, UpdateOutco
   if (!writeBack.step.succeeded) return Failed(out, steps, writeBack.step, writeBack.notRestored);
 
   // Until the second save the unit may restart without what the write-back gave it.
-  outcome = RunStep(u, UpdateStep::SecondSave, [&] { return SaveChanges(u); });
+  StepOutcome outcome = RunStep(u, UpdateStep::SecondSave, [&] { return SaveChanges(u); });
   if (!outcome.succeeded) return Failed(out, steps, outcome, ValuesAtRisk(u.rec));
   outcome = RunStep(u, UpdateStep::SecondRebootAndRelink,
                     [&] { return RebootAndRelink(u, kRebootAfterWriteBack); });
@@ -156,6 +157,16 @@ bool RestoreAndVerify(ProcedureContext& u, const StepTracker& steps, UpdateOutco
   outcome = RunStep(u, UpdateStep::Verification, [&] { return VerifyUnit(u, out.after); });
   if (!outcome.succeeded) return Failed(out, steps, outcome);
   return true;
+}
+
+// From the first reboot to the final check. True when the unit was verified.
+bool RestoreAndVerify(ProcedureContext& u, const StepTracker& steps, UpdateOutcome& out) {
+  // From the reboot command on, the unit may come back without its values until the
+  // write-back gave them back.
+  const StepOutcome outcome = RunStep(u, UpdateStep::RebootAndRelink,
+                                      [&] { return RebootAndRelink(u, kRebootAfterFlash); });
+  if (!outcome.succeeded) return Failed(out, steps, outcome, ValuesAtRisk(u.rec));
+  return WriteBackAndVerify(u, steps, out);
 }
 
 // The pages' error line comes back into the error box. After a verified update the operator
@@ -202,14 +213,37 @@ bool ImagesReady(ProcedureContext& u, UpdateOutcome& out) {
   return true;
 }
 
-void RunUpdate(ProcedureContext& u, UpdateOutcome& out) {
-  StepTracker steps(u);
-  if (!WriteNewFirmware(u, steps, out) || !RestoreAndVerify(u, steps, out)) return;
+void Verified(ProcedureContext& u, const StepTracker& steps, UpdateOutcome& out) {
   out.result = out.webPagesErrorLine.empty() ? UpdateResult::Verified
                                              : UpdateResult::VerifiedWithoutWebPages;
   out.step = steps.current();
   // The write-back closed a lock found closed again, and the unit took it.
   out.after.locked = u.rec.wasLocked;
+}
+
+void RunUpdate(ProcedureContext& u, UpdateOutcome& out) {
+  StepTracker steps(u);
+  if (!WriteNewFirmware(u, steps, out) || !RestoreAndVerify(u, steps, out)) return;
+  Verified(u, steps, out);
+}
+
+void WarnNotToExit(ProcedureContext& u) {
+  u.display.setProgress("Warning - Do not Exit this program until told to do so");
+  u.display.refresh(Presenter::Box::Progress);
+  u.display.beep();
+}
+
+// The end as the operator sees it, and as the journal keeps it.
+void EndUpdate(ProcedureContext& u, UpdateOutcome& out) {
+  ReportEnd(u, out);
+  // Linking again identifies the unit again, which offers to finish the update from the
+  // journal, as the closing line says.
+  if (out.result == UpdateResult::Failed && out.step >= UpdateStep::RebootAndRelink &&
+      u.journal != nullptr) {
+    u.rec.stage = UpdateStage::None;
+  }
+  if (out.verified()) u.rec.hasUserIdentification = false;
+  if (u.journal != nullptr) u.journal->close(out);
 }
 }  // namespace
 
@@ -220,12 +254,20 @@ UpdateOutcome UpdateUnit(ProcedureContext& u) {
     out.result = UpdateResult::Declined;
     return out;
   }
-  u.display.setProgress("Warning - Do not Exit this program until told to do so");
-  u.display.refresh(Presenter::Box::Progress);
-  u.display.beep();
-
+  WarnNotToExit(u);
   RunUpdate(u, out);
-  ReportEnd(u, out);
-  if (out.verified()) u.rec.hasUserIdentification = false;
+  EndUpdate(u, out);
+  return out;
+}
+
+UpdateOutcome FinishFromWriteBack(ProcedureContext& u) {
+  UpdateOutcome out;
+  WarnNotToExit(u);
+  out.unitChanged = true;  // the write-back starts at once
+  {
+    StepTracker steps(u);
+    if (WriteBackAndVerify(u, steps, out)) Verified(u, steps, out);
+  }
+  EndUpdate(u, out);
   return out;
 }

@@ -46,6 +46,7 @@ struct AdviceCase {
 
 // The advice is the window's closing advice; a cut, which leaves the unit as it is, also
 // names a calibration lock that it left open, unless the values to restore name it already.
+// From the first reboot on, running the update again finishes it from the journal.
 TEST(UnitAdvice, IsTheWindowsAdviceAndNamesALockLeftOpen) {
   const std::string rerun = "Run the update again";
   const std::string byHand = "by hand (help: After an interrupted update, Restoring by hand)";
@@ -58,11 +59,12 @@ TEST(UnitAdvice, IsTheWindowsAdviceAndNamesALockLeftOpen) {
        {}},
       {"cut while the unit reboots onto the new firmware",
        AdviceAfterCut(UpdateStep::RebootAndRelink, kLost, true),
-       {byHand, "Serial number: 7654321", "User identification: Bench 4"},
-       {rerun, lock}},
+       {rerun + " to finish it", byHand, "Serial number: 7654321", "User identification: Bench 4"},
+       {lock}},
       {"cut writing an image of a locked unit",
        AdviceAfterCut(UpdateStep::UserProgramSector, kLost, true),
-       {rerun, "do not switch it off", lock, "close it by hand"},
+       {rerun, "do not switch it off", lock, "running the update again closes it",
+        "close it by hand"},
        {"Serial number"}},
       {"cut right after identification of an unlocked unit",
        AdviceAfterCut(UpdateStep::Identification, kLost, false),
@@ -70,8 +72,8 @@ TEST(UnitAdvice, IsTheWindowsAdviceAndNamesALockLeftOpen) {
        {lock, byHand}},
       {"cut after the values were saved",
        AdviceAfterCut(UpdateStep::Verification, kLost, true),
-       {"check its identification and MAC address", lock},
-       {rerun, "Serial number"}},
+       {rerun + " to finish it", "check its identification and MAC address", lock},
+       {"Serial number"}},
   };
   for (const AdviceCase& c : cases) {
     SCOPED_TRACE(c.name);

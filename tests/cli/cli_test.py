@@ -7,6 +7,7 @@ Each CASE is one run of the program; standard input is never a terminal here, ex
 interrupted_at_confirmation, which runs the program on a terminal against unit6210-sim as a
 process of its own, inside a private network namespace (exit 77: skipped).
 """
+import atexit
 import json
 import os
 import pathlib
@@ -111,17 +112,17 @@ class CliTest(unittest.TestCase):
         self.assertEqual(run.returncode, 1, run.stdout + run.stderr)
         self.assertIn(f"error: device Write Error 17 CmdStr$= DIAG:SN {SERIAL}\n", run.stderr)
         self.assertNotIn("You may now exit this program.", run.stdout)
-        # Only the serial number was refused: the advice names exactly it, to be restored by
-        # hand, since running the update again would find the firmware current.
+        # Only the serial number was refused: the advice names exactly it, and running the
+        # update again finishes it from the journal.
         advice = [line for line in run.stderr.splitlines()
                   if line.startswith("error: The update failed in step 8 (write-back). ")]
         self.assertEqual(len(advice), 1, run.stderr)
-        self.assertTrue(advice[0].endswith("restored by hand (help: After an interrupted update, "
+        self.assertTrue(advice[0].endswith("by hand (help: After an interrupted update, "
                                            f"Restoring by hand): Serial number: {SERIAL}."),
                         advice[0])
+        self.assertIn("Run the update again to finish it", advice[0])
         self.assertIn("do not switch it off", advice[0])
         self.assertNotIn("MAC address", advice[0])
-        self.assertNotIn("run the update again", run.stderr.lower())
         self.assertIn("Identification now: Vantrel Electronics, 6210, , Rev 00.07", run.stdout)
         self.assertEqual((report["result"], report["steps"][-1]["name"],
                           report["steps"][-1]["outcome"]), ("failed", "write-back", "failed"))
@@ -159,8 +160,8 @@ class CliTest(unittest.TestCase):
         self.assertIn("Interrupting the update may damage the unit: the update goes on.", stderr)
         self.assertRegex(stderr, r"error: The update was interrupted in step 7 \(reboot and "
                                  r"relink\)\. The unit holds the new firmware and may have lost "
-                                 f"its values.*Restore them by hand.*{SERIAL}")
-        self.assertNotIn("run the update again", stderr.lower())
+                                 r"its values.*Run the update again to finish it: the journal "
+                                 f"holds its values.*restore them by hand.*{SERIAL}")
         self.assertNotIn("You may now exit this program.", stdout)
         self.assertEqual((report["result"], report["exit_code"]), ("interrupted", 1))
         self.assertEqual((report["steps"][-1]["name"], report["steps"][-1]["outcome"]),
@@ -335,4 +336,8 @@ if __name__ == "__main__":
     if CliTest.case == "interrupted_at_confirmation":
         CliTest.sim, CliTest.tool = sys.argv[4:6]
         enter_private_network()
+    # Each case keeps its update journal in a folder of its own, never in the user's.
+    journal_home = tempfile.mkdtemp(prefix="cli-journal-")
+    atexit.register(shutil.rmtree, journal_home, True)
+    os.environ["XDG_DATA_HOME"] = journal_home
     unittest.main(argv=sys.argv[:1], verbosity=2)

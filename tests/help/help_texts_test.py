@@ -19,8 +19,8 @@ import sys
 import unittest
 
 REPORTING = r"showError|restoreError|setProgress|addProgress|setServerResponse|addServerResponse|" \
-            r"ask|showProgress|showErrorLine|showServerResponse"
-ERROR_REPORTING = r"showError|restoreError|ask|showErrorLine"
+            r"ask|choose|showProgress|showErrorLine|showServerResponse"
+ERROR_REPORTING = r"showError|restoreError|ask|choose|showErrorLine"
 # Commands in the unit's command language: "*SAV 0", "CAL:LOCK 1", "DIAG:IDN?".
 COMMAND = re.compile(r"^(\*[A-Z]+|[A-Z]+(:[A-Z]+)+)\??( .*)?$")
 # Literals in reporting files that the operator never sees: names, markers, paths, programs.
@@ -239,10 +239,10 @@ class HelpTextsTest(unittest.TestCase):
 
     def test_the_scan_finds_the_known_kinds_of_texts(self):
         # One text of each way texts are written: direct, helper argument, constant, table,
-        # message box and its title, joined literals.
+        # message box and its title, a list to choose from, joined literals.
         for text in ["Device MAC address write Error", "Create interface link error",
                      "Find Server Error", "Boot Block Program Error", "WARNING!",
-                     "Wrong IP address to start update process",
+                     "Wrong IP address to start update process", "Unfinished updates",
                      "Reload standard HTML pages required for Raw Socket. This will overwrite "
                      "any custom HTML pages.  Reload now?"]:
             self.assertIn(text, self.shown)
@@ -250,7 +250,7 @@ class HelpTextsTest(unittest.TestCase):
                      "Find Server Error", "Boot Block Program Error", "device Write Error",
                      "No server selected - Select server and Retry", "WARNING!",
                      "Use LAN Reset button to reset IP adress to 192.168.0.254 before "
-                     "starting this update"]:
+                     "starting this update", "Unfinished updates"]:
             self.assertIn(text, self.errors)
         self.assertNotIn("CAL:LOCK 1", self.shown)
         self.assertNotIn("Changes saved", self.errors)

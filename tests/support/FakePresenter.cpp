@@ -30,7 +30,8 @@ std::string buttonName(Presenter::Button button) {
 }
 
 bool EndsWith(const std::string& text, const std::string& tail) {
-  return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+  return text.size() >= tail.size() &&
+         text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 }  // namespace
 
@@ -119,4 +120,14 @@ void FakePresenter::showHelp(const std::string& path) {
 void FakePresenter::endProgram() {
   ended = true;
   events.push_back("end program");
+}
+
+int FakePresenter::choose(const std::string&, const std::string& title,
+                          const std::vector<std::string>& choices) {
+  events.push_back("list " + title);
+  choiceLists.push_back(choices);
+  if (picks.empty()) return -1;
+  const int pick = picks.front();
+  picks.pop_front();
+  return pick;
 }

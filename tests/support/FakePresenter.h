@@ -32,6 +32,9 @@ class FakePresenter : public Presenter {
   int beeps = 0;
   std::vector<Message> messages;
   std::deque<Answer> answers;  // answers to the next questions; Ok when none queued
+  // Lists shown to choose from, and the indexes picked (-1, none, when none queued).
+  std::vector<std::vector<std::string>> choiceLists;
+  std::deque<int> picks;
   std::vector<std::string> helpShown;
   bool ended = false;
   // Every Progress Window text shown, in order, so that lines a later step replaced still show.
@@ -57,6 +60,8 @@ class FakePresenter : public Presenter {
   void refresh(Box box) override;
   void beep() override;
   Answer ask(const std::string& text, const std::string& title, Question buttons) override;
+  int choose(const std::string& text, const std::string& title,
+             const std::vector<std::string>& choices) override;
   void showHelp(const std::string& path) override;
   void endProgram() override;
 };

@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include <string>
+#include <vector>
 
 class CaptionButton;
 class QComboBox;
@@ -73,6 +74,8 @@ class frm1 : public QWidget, public Presenter {
   void refresh(Box box) override;
   void beep() override;
   Answer ask(const std::string& text, const std::string& title, Question buttons) override;
+  int choose(const std::string& text, const std::string& title,
+             const std::vector<std::string>& choices) override;  // frm1Choice.cpp
   void showHelp(const std::string& path) override;
   void endProgram() override;
 

@@ -5,6 +5,7 @@
 #include "cli/RunLog.h"
 #include "cli/TerminalInput.h"
 #include "cli/TerminalOutput.h"
+#include "cli/TerminalPrompt.h"
 #include "core/Outcomes.h"
 #include "core/ProcedureContext.h"
 
@@ -28,6 +29,8 @@ struct CliRun {
   bool lockOpened = false;
   // The terminal's input, silenced while the update runs; restored when a cut ends the run.
   TerminalInput* input = nullptr;
+  // Where the operator answers a question; null without a terminal.
+  TerminalPrompt* prompt = nullptr;
 };
 
 struct CommandOutcome {

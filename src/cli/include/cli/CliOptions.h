@@ -19,6 +19,7 @@ struct CliOptions {
   QString jsonFile;              // report of the run; empty: none
   QString historyFile;           // one line appended per update; empty: none
   QString filesFolder;           // images and web pages; empty: the working directory
+  std::string recordId;          // update: the unfinished update to finish; empty: none named
   bool simulate = false;
   sim::UnitSettings simulation;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/UnfinishedUpdate.h"
 #include "core/UnitFacts.h"
 #include "core/UpdateSteps.h"
 
@@ -39,6 +40,7 @@ enum class IdentificationResult {
   WrongModel,            // not a 6210
   NoMacAddress,          // the MAC address could not be read
   NoSerialField,         // the identification string has no serial number field
+  NoJournal,             // the journal could not hold the unit's facts; the unit is unchanged
 };
 
 // Identification of a linked unit.
@@ -48,6 +50,8 @@ struct IdentificationOutcome {
   UnitFacts facts;                                         // as far as they were read
   std::int16_t status = 0;  // the library status of a failure, 0 when none
   std::string errorLine;    // the error box's line of a failure, empty when none
+  // Unfinished updates whose unit this may be, newest first: the front end offers to finish.
+  std::vector<UnfinishedUpdate> unfinished;
   bool identified() const {
     return result == IdentificationResult::Identified ||
            result == IdentificationResult::AlreadyIdentified;

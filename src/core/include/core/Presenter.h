@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // What a front end shows of the procedures: the window, or the command line on a terminal.
 // It only presents; everything a procedure must remember stays with the procedure (OperatorDisplay,
@@ -37,6 +38,13 @@ class Presenter {
   // A modal question without icon; waits for the operator's answer. Closing it counts as
   // Cancel (or No).
   virtual Answer ask(const std::string& text, const std::string& title, Question buttons) = 0;
+  // A modal list: the operator picks one of `choices` (one line each) or none. Returns the
+  // index picked, or -1. A front end without lists picks none.
+  virtual int choose(const std::string& text, const std::string& title,
+                     const std::vector<std::string>& choices) {
+    (void)text, (void)title, (void)choices;
+    return -1;
+  }
   // Opens a help file with the desktop's help viewer; the viewer layer reports problems.
   virtual void showHelp(const std::string& path) = 0;
   // Ends the program at once, without handling any further window event.

@@ -2,6 +2,7 @@
 
 #include "core/Clock.h"
 #include "core/OperatorDisplay.h"
+#include "core/UpdateJournal.h"
 #include "core/UpdateRecord.h"
 #include "core/UpdateSteps.h"
 
@@ -17,8 +18,9 @@ struct LinkTraffic {
 };
 
 // What every procedure works with: the record and what was shown (the procedures' own state),
-// the front end's Presenter behind the OperatorDisplay, the interface library, the clock, and an
-// optional observer of the update's steps. One per front end; the front end owns it.
+// the front end's Presenter behind the OperatorDisplay, the interface library, the clock, an
+// optional observer of the update's steps and the journal, which also follows the steps (none:
+// nothing is kept on disk). One per front end; the front end owns it.
 struct ProcedureContext {
   ProcedureContext(Presenter& presenter, InterfaceLibrary& library, Clock& clock)
       : display(presenter), lib(library), clock(clock) {}
@@ -31,13 +33,17 @@ struct ProcedureContext {
   Clock& clock;
   LinkTraffic traffic;
   StepObserver* observer = nullptr;
+  UpdateJournal* journal = nullptr;
   // The folder the interface library reads the image files from; empty: the working folder.
   std::string imageFolder;
 
+  // The journal first: a step's start is on disk before anything else follows it.
   void stepStarted(UpdateStep step) {
+    if (journal != nullptr) journal->stepStarted(step);
     if (observer != nullptr) observer->stepStarted(step);
   }
   void stepEnded(UpdateStep step, const StepOutcome& outcome) {
+    if (journal != nullptr) journal->stepEnded(step, outcome);
     if (observer != nullptr) observer->stepEnded(step, outcome);
   }
 };

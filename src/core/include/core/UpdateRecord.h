@@ -27,4 +27,5 @@ struct UpdateRecord {
   bool hasUserIdentification = false;
   std::string userIdentification;  // the unit's user text, written back after the flash
   bool wasLocked = false;          // the calibration lock was closed: close it again at the end
+  std::string calibrationDate;     // as read at identification, for the journal
 };

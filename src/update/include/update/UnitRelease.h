@@ -4,7 +4,8 @@
 
 // What the unit needs before the operator leaves it: a unit found locked is locked again and
 // saved, the command link is destroyed and the library disconnected. The library's answers
-// change nothing, since the program ends either way.
+// change nothing, since the program ends either way; the journal learns whether the lock is
+// as it was found.
 void ReleaseUnit(ProcedureContext& u);
 
 // Click on "Exit": the error box hidden, the unit released, the program ended.

@@ -1,0 +1,74 @@
+#include "cli/HistoryCommand.h"
+
+#include "cli/ExitCodes.h"
+#include "cli/HistoryFormats.h"
+#include "journal/SqliteJournal.h"
+
+#include <QCommandLineParser>
+
+#include <cstdio>
+#include <optional>
+
+namespace {
+constexpr char kCommand[] = "history";
+
+struct HistoryOptions {
+  QCommandLineParser parser;
+  QCommandLineOption help = parser.addHelpOption();
+  QCommandLineOption serial{"serial", "Only the updates of the unit with this serial number.",
+                            "number"};
+  QCommandLineOption json{"json", "Print the history as JSON."};
+  QCommandLineOption csv{"csv", "Print the history as CSV."};
+  QCommandLineOption simulate{"simulate", "The history of the simulated mode's updates."};
+
+  HistoryOptions() {
+    parser.setApplicationDescription(
+        "Lists the updates in the journal, newest first: time, bench, address, serial number, "
+        "MAC address, user identification, firmware before and after, result, the step reached "
+        "and the record (for update --record).");
+    parser.addPositionalArgument(kCommand, "The history of updates.", kCommand);
+    parser.addOptions({serial, json, csv, simulate});
+  }
+};
+
+int WrongUse(const QString& error) {
+  std::fprintf(stderr, "update6210-cli: error: %s (see history --help)\n",
+               error.toLocal8Bit().constData());
+  return kExitWrongUse;
+}
+
+}  // namespace
+
+bool IsHistoryCommand(const QStringList& arguments) {
+  return arguments.size() > 1 && arguments.at(1) == QLatin1String(kCommand);
+}
+
+int RunHistoryCommand(const QStringList& arguments) {
+  HistoryOptions o;
+  if (!o.parser.parse(arguments)) return WrongUse(o.parser.errorText());
+  if (o.parser.isSet(o.help)) {
+    std::fputs(o.parser.helpText().toLocal8Bit().constData(), stdout);
+    return kExitDone;
+  }
+  if (o.parser.positionalArguments() != QStringList{QLatin1String(kCommand)})
+    return WrongUse(QStringLiteral("history takes no ADDRESS"));
+  if (o.parser.isSet(o.json) && o.parser.isSet(o.csv))
+    return WrongUse(QStringLiteral("history takes --json or --csv, not both"));
+
+  std::optional<std::string> serial;
+  if (o.parser.isSet(o.serial)) serial = o.parser.value(o.serial).toLatin1().toStdString();
+  const QString folder = JournalFolder(o.parser.isSet(o.simulate));
+  const HistoryText::Format format = o.parser.isSet(o.json)  ? HistoryText::Format::Json
+                                     : o.parser.isSet(o.csv) ? HistoryText::Format::Csv
+                                                             : HistoryText::Format::Table;
+  HistoryText text(format, stdout);
+  std::string problem;
+  if (!ReadJournalHistory(
+          folder, serial, [&text](const HistoryEntry& entry) { text.add(entry); }, problem)) {
+    std::fprintf(stderr, "update6210-cli: error: the journal cannot be read: %s\n",
+                 problem.c_str());
+    return kExitFailed;
+  }
+  text.finish();
+  return kExitDone;
+}

@@ -1,0 +1,303 @@
+#include "cli/HistoryFormats.h"
+
+#include "cli/TerminalOutput.h"
+#include "update/IdentificationText.h"
+#include "update/UpdateFinishing.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+
+// A bench's history may hold a hundred thousand updates: each is formatted straight into the
+// text, without a toolkit's string or JSON objects on the way.
+namespace {
+using Row = HistoryText::Row;
+
+const Row kHeading{"time",
+                   "bench",
+                   "address",
+                   "serial number",
+                   "MAC address",
+                   "user identification",
+                   "firmware before",
+                   "firmware after",
+                   "result",
+                   "step",
+                   "record"};
+
+// "2026-06-09 12:13:20", or "2026-06-09T12:13:20+02:00" (ISO 8601), as the bench's clock
+// showed it when the update started.
+std::string TimeText(const HistoryEntry& entry, bool iso) {
+  const std::int64_t ms = entry.startedMs;
+  const std::time_t local =
+      static_cast<std::time_t>((ms >= 0 ? ms : ms - 999) / 1000) + entry.utcOffsetSeconds;
+  std::tm fields{};
+  gmtime_r(&local, &fields);
+  char text[40];
+  std::strftime(text, sizeof text, iso ? "%Y-%m-%dT%H:%M:%S" : "%Y-%m-%d %H:%M:%S", &fields);
+  if (!iso) return text;
+  const int offset = entry.utcOffsetSeconds;
+  if (offset == 0) return std::string(text) + "Z";
+  const int minutes = (offset < 0 ? -offset : offset) / 60;
+  char zone[8];
+  std::snprintf(zone, sizeof zone, "%c%02d:%02d", offset < 0 ? '-' : '+', (minutes / 60) % 100,
+                minutes % 60);
+  return std::string(text) + zone;
+}
+
+std::string UserIdentification(const UnitFacts& facts) {
+  return facts.hasUserIdentification ? facts.userIdentification : std::string();
+}
+
+std::string FirmwareAfter(const HistoryEntry& entry) {
+  return entry.after ? FirmwareText(entry.after->identification) : std::string();
+}
+
+std::string StepText(const HistoryEntry& entry) {
+  return entry.stepReached ? StepReachedText(entry.stepReached) : std::string();
+}
+
+// One update's columns, in the heading's order.
+Row RowOf(const HistoryEntry& entry) {
+  const UnitFacts& unit = entry.before.unit;
+  return {TimeText(entry, false),
+          entry.bench,
+          entry.address,
+          unit.serialNumber,
+          unit.macAddress,
+          UserIdentification(unit),
+          FirmwareText(unit.identification),
+          FirmwareAfter(entry),
+          ResultText(entry),
+          StepText(entry),
+          entry.id};
+}
+
+bool PrintableAscii(const std::string& bytes) {
+  return std::all_of(bytes.begin(), bytes.end(), [](char c) { return c >= 0x20 && c < 0x7F; });
+}
+
+// A byte as the unit sent it (one byte a character, Latin-1), in UTF-8.
+void AppendUtf8(std::string& out, char c) {
+  const auto code = static_cast<unsigned char>(c);
+  if (code < 0x80) {
+    out += c;
+  } else {
+    out += static_cast<char>(0xC0 | (code >> 6));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  }
+}
+
+void AppendUtf8(std::string& out, const std::string& bytes) {
+  for (const char c : bytes) AppendUtf8(out, c);
+}
+
+void AppendCsvCell(std::string& out, const std::string& bytes) {
+  if (bytes.find_first_of(",\"\r\n") == std::string::npos) {
+    AppendUtf8(out, bytes);
+    return;
+  }
+  out += '"';
+  for (const char c : bytes) {
+    if (c == '"') out += '"';
+    AppendUtf8(out, c);
+  }
+  out += '"';
+}
+
+void AppendCsvLine(std::string& out, const Row& row) {
+  for (std::size_t i = 0; i < row.size(); ++i) {
+    if (i > 0) out += ',';
+    AppendCsvCell(out, row[i]);
+  }
+  out += "\r\n";
+}
+
+// One JSON object, its members appended in order.
+class JsonObject {
+ public:
+  explicit JsonObject(std::string& out) : out_(out) { out_ += '{'; }
+  ~JsonObject() { out_ += '}'; }
+  JsonObject(const JsonObject&) = delete;
+  JsonObject& operator=(const JsonObject&) = delete;
+
+  void text(const char* key, const std::string& bytes) {
+    name(key);
+    out_ += '"';
+    for (const char c : bytes) escaped(c);
+    out_ += '"';
+  }
+  void optionalText(const char* key, bool present, const std::string& bytes) {
+    if (present) return text(key, bytes);
+    name(key);
+    out_ += "null";
+  }
+  void boolean(const char* key, bool value) {
+    name(key);
+    out_ += value ? "true" : "false";
+  }
+
+ private:
+  void name(const char* key) {
+    if (!first_) out_ += ", ";
+    first_ = false;
+    out_ += '"';
+    out_ += key;
+    out_ += "\": ";
+  }
+  void escaped(char c) {
+    const auto code = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out_ += '\\';
+      out_ += c;
+    } else if (code < 0x20) {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\u%04x", code);
+      out_ += escape;
+    } else {
+      AppendUtf8(out_, c);
+    }
+  }
+
+  std::string& out_;
+  bool first_ = true;
+};
+
+void AppendJson(std::string& out, const HistoryEntry& entry) {
+  const UnitFacts& unit = entry.before.unit;
+  const bool after = entry.after.has_value();
+  JsonObject o(out);
+  o.text("id", entry.id);
+  o.text("time", TimeText(entry, true));
+  o.text("bench", entry.bench);
+  o.text("address", entry.address);
+  o.text("serial_number", unit.serialNumber);
+  o.text("mac_address", unit.macAddress);
+  o.optionalText("user_identification", unit.hasUserIdentification, unit.userIdentification);
+  o.boolean("locked", unit.locked);
+  o.text("calibration_date", entry.before.calibrationDate);
+  o.text("firmware_before", FirmwareText(unit.identification));
+  o.optionalText("firmware_after", after, FirmwareAfter(entry));
+  o.text("identification_before", unit.identification);
+  o.optionalText("identification_after", after, after ? entry.after->identification : "");
+  o.text("result", ResultText(entry));
+  o.boolean("finished", entry.finished);
+  o.optionalText("step", entry.stepReached.has_value(),
+                 entry.stepReached ? StepName(*entry.stepReached) : "");
+  o.text("error_line", entry.errorLine);
+  o.text("program_version", entry.programVersion);
+  o.text("image_checksums", entry.imageChecksums);
+}
+
+// Ends each cell of a table row kept in one text; no cell holds it (control characters are
+// shown as '?' on a terminal).
+constexpr char kCellEnd = '\x1f';
+
+// The table's line of a row kept as one text: each cell padded to its column's width.
+void AppendTableLine(std::string& out, const std::string& row,
+                     const std::array<std::size_t, HistoryText::kColumns>& widths) {
+  const std::size_t start = out.size();
+  std::size_t cell = 0;
+  std::size_t column = 0;
+  for (std::size_t end = row.find(kCellEnd); end != std::string::npos;
+       cell = end + 1, end = row.find(kCellEnd, cell), ++column) {
+    out.append(row, cell, end - cell);
+    if (column + 1 < HistoryText::kColumns) out.append(widths[column] - (end - cell) + 2, ' ');
+  }
+  const std::size_t last = out.find_last_not_of(' ');
+  out.resize(last == std::string::npos || last < start ? start : last + 1);
+  out += '\n';
+}
+
+template <typename Text>
+Text Formatted(HistoryText::Format format, const std::vector<HistoryEntry>& entries) {
+  HistoryText text(format);
+  for (const HistoryEntry& entry : entries) text.add(entry);
+  const std::string whole = text.finish();
+  return Text(whole.data(), static_cast<int>(whole.size()));
+}
+}  // namespace
+
+namespace {
+// JSON and CSV pass to the sink in pieces of about this size.
+constexpr std::size_t kSinkPieceBytes = 1 << 16;
+}  // namespace
+
+HistoryText::HistoryText(Format format, std::FILE* sink) : format_(format), sink_(sink) {
+  if (format_ == Format::Table) keepRow(kHeading);
+  if (format_ == Format::Csv) AppendCsvLine(text_, kHeading);
+  if (format_ == Format::Json) text_ = "[";
+}
+
+void HistoryText::add(const HistoryEntry& entry) {
+  switch (format_) {
+    case Format::Table: {
+      Row row = RowOf(entry);
+      for (std::string& cell : row)
+        if (!PrintableAscii(cell)) cell = PlainTerminalText(cell);
+      keepRow(row);
+      return;
+    }
+    case Format::Json:
+      text_ += first_ ? "\n" : ",\n";
+      AppendJson(text_, entry);
+      break;
+    case Format::Csv:
+      AppendCsvLine(text_, RowOf(entry));
+      break;
+  }
+  first_ = false;
+  pass(kSinkPieceBytes);
+}
+
+void HistoryText::keepRow(const Row& row) {
+  std::string kept;
+  for (std::size_t i = 0; i < row.size(); ++i) {
+    widths_[i] = std::max(widths_[i], row[i].size());
+    kept += row[i];
+    kept += kCellEnd;
+  }
+  rows_.push_back(std::move(kept));
+}
+
+void HistoryText::pass(std::size_t atLeast) {
+  if (sink_ == nullptr || text_.size() < atLeast) return;
+  std::fwrite(text_.data(), 1, text_.size(), sink_);
+  text_.clear();
+}
+
+std::string HistoryText::finish() {
+  for (const std::string& row : rows_) {
+    AppendTableLine(text_, row, widths_);
+    pass(kSinkPieceBytes);
+  }
+  if (format_ == Format::Json) text_ += first_ ? "]\n" : "\n]\n";
+  pass(0);
+  return std::move(text_);
+}
+
+std::string FirmwareText(const std::string& identification) {
+  const IdentificationFields fields = ParseIdentification(identification);
+  if (fields.revision.empty()) return std::string();
+  const std::string& d = fields.dateDigits;
+  if (d.size() != 6) return fields.revision;
+  return fields.revision + " " + d.substr(0, 2) + "." + d.substr(2, 2) + "." + d.substr(4, 2);
+}
+
+std::string ResultText(const HistoryEntry& entry) {
+  std::string text = entry.result.empty() ? "cut" : entry.result;
+  if (!entry.finished) text += ", unfinished";
+  return text;
+}
+
+std::string HistoryTable(const std::vector<HistoryEntry>& entries) {
+  return Formatted<std::string>(HistoryText::Format::Table, entries);
+}
+
+QByteArray HistoryJson(const std::vector<HistoryEntry>& entries) {
+  return Formatted<QByteArray>(HistoryText::Format::Json, entries);
+}
+
+QByteArray HistoryCsv(const std::vector<HistoryEntry>& entries) {
+  return Formatted<QByteArray>(HistoryText::Format::Csv, entries);
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "journal/HistoryEntry.h"
+
+#include <QByteArray>
+
+#include <array>
+#include <cstdio>
+#include <deque>
+#include <string>
+#include <vector>
+
+// The history of updates as the command line prints it: time, bench, address, serial number,
+// MAC address, user identification, firmware before and after, result, the step reached, and
+// the record's identifier. Texts are the unit's bytes, one byte a character.
+
+// Builds the printed history one update at a time, as the journal hands them out: a table with
+// a heading for a terminal (in its encoding; control characters shown as '?'), a JSON array of
+// objects, or CSV (RFC 4180) with a heading; JSON and CSV in UTF-8.
+class HistoryText {
+ public:
+  enum class Format { Table, Json, Csv };
+  // With `sink`, JSON and CSV go there as they grow, and the table at the end.
+  explicit HistoryText(Format format, std::FILE* sink = nullptr);
+
+  void add(const HistoryEntry& entry);
+  // The whole text, or what is left of it when there is a sink (which then gets it); the
+  // table's columns are as wide as their widest cell.
+  std::string finish();
+
+  static constexpr std::size_t kColumns = 11;
+  using Row = std::array<std::string, kColumns>;
+
+ private:
+  void keepRow(const Row& row);
+  void pass(std::size_t atLeast);
+
+  Format format_;
+  std::FILE* sink_;
+  // The table's rows, the heading first, each in one text with its cells ended by a separator,
+  // and how wide each column must be.
+  std::deque<std::string> rows_;
+  std::array<std::size_t, kColumns> widths_{};
+  std::string text_;   // what is not yet passed to the sink
+  bool first_ = true;  // no update added yet
+};
+
+std::string HistoryTable(const std::vector<HistoryEntry>& entries);
+QByteArray HistoryJson(const std::vector<HistoryEntry>& entries);
+QByteArray HistoryCsv(const std::vector<HistoryEntry>& entries);
+
+// "00.07 18.08.31" from an identification string; empty when it names no revision.
+std::string FirmwareText(const std::string& identification);
+// What became of an update: its result, "cut" when the program ended without one, and
+// ", unfinished" while the unit may lack what the record holds.
+std::string ResultText(const HistoryEntry& entry);

@@ -1,0 +1,108 @@
+#include "update/UpdateFinishing.h"
+
+#include "core/SystemConstants.h"
+#include "update/JournalHooks.h"
+#include "update/UpdateSequence.h"
+
+namespace {
+constexpr char kFinishTitle[] = "Unfinished update";
+constexpr char kFinishQuestion[] =
+    "Finish this update now?  Yes restores these values; No leaves the update unfinished.";
+constexpr char kChooseTitle[] = "Unfinished updates";
+constexpr char kChooseText[] =
+    "Several unfinished updates may belong to this unit.  Choose the one to finish, or Cancel "
+    "to leave them unfinished.";
+
+std::string ShownOrBlank(const std::string& value) {
+  return value.empty() ? "(blank)" : value;
+}
+
+std::string UserIdentificationText(const UnitFacts& unit) {
+  return unit.hasUserIdentification ? unit.userIdentification : "(none)";
+}
+
+std::string JoinedLines(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + kLineBreak;
+  return text;
+}
+
+// The unit identification read gets the record's values: all of them on the new firmware,
+// which lost them in its first reboot; on the old firmware only where the unit's are blank.
+// The lock is closed again at the end when the record found it closed.
+void TakeRecordValues(UpdateRecord& rec, const UnitFacts& held, bool newFirmware) {
+  if (newFirmware || rec.serialNumber.empty()) rec.serialNumber = held.serialNumber;
+  if ((newFirmware || rec.macAddress.empty()) && !held.macAddress.empty())
+    rec.macAddress = held.macAddress;
+  if ((newFirmware || !rec.hasUserIdentification) && held.hasUserIdentification) {
+    rec.hasUserIdentification = true;
+    rec.userIdentification = held.userIdentification;
+  }
+  rec.wasLocked = rec.wasLocked || held.locked;
+}
+}  // namespace
+
+std::string StepReachedText(const std::optional<UpdateStep>& step) {
+  if (!step) return "no step";
+  const std::vector<StepDescription>& steps = UpdateSteps();
+  int number = 1;
+  while (steps[number - 1].step != *step) ++number;
+  return "step " + std::to_string(number) + " (" + StepName(*step) + ")";
+}
+
+std::vector<std::string> UnfinishedUpdateLines(const UnfinishedUpdate& record) {
+  const UnitFacts& unit = record.facts.unit;
+  return {"An update of this unit was cut on " + record.startedAt + " in " +
+              StepReachedText(record.stepReached) + ", on bench " + record.bench + ".",
+          "Serial number: " + ShownOrBlank(unit.serialNumber),
+          "MAC address: " + ShownOrBlank(unit.macAddress),
+          "User identification: " + UserIdentificationText(unit),
+          std::string("Calibration lock: ") + (unit.locked ? "locked" : "unlocked")};
+}
+
+std::string UnfinishedUpdateSummary(const UnfinishedUpdate& record) {
+  const UnitFacts& unit = record.facts.unit;
+  return record.startedAt + "  " + StepReachedText(record.stepReached) + "  serial " +
+         ShownOrBlank(unit.serialNumber) + "  MAC " + ShownOrBlank(unit.macAddress) +
+         "  user identification " + UserIdentificationText(unit) + "  " +
+         (unit.locked ? "locked" : "unlocked");
+}
+
+std::optional<UnfinishedUpdate> ChooseUpdateToFinish(ProcedureContext& u,
+                                                     const std::vector<UnfinishedUpdate>& fitting) {
+  Presenter& presenter = u.display.presenter();
+  if (fitting.size() == 1) {
+    const Presenter::Answer answer = presenter.ask(
+        JoinedLines(UnfinishedUpdateLines(fitting.front())) + kLineBreak + kFinishQuestion,
+        kFinishTitle, Presenter::Question::YesNo);
+    if (answer == Presenter::Answer::Yes) return fitting.front();
+    return std::nullopt;
+  }
+  if (fitting.empty()) return std::nullopt;
+  std::vector<std::string> choices;
+  for (const UnfinishedUpdate& record : fitting) choices.push_back(UnfinishedUpdateSummary(record));
+  const int chosen = presenter.choose(kChooseText, kChooseTitle, choices);
+  if (chosen < 0 || chosen >= static_cast<int>(fitting.size())) return std::nullopt;
+  return fitting[static_cast<std::size_t>(chosen)];
+}
+
+UpdateOutcome FinishUpdate(ProcedureContext& u, const IdentificationOutcome& identified,
+                           const UnfinishedUpdate& record) {
+  UpdateOutcome out;
+  out.result = UpdateResult::Declined;
+  // A record's values only ever go to its own unit.
+  if (identified.result != IdentificationResult::Identified ||
+      !FitsUnit(record, identified.facts, identified.verdict)) {
+    return out;
+  }
+  std::string problem;
+  if (u.journal != nullptr && !u.journal->resume(record.id, problem)) {
+    ReportNoJournal(u, problem);
+    out.result = UpdateResult::Failed;
+    out.errorLine = u.display.errorLine();
+    return out;
+  }
+  const bool newFirmware = identified.verdict == FirmwareVerdict::Current;
+  TakeRecordValues(u.rec, record.facts.unit, newFirmware);
+  return newFirmware ? FinishFromWriteBack(u) : UpdateUnit(u);
+}

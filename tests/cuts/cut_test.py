@@ -1,0 +1,279 @@
+#!/usr/bin/env python3
+"""Cut updates: the program killed or the unit taken off the network, then run again.
+
+    cut_test.py CASE PROGRAM UNIT_FILES UNIT6210_SIM CUT_AT_STEP_LIBRARY WINDOW_DRIVER
+
+The unit is unit6210-sim as a process of its own at the factory default address, locked, with
+a serial number and a user identification. Each case runs in a private network namespace of
+its own holding only loopback (exit 77: skipped when none can be made), with a journal folder
+of its own, so that cases run in parallel. CASE is one of:
+
+    killed:STEP      update6210-cli killed (SIGKILL) at the start of STEP, then update --yes
+    unit_away        the unit off the network for longer than the first reboot's searches
+    several          two cut updates fit a blank unit: --yes alone never chooses
+    second_program   a second program on the bench while the first updates
+    no_journal       a journal that cannot be written stops the update before the unit
+    window_killed    the window killed in the first reboot's wait, then started again
+"""
+import json
+import os
+import pathlib
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+ADDRESS = "192.168.0.254"
+SERIAL = "7654321"
+MAC = "00-0D-3F-12-34-56"
+USER_IDN = "Line 3"
+CAL_DATE = "2024-05-02"
+NEW_IDN = f"Vantrel Electronics, 6210, {SERIAL}, Rev 00.07 Ver 18.08.31"
+SUCCESS = "Result: updated and verified"
+# The command line's progress line when the first reboot begins (on standard error).
+FIRST_REBOOT = "[step 7 "
+UPDATE = ["update", ADDRESS, "--yes", "--web-pages", "yes"]
+
+
+class CutTest(unittest.TestCase):
+    case = program = files = sim = shim = driver = None
+
+    def setUp(self):
+        self.work = pathlib.Path(tempfile.mkdtemp(prefix="cut-"))
+        self.env = dict(os.environ, XDG_DATA_HOME=str(self.work / "data"))
+        self.units = []
+
+    def tearDown(self):
+        for unit in self.units:
+            unit.kill()
+            unit.wait()
+        shutil.rmtree(self.work)
+
+    def test_case(self):
+        name, _, argument = self.case.partition(":")
+        getattr(self, "case_" + name)(*([argument] if argument else []))
+
+    # -- the cases --------------------------------------------------------------------------
+
+    def case_killed(self, step):
+        self.start_unit()
+        cut = self.cli(*UPDATE, env={"LD_PRELOAD": self.shim, "CUT_AT_STEP": step})
+        self.assertEqual(cut.returncode, -signal.SIGKILL, cut.stdout + cut.stderr)
+        self.assertEqual(self.history()[0]["step"], step)
+        again = self.cli(*UPDATE)
+        self.assertEqual(again.returncode, 0, again.stdout + again.stderr)
+        self.assertIn("An update of this unit was cut on", again.stderr)
+        self.assertIn(SUCCESS, again.stdout)
+        self.assert_unit_restored()
+
+    def case_unit_away(self):
+        self.start_unit()
+        report = self.work / "report.json"
+        first = self.start_cli(*UPDATE, "--json", str(report))
+        stderr = self.read_until(first, FIRST_REBOOT)
+        subprocess.run(["ip", "link", "set", "lo", "down"], check=True)
+        try:
+            stdout, rest = first.communicate(timeout=120)
+        finally:
+            subprocess.run(["ip", "link", "set", "lo", "up"], check=True)
+        stderr += rest
+        self.assertEqual(first.returncode, 1, stdout + stderr)
+        self.assertIn("Unable to relink with the UUT 6",
+                      json.loads(report.read_text())["steps"][-1]["lines"])
+        self.assertRegex(stderr, r"The update failed in step 7 \(reboot and relink\)\. .*Run the "
+                                 r"update again to finish it.*" + f"Serial number: {SERIAL}; "
+                                 f"MAC address: {MAC}; User identification: {USER_IDN}")
+        self.wait_for_unit()
+        again = self.cli(*UPDATE)
+        self.assertEqual(again.returncode, 0, again.stdout + again.stderr)
+        self.assertIn("in step 7 (reboot and relink)", again.stderr)
+        self.assert_unit_restored()
+
+    def case_several(self):
+        # Two units cut after their first reboot, one after the other at the same address; the
+        # second comes back as blank as the first did.
+        records = []
+        for serial in (SERIAL, "1111111"):
+            if self.units:
+                self.stop_units()
+            self.start_unit(serial=serial)
+            cut = self.cli(*UPDATE, env={"LD_PRELOAD": self.shim, "CUT_AT_STEP": "write-back"})
+            self.assertEqual(cut.returncode, -signal.SIGKILL, cut.stdout + cut.stderr)
+            records.append(self.history()[0]["id"])
+        refused = self.cli(*UPDATE)
+        self.assertEqual(refused.returncode, 2, refused.stdout + refused.stderr)
+        self.assertIn("Several unfinished updates fit the unit at 192.168.0.254: name the one to "
+                      "finish with --record ID", refused.stderr)
+        self.assertEqual(self.identify()["Serial number"], "")
+
+        chosen = self.cli(*UPDATE, "--record", records[1])
+        self.assertEqual(chosen.returncode, 0, chosen.stdout + chosen.stderr)
+        self.assertEqual(self.identify()["Serial number"], "1111111")
+        # The unit now has another serial number: the first record is never given to it.
+        other = self.cli(*UPDATE, "--record", records[0])
+        self.assertEqual(other.returncode, 2, other.stdout + other.stderr)
+        self.assertIn(f"No unfinished update with the record {records[0]} fits the unit",
+                      other.stderr)
+        self.assertEqual(self.identify()["Serial number"], "1111111")
+        self.assertEqual([r["finished"] for r in self.history()], [True, False])
+
+    def case_second_program(self):
+        self.start_unit()
+        first = self.start_cli(*UPDATE)
+        self.read_until(first, FIRST_REBOOT)
+        second = self.cli(*UPDATE)
+        stdout, stderr = first.communicate(timeout=120)
+        self.assertEqual(second.returncode, 1, second.stdout + second.stderr)
+        self.assertIn(f"journal.sqlite: in use by update6210-cli (process {first.pid}) on this "
+                      "bench", second.stderr)
+        self.assertNotIn("Linking to", second.stderr)
+        self.assertEqual(first.returncode, 0, stdout + stderr)
+
+    def case_no_journal(self):
+        # A file where the journal's folder would be made.
+        blocked = self.work / "blocked"
+        blocked.write_text("")
+        run = self.cli(*UPDATE, "--simulate", "--sim-locked", env={"XDG_DATA_HOME": str(blocked)})
+        self.assertEqual(run.returncode, 1, run.stdout + run.stderr)
+        self.assertIn("the update journal cannot be written, so the unit is not touched: "
+                      f"{blocked}/vxi11-updater/simulated/journal.sqlite: the folder cannot be "
+                      "made", run.stderr)
+        self.assertNotIn("Linking to", run.stderr)
+        # A full disk.
+        full = self.work / "full"
+        full.mkdir()
+        subprocess.run(["mount", "-t", "tmpfs", "-o", "size=64k", "tmpfs", str(full)], check=True)
+        try:
+            subprocess.run(["dd", "if=/dev/zero", f"of={full}/filler", "bs=4k"],
+                           capture_output=True)
+            run = self.cli(*UPDATE, "--simulate", env={"XDG_DATA_HOME": str(full)})
+        finally:
+            subprocess.run(["umount", str(full)], check=True)
+        self.assertEqual(run.returncode, 1, run.stdout + run.stderr)
+        self.assertIn("the update journal cannot be written", run.stderr)
+        self.assertIn("full", run.stderr)
+        self.assertNotIn("Linking to", run.stderr)
+
+    def case_window_killed(self):
+        self.start_unit()
+        cut = subprocess.run([self.driver, "cut"], env=self.env, capture_output=True, text=True,
+                             timeout=120)
+        self.assertEqual(cut.returncode, -signal.SIGKILL, cut.stdout + cut.stderr)
+        self.wait_for_unit()
+        resumed = subprocess.run([self.driver, "resume"], env=self.env, capture_output=True,
+                                 text=True, timeout=120)
+        self.assertEqual(resumed.returncode, 0, resumed.stdout + resumed.stderr)
+        self.assertIn("box: Unfinished update", resumed.stdout)
+        self.assertIn(f"Serial number: {SERIAL}", resumed.stdout)
+        self.assertIn("in step 7 (reboot and relink)", resumed.stdout)
+        self.assertIn("the IDN string has been updated and verified.", resumed.stdout)
+        self.assert_unit_restored()
+
+    # -- helpers ----------------------------------------------------------------------------
+
+    def start_unit(self, serial=SERIAL):
+        log_path = self.work / f"unit-{len(self.units)}.out"
+        with open(log_path, "w") as log:
+            unit = subprocess.Popen([self.sim, "--address", ADDRESS, "--portmapper-port", "111",
+                                     "--locked", "--serial", serial, "--user-idn", USER_IDN,
+                                     "--cal-date", CAL_DATE, "--reboot-ms", "1000"],
+                                    stdout=log, stderr=subprocess.STDOUT)
+        self.units.append(unit)
+        for _ in range(100):
+            if "portmapper port 111" in log_path.read_text():
+                return
+            time.sleep(0.05)
+        self.fail("unit6210-sim did not start: " + log_path.read_text())
+
+    def stop_units(self):
+        for unit in self.units:
+            unit.terminate()
+            unit.wait()
+        self.units = []
+
+    def start_cli(self, *arguments):
+        return subprocess.Popen([self.program, *arguments, "--files", self.files],
+                                cwd=self.files, env=self.env, stdin=subprocess.DEVNULL,
+                                stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+
+    @staticmethod
+    def read_until(process, marker):
+        """What the command line printed on standard error up to the line holding `marker`."""
+        shown = ""
+        for line in process.stderr:
+            shown += line
+            if marker in line:
+                return shown
+        raise AssertionError("the command line ended before " + repr(marker) + ": " + shown)
+
+    def cli(self, *arguments, env=None):
+        files = [] if arguments[0] == "history" else ["--files", self.files]
+        return subprocess.run([self.program, *arguments, *files], cwd=self.files,
+                              env=dict(self.env, **(env or {})), stdin=subprocess.DEVNULL,
+                              capture_output=True, text=True, timeout=150)
+
+    def identify(self):
+        """The unit's facts as identify prints them."""
+        run = self.cli("identify", ADDRESS)
+        facts = {}
+        for line in run.stdout.splitlines():
+            key, _, value = line.partition(": ")
+            if not line.startswith("[") and ": " in line:
+                facts.setdefault(key, value)
+        facts["exit code"] = run.returncode
+        facts["output"] = run.stdout
+        return facts
+
+    def history(self):
+        run = self.cli("history", "--json")
+        self.assertEqual(run.returncode, 0, run.stderr)
+        return json.loads(run.stdout)
+
+    def wait_for_unit(self):
+        for _ in range(100):
+            if self.identify()["exit code"] in (0, 3):
+                return
+            time.sleep(0.2)
+        self.fail("the unit did not come back")
+
+    def assert_unit_restored(self):
+        facts = self.identify()
+        self.assertEqual(facts["Identification"], NEW_IDN, facts["output"])
+        self.assertEqual((facts["Serial number"], facts["MAC address"],
+                          facts["User identification"], facts["Calibration lock"]),
+                         (SERIAL, MAC, USER_IDN, "locked"))
+        self.assertNotIn("An update of this unit was cut", facts["output"])
+        self.assertEqual(facts["exit code"], 3)
+        records = self.history()
+        self.assertEqual(len(records), 1, records)
+        self.assertEqual((records[0]["result"], records[0]["finished"], records[0]["step"]),
+                         ("updated and verified", True, "verification"))
+        self.assertEqual((records[0]["serial_number"], records[0]["calibration_date"]),
+                         (SERIAL, CAL_DATE))
+
+
+def enter_private_network():
+    """Runs this test again inside a network namespace holding only loopback, where the unit
+    takes the factory default address and port 111; exits 77 when none can be made."""
+    if os.environ.get("CUT_TEST_IN_NETNS") == "1":
+        for command in (["ip", "link", "set", "lo", "up"],
+                        ["ip", "addr", "add", ADDRESS + "/32", "dev", "lo"]):
+            subprocess.run(command, check=True)
+        return
+    namespace = ["unshare", "-n", "-m", "--propagation", "private"]
+    if shutil.which("unshare") is None or shutil.which("ip") is None or \
+            subprocess.run(namespace + ["true"], capture_output=True).returncode != 0:
+        print("SKIPPED: cannot make a network namespace (needs root, unshare and ip)")
+        sys.exit(77)
+    os.execvpe(namespace[0], namespace + [sys.executable, *sys.argv],
+               dict(os.environ, CUT_TEST_IN_NETNS="1"))
+
+
+if __name__ == "__main__":
+    (CutTest.case, CutTest.program, CutTest.files, CutTest.sim, CutTest.shim,
+     CutTest.driver) = sys.argv[1:7]
+    enter_private_network()
+    unittest.main(argv=sys.argv[:1], verbosity=2)

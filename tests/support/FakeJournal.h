@@ -1,0 +1,72 @@
+#pragma once
+
+#include "core/UpdateJournal.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+// A journal in memory for procedure tests: records what it is asked, in order, and answers
+// from what the test set. `events` reads "hold 123456 locked", "start boot sector",
+// "end boot sector", "close failed in reboot and relink", "released lock as found",
+// "resume rec-1".
+class FakeJournal : public UpdateJournal {
+ public:
+  std::vector<std::string> events;
+  std::vector<HeldFacts> held;
+  std::vector<UnfinishedUpdate> records;  // what unfinished() returns
+  std::string holdProblem;                // not empty: hold fails with it
+  std::string resumeProblem;              // not empty: resume fails with it
+  // Runs at each hold, for a test to see what the unit was sent before it.
+  std::function<void()> onHold;
+
+  bool hold(const HeldFacts& facts, std::string& problem) override {
+    if (onHold) onHold();
+    events.push_back("hold " + facts.unit.serialNumber + (facts.unit.locked ? " locked" : ""));
+    if (!holdProblem.empty()) {
+      problem = holdProblem;
+      return false;
+    }
+    held.push_back(facts);
+    return true;
+  }
+  std::vector<UnfinishedUpdate> unfinished() override { return records; }
+  bool resume(const std::string& id, std::string& problem) override {
+    events.push_back("resume " + id);
+    problem = resumeProblem;
+    return resumeProblem.empty();
+  }
+  void close(const UpdateOutcome& outcome) override {
+    std::string event = "close ";
+    switch (outcome.result) {
+      case UpdateResult::Verified:
+        event += "verified";
+        break;
+      case UpdateResult::VerifiedWithoutWebPages:
+        event += "verified without web pages";
+        break;
+      case UpdateResult::Failed:
+        event += std::string("failed in ") + StepName(outcome.step);
+        break;
+      case UpdateResult::Declined:
+        event += "declined";
+        break;
+      case UpdateResult::ImagesNotReady:
+        event += "images not ready";
+        break;
+    }
+    events.push_back(event);
+  }
+  void released(bool lockAsFound) override {
+    events.push_back(lockAsFound ? "released lock as found" : "released lock left open");
+  }
+  void readAfter(const UnitFacts& facts) override {
+    events.push_back("read after " + facts.identification);
+  }
+  void stepStarted(UpdateStep step) override {
+    events.push_back(std::string("start ") + StepName(step));
+  }
+  void stepEnded(UpdateStep step, const StepOutcome& outcome) override {
+    events.push_back(std::string("end ") + StepName(step) + (outcome.succeeded ? "" : " failed"));
+  }
+};

@@ -1,0 +1,217 @@
+// The procedures and the journal: what is held before the unit is changed, and what happens
+// when it cannot be.
+#include "FakeClock.h"
+#include "FakeJournal.h"
+#include "FakeLibrary.h"
+#include "FakePresenter.h"
+#include "TestTexts.h"
+#include "update/JournalHooks.h"
+#include "update/UnitIdentification.h"
+#include "update/UnitRelease.h"
+#include "update/UpdateSequence.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+const std::string kIdn = "Vantrel Electronics, 6210, 7654321, Rev 00.06 Ver 18.03.15";
+const std::string kMac = "00-0D-3F-12-34-56";
+const std::string kProblem =
+    "/home/op/.local/share/vxi11-updater/journal.sqlite: database or "
+    "disk is full";
+
+// A front end with a command link (7) to a unit and a journal.
+struct JournalBench {
+  JournalBench() {
+    rec.deviceLinkId = 7;
+    u.journal = &journal;
+    u.imageFolder = UNIT_FILES_FOLDER;
+    u.display.rememberServer("192.168.0.254");
+    journal.onHold = [this] { commandsAtHold = lib.writtenCommands(); };
+  }
+
+  // The unit's answers to "DIAG:IDN?", "CAL:LOCK?", "CAL:DATE?" and "CAL:IDN?", and its MAC.
+  void scriptUnit(bool locked, const std::string& userIdn = "Line 3") {
+    lib.scriptReply(kIdn + "\n");
+    lib.scriptReply(locked ? "1\n" : "0\n");
+    lib.scriptReply("2024-05-02\n");
+    lib.scriptReply(userIdn + "\n");
+    lib.script("mac_address", FakeLibrary::Answer{0, kMac, {}});
+  }
+
+  std::vector<std::string> written() const { return lib.writtenCommands(); }
+  int count(const std::string& op) const {
+    return static_cast<int>(std::count_if(lib.calls().begin(), lib.calls().end(),
+                                          [&](const auto& call) { return call.op == op; }));
+  }
+
+  FakePresenter ui;
+  FakeLibrary lib;
+  FakeClock clock;
+  FakeJournal journal;
+  ProcedureContext u{ui, lib, clock};
+  UpdateRecord& rec = u.rec;
+  std::vector<std::string> commandsAtHold;
+};
+
+class JournalHooksTest : public ::testing::Test, protected JournalBench {};
+
+TEST_F(JournalHooksTest, LockedUnitIsHeldWithItsLockAndDateBeforeTheLockIsOpened) {
+  scriptUnit(true);
+  const IdentificationOutcome out = IdentifyUnit(u);
+
+  ASSERT_EQ(out.result, IdentificationResult::Identified);
+  ASSERT_EQ(journal.held.size(), 1u);
+  EXPECT_EQ(commandsAtHold, (std::vector<std::string>{"DIAG:IDN?", "CAL:LOCK?", "CAL:DATE?"}));
+  EXPECT_EQ(written()[3], "CAL:LOCK 0");
+  const HeldFacts& held = journal.held.front();
+  EXPECT_EQ(held.unit.identification, kIdn);
+  EXPECT_EQ(held.unit.serialNumber, "7654321");
+  EXPECT_TRUE(held.unit.locked);
+  EXPECT_EQ(held.calibrationDate, "2024-05-02");
+  EXPECT_EQ(held.address, "192.168.0.254");
+  // The step that runs while the record is made reaches the journal as well.
+  EXPECT_EQ(journal.events.front(), "start identification");
+}
+
+TEST_F(JournalHooksTest, UnlockedUnitIsHeldOnlyWhenTheUpdateStarts) {
+  scriptUnit(false);
+  IdentifyUnit(u);
+  EXPECT_TRUE(journal.held.empty());
+
+  ui.answers = {Presenter::Answer::Ok, Presenter::Answer::No};
+  UpdateUnit(u);
+
+  ASSERT_EQ(journal.held.size(), 1u);
+  EXPECT_EQ(std::count(commandsAtHold.begin(), commandsAtHold.end(), "CAL:LOCK 0"), 0);
+  const auto hold = std::find(journal.events.begin(), journal.events.end(), "hold 7654321");
+  const auto boot = std::find(journal.events.begin(), journal.events.end(), "start boot sector");
+  EXPECT_LT(hold, boot);
+  const UnitFacts& held = journal.held.front().unit;
+  EXPECT_EQ(held.macAddress, kMac);
+  EXPECT_TRUE(held.hasUserIdentification);
+  EXPECT_EQ(held.userIdentification, "Line 3");
+  EXPECT_EQ(held.firmwareDate, "180315");
+  EXPECT_EQ(journal.held.front().calibrationDate, "2024-05-02");
+}
+
+TEST_F(JournalHooksTest, JournalThatCannotHoldTheLockedUnitLeavesItLocked) {
+  journal.holdProblem = kProblem;
+  scriptUnit(true);
+  const IdentificationOutcome out = IdentifyUnit(u);
+
+  EXPECT_EQ(out.result, IdentificationResult::NoJournal);
+  EXPECT_EQ(written(), (std::vector<std::string>{"DIAG:IDN?", "CAL:LOCK?", "CAL:DATE?"}));
+  EXPECT_EQ(out.errorLine, "Update journal not available - the unit was not changed");
+  EXPECT_TRUE(ui.errorShown);
+  EXPECT_EQ(ui.progress, Lines({"The update journal could not be written:", kProblem,
+                                "Nothing was changed on the unit.  See the help page \"The "
+                                "update journal\"."}));
+  EXPECT_FALSE(ui.isEnabled(Presenter::Button::LdFlash));
+  // Nothing to close again when the unit is let go.
+  ReleaseUnit(u);
+  const std::vector<std::string> sent = written();
+  EXPECT_EQ(std::count(sent.begin(), sent.end(), "CAL:LOCK 1"), 0);
+}
+
+TEST_F(JournalHooksTest, JournalThatCannotHoldStopsTheUpdateBeforeTheFirstImage) {
+  scriptUnit(false);
+  IdentifyUnit(u);
+  journal.holdProblem = kProblem;
+  ui.answers = {Presenter::Answer::Ok};
+  const UpdateOutcome out = UpdateUnit(u);
+
+  EXPECT_EQ(out.result, UpdateResult::Failed);
+  EXPECT_FALSE(out.unitChanged);
+  EXPECT_EQ(out.errorLine, "Update journal not available - the unit was not changed");
+  EXPECT_EQ(count("flash_file"), 0);
+  EXPECT_EQ(count("commit_config"), 0);
+  EXPECT_NE(ui.progress.find(kProblem), std::string::npos) << ui.progress;
+}
+
+TEST_F(JournalHooksTest, TheUpdateEndsInTheJournalAndReleaseTellsHowTheLockIsLeft) {
+  scriptUnit(true);
+  IdentifyUnit(u);
+  ui.answers = {Presenter::Answer::Ok, Presenter::Answer::No};
+  lib.script("flash_file", 4);  // the first image is refused
+  UpdateUnit(u);
+  lib.script("device_write", 0);
+  lib.script("device_write", 17);  // "*SAV 0" refused: the lock is not kept
+  ReleaseUnit(u);
+
+  const std::vector<std::string> tail(journal.events.end() - 4, journal.events.end());
+  EXPECT_EQ(tail,
+            (std::vector<std::string>{"start boot sector", "end boot sector failed",
+                                      "close failed in boot sector", "released lock left open"}));
+}
+
+// After the first reboot the closing line says that running the update again finishes it, and
+// linking again identifies the unit anew, so that the window can offer to finish it.
+TEST_F(JournalHooksTest, FailedRelinkAfterTheFirstRebootLeavesTheUnitToBeIdentifiedAgain) {
+  scriptUnit(true);
+  IdentifyUnit(u);
+  ui.answers = {Presenter::Answer::Ok, Presenter::Answer::No};
+  lib.script("findVXIserver", FakeLibrary::Answer{1, std::string("192.168.0.254") + '\0', {}});
+  for (int i = 0; i < 5; ++i) lib.script("create_link", 5);
+  const UpdateOutcome out = UpdateUnit(u);
+
+  EXPECT_EQ(out.step, UpdateStep::RebootAndRelink);
+  EXPECT_NE(ui.progress.find("Run the update again to finish it: the journal holds its values."),
+            std::string::npos)
+      << ui.progress;
+  EXPECT_TRUE(EndsWith(ui.progress, "Serial number: 7654321; MAC address: " + kMac +
+                                        "; User identification: Line 3; Calibration lock: locked."))
+      << ui.progress;
+  EXPECT_EQ(journal.events.back(), "close failed in reboot and relink");
+
+  lib.scriptReply("Vantrel Electronics, 6210, , Rev 00.07 Ver 18.08.31\n");
+  lib.scriptReply("0\n");
+  EXPECT_NE(IdentifyUnit(u).result, IdentificationResult::AlreadyIdentified);
+}
+
+UnfinishedUpdate Record(const std::string& id, const std::string& serial) {
+  UnfinishedUpdate record;
+  record.id = id;
+  record.facts.unit.serialNumber = serial;
+  return record;
+}
+
+TEST(FitsUnit, OnlyTheRecordsOwnUnitOrABlankUnitOnTheNewFirmware) {
+  struct Case {
+    const char* name;
+    std::string recordSerial;
+    std::string unitSerial;
+    FirmwareVerdict verdict;
+    bool fits;
+  };
+  const std::vector<Case> cases{
+      {"same serial, old firmware", "7654321", "7654321", FirmwareVerdict::NeedsUpdate, true},
+      {"same serial, new firmware", "7654321", "7654321", FirmwareVerdict::Current, true},
+      {"blank serial, new firmware", "7654321", "", FirmwareVerdict::Current, true},
+      {"blank serial, old firmware", "7654321", "", FirmwareVerdict::NeedsUpdate, false},
+      {"another serial, new firmware", "7654321", "1111111", FirmwareVerdict::Current, false},
+      {"another serial, old firmware", "7654321", "1111111", FirmwareVerdict::NeedsUpdate, false},
+      {"same serial, newer firmware", "7654321", "7654321", FirmwareVerdict::Newer, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    UnitFacts unit;
+    unit.serialNumber = c.unitSerial;
+    EXPECT_EQ(FitsUnit(Record("r", c.recordSerial), unit, c.verdict), c.fits);
+  }
+}
+
+TEST_F(JournalHooksTest, IdentificationNamesOnlyTheUnfinishedUpdatesOfThisUnit) {
+  journal.records = {Record("mine", "7654321"), Record("other", "1111111"),
+                     Record("mine-too", "7654321")};
+  scriptUnit(false);
+  const IdentificationOutcome out = IdentifyUnit(u);
+
+  ASSERT_EQ(out.unfinished.size(), 2u);
+  EXPECT_EQ(out.unfinished[0].id, "mine");
+  EXPECT_EQ(out.unfinished[1].id, "mine-too");
+}
+
+}  // namespace
