@@ -38,7 +38,7 @@ check() {
   fi
 }
 
-check "find identify update" ""
+check "find history identify update" ""
 check "update" up
 check "192.168.0.254" update ""
 check "192.168.0.254" --yes identify 19
@@ -46,7 +46,9 @@ check "" update 192.168.0.254 ""
 check "--web-pages" --we
 check "--sim-locked" --sim-lo
 check "no yes" update 192.168.0.254 --web-pages ""
-check "find identify update" --json report.json ""
+check "find history identify update" --json report.json ""
+check "--csv" history --cs
+check "--serial" history --json --se
 check "" --sim-user-idn ""
 check "unit-files" --files ""
 check "report.json unit-files" --json ""
