@@ -22,6 +22,9 @@ import threading
 import time
 import unittest
 
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent / "support"))
+from private_network import enter_private_network  # noqa: E402
+
 ADDRESS = "192.168.0.254"
 # The update's named steps, numbered from 1, with the web pages.
 STEP_NAMES = ["identification", "boot sector", "factory code", "user program sector", "web pages",
@@ -314,28 +317,11 @@ def start_unit(sim, work):
     raise AssertionError("unit6210-sim did not start: " + (work / "sim.out").read_text())
 
 
-def enter_private_network():
-    """Runs this test again inside a network namespace holding only loopback, where the unit
-    takes the factory default address and port 111; exits 77 when none can be made."""
-    if os.environ.get("CLI_TEST_IN_NETNS") == "1":
-        for command in (["ip", "link", "set", "lo", "up"],
-                        ["ip", "addr", "add", ADDRESS + "/32", "dev", "lo"]):
-            subprocess.run(command, check=True)
-        return
-    namespace = ["unshare", "-n", "-m", "--propagation", "private"]
-    if shutil.which("unshare") is None or shutil.which("ip") is None or \
-            subprocess.run(namespace + ["true"], capture_output=True).returncode != 0:
-        print("SKIPPED: cannot make a network namespace (needs root, unshare and ip)")
-        sys.exit(77)
-    os.execvpe(namespace[0], namespace + [sys.executable, *sys.argv],
-               dict(os.environ, CLI_TEST_IN_NETNS="1"))
-
-
 if __name__ == "__main__":
     CliTest.program, CliTest.files, CliTest.case = sys.argv[1:4]
     if CliTest.case == "interrupted_at_confirmation":
         CliTest.sim, CliTest.tool = sys.argv[4:6]
-        enter_private_network()
+        enter_private_network(ADDRESS)
     # Each case keeps its update journal in a folder of its own, never in the user's.
     journal_home = tempfile.mkdtemp(prefix="cli-journal-")
     atexit.register(shutil.rmtree, journal_home, True)

@@ -26,6 +26,9 @@ import tempfile
 import time
 import unittest
 
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent / "support"))
+from private_network import enter_private_network  # noqa: E402
+
 ADDRESS = "192.168.0.254"
 SERIAL = "7654321"
 MAC = "00-0D-3F-12-34-56"
@@ -255,25 +258,8 @@ class CutTest(unittest.TestCase):
                          (SERIAL, CAL_DATE))
 
 
-def enter_private_network():
-    """Runs this test again inside a network namespace holding only loopback, where the unit
-    takes the factory default address and port 111; exits 77 when none can be made."""
-    if os.environ.get("CUT_TEST_IN_NETNS") == "1":
-        for command in (["ip", "link", "set", "lo", "up"],
-                        ["ip", "addr", "add", ADDRESS + "/32", "dev", "lo"]):
-            subprocess.run(command, check=True)
-        return
-    namespace = ["unshare", "-n", "-m", "--propagation", "private"]
-    if shutil.which("unshare") is None or shutil.which("ip") is None or \
-            subprocess.run(namespace + ["true"], capture_output=True).returncode != 0:
-        print("SKIPPED: cannot make a network namespace (needs root, unshare and ip)")
-        sys.exit(77)
-    os.execvpe(namespace[0], namespace + [sys.executable, *sys.argv],
-               dict(os.environ, CUT_TEST_IN_NETNS="1"))
-
-
 if __name__ == "__main__":
     (CutTest.case, CutTest.program, CutTest.files, CutTest.sim, CutTest.shim,
      CutTest.driver) = sys.argv[1:7]
-    enter_private_network()
+    enter_private_network(ADDRESS)
     unittest.main(argv=sys.argv[:1], verbosity=2)
