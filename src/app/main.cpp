@@ -4,11 +4,13 @@
 #include "app/ProgramOptions.h"
 #include "app/frm1.h"
 #include "core/SystemClock.h"
+#include "journal/ShopHistory.h"
 #include "journal/SqliteJournal.h"
 #include "link/NetworkLibrary.h"
 #include "simulation/SimulatedUnit.h"
 
 #include <QApplication>
+#include <QTimer>
 
 #include <cstdio>
 #include <memory>
@@ -44,10 +46,29 @@ int main(int argc, char* argv[]) {
                  static_cast<unsigned>(simulated->portmapperPort()));
   }
 
+  // The shop's copy of the journal; the simulated mode's records stay on the bench.
+  QString shopProblem;
+  const std::unique_ptr<ShopHistory> shop = MakeShopHistory(
+      options.simulate ? QString() : ShopAddressSetting(options.historyDb), shopProblem);
+  if (!shopProblem.isEmpty()) {
+    std::fprintf(stderr, "--history-db: %s\n", qPrintable(shopProblem));
+    return 2;
+  }
+  if (shop)
+    shop->setNotice([](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); });
+
   NetworkLibrary library(config);
   SystemClock clock;
-  // Opened when the first unit is linked; without it no unit is changed.
+  // Opened when the first unit is linked; without it no unit is changed. With a shop's
+  // database, opened at the start, which sends what an earlier run left waiting.
   SqliteJournal journal(JournalFolder(options.simulate), options.filesFolder);
+  journal.setShop(shop.get());
+  if (shop) {
+    QTimer::singleShot(0, &app, [&journal] {
+      std::string problem;
+      journal.open(problem);
+    });
+  }
   frm1 window(library, clock, helpFolder);
   window.procedureContext().journal = &journal;
   window.procedureContext().imageFolder = config.fileFolder;

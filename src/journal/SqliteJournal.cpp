@@ -2,6 +2,7 @@
 
 #include "journal/JournalSchema.h"
 #include "journal/JournalStore.h"
+#include "journal/ShopHistory.h"
 
 #include "SqliteHistory.h"
 
@@ -123,7 +124,11 @@ bool SqliteJournal::open(std::string& problem) {
     lock_ = TakeJournalLock(folder_, reason);
     if (lock_ && !openDatabase(reason)) lock_.reset();
   }
-  if (store_) return true;
+  if (store_) {
+    // What an earlier run left waiting goes to the shop first.
+    exchangeWithShop(false);
+    return true;
+  }
   problem = problemText(reason);
   return false;
 }
@@ -188,6 +193,7 @@ bool SqliteJournal::hold(const HeldFacts& facts, std::string& problem) {
 std::vector<UnfinishedUpdate> SqliteJournal::unfinished() {
   std::string problem;
   if (!open(problem)) return {};
+  exchangeWithShop(true);
   QString reason;
   std::vector<UnfinishedUpdate> records = store_->unfinished(reason);
   if (current_) {
@@ -235,6 +241,7 @@ void SqliteJournal::close(const UpdateOutcome& outcome) {
   current_->open = owed;
   last_ = current_;
   current_.reset();
+  exchangeWithShop(false);
 }
 
 void SqliteJournal::released(bool lockAsFound) {
@@ -250,6 +257,7 @@ void SqliteJournal::released(bool lockAsFound) {
   }
   record->open = false;
   if (current_ && record == &*current_) current_.reset();
+  exchangeWithShop(false);
 }
 
 void SqliteJournal::readAfter(const UnitFacts& facts) {
@@ -270,7 +278,9 @@ void SqliteJournal::writeStepStart(RunningStep& step) {
 
 void SqliteJournal::stepStarted(UpdateStep step) {
   running_ = RunningStep{step, NowMs(), 0};
-  if (current_) writeStepStart(*running_);
+  if (!current_) return;
+  writeStepStart(*running_);
+  if (step != UpdateStep::Identification) exchangeWithShop(false);
 }
 
 void SqliteJournal::stepEnded(UpdateStep step, const StepOutcome& outcome) {
@@ -279,6 +289,19 @@ void SqliteJournal::stepEnded(UpdateStep step, const StepOutcome& outcome) {
     store_->endStep(current_->id, running_->seq, NowMs(), outcome, reason);
   }
   running_.reset();
+}
+
+void SqliteJournal::setShop(ShopHistory* shop) {
+  shop_ = shop;
+}
+
+void SqliteJournal::exchangeWithShop(bool receive) {
+  if (shop_ == nullptr || !store_) return;
+  // A record of a unit that was only identified may yet be dropped: it stays on the bench.
+  const QString onlyIdentified =
+      current_ && !current_->updateStarted ? QString::fromStdString(current_->id) : QString();
+  QSqlDatabase db = QSqlDatabase::database(connection_, false);
+  shop_->exchange(db, onlyIdentified, receive);
 }
 
 void SqliteJournal::dropRecord(const Record& record) {

@@ -10,6 +10,7 @@ struct ProgramOptions {
   sim::UnitSettings simulation;
   QString filesFolder;      // firmware images and web pages; empty: the working directory
   bool checkFiles = false;  // list the files the program opens and whether each is there
+  QString historyDb;        // the shop's database, as given; empty: UPDATER_HISTORY_DB or none
 };
 
 // When the command line asks for help, prints the help text and returns true. Runs before the

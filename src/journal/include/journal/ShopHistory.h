@@ -1,0 +1,70 @@
+#pragma once
+
+#include "journal/HistoryEntry.h"
+#include "journal/ShopAddress.h"
+
+#include <QSqlDatabase>
+#include <QString>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+// A shop's history on its PostgreSQL database, shared by its benches: the bench's journal
+// records copied there once they are written, and the open records of every bench brought
+// back, so that an update cut on one bench can be finished on another. The database gets the
+// journal's tables on first use, in the same versions: a newer program upgrades them in place,
+// an older one refuses them.
+//
+// The bench's journal stays first: the shop's copy follows it, and a server that cannot be
+// reached only leaves the records waiting in the journal, marked as not sent. After a failure
+// the server is left alone for a while, so that a dead server costs an update at most one
+// connection time-out. Used on one thread.
+class ShopHistory {
+ public:
+  explicit ShopHistory(ShopAddress address);
+  ~ShopHistory();
+  ShopHistory(const ShopHistory&) = delete;
+  ShopHistory& operator=(const ShopHistory&) = delete;
+
+  // Told once each time the server stops answering: one line with the address (no password)
+  // and the reason.
+  void setNotice(std::function<void(const std::string&)> notice);
+  const QString& shown() const;
+  // "shop history <address>: <reason>" in one line.
+  QString problemText(const QString& reason) const;
+
+  // Copies the records of the bench's journal `local` that the shop does not hold in their
+  // latest revision, with their steps, apart from `except` (a record the shop need not see
+  // yet); each is marked sent in `local` once the server committed it. With `receive`, first
+  // brings the shop's open records and newer copies of the bench's open ones into `local`.
+  // False when the server could not be used (the notice said why) or was left alone.
+  bool exchange(QSqlDatabase& local, const QString& except, bool receive);
+
+  // Connects and prepares the tables. False with `problem`.
+  bool connect(QString& problem);
+  // The shop's records, newest first, as the journal's history hands them.
+  bool history(const std::optional<std::string>& serialNumber,
+               const std::function<void(const HistoryEntry&)>& each, QString& problem);
+
+ private:
+  bool receiveOpen(QSqlDatabase& local, QString& problem);
+  bool send(QSqlDatabase& local, const QString& except, QString& problem);
+  void failed(const QString& problem);
+  void disconnect();
+  QSqlDatabase database() const;
+
+  ShopAddress address_;
+  QString connection_;
+  std::function<void(const std::string&)> notice_;
+  std::optional<std::chrono::steady_clock::time_point> failedAt_;
+};
+
+// The shop's history named by `setting` (a URL or service name, see ShopAddressSetting());
+// empty when `setting` is, and with `problem` when it names no database.
+std::unique_ptr<ShopHistory> MakeShopHistory(const QString& setting, QString& problem);
+
+// "shop history postgresql://bench@host/shop: <reason>" in one line.
+QString ShopProblemText(const ShopAddress& address, const QString& reason);
