@@ -62,6 +62,13 @@ bool MarkSent(QSqlDatabase& local, const QString& id, qint64 revision, QString& 
   problem = query.lastError().text();
   return false;
 }
+
+// The shop's copy of record `id` into the bench's journal, unless the bench's is further along.
+bool Fetch(QSqlDatabase shop, QSqlDatabase& local, const QString& id, QString& problem) {
+  CopiedRecord copied;
+  if (!CopyRecord(shop, local, id, copied, problem)) return false;
+  return !copied.replaced || MarkSent(local, id, copied.revision, problem);
+}
 }  // namespace
 
 QString ShopProblemText(const ShopAddress& address, const QString& reason) {
@@ -138,10 +145,14 @@ void ShopHistory::failed(const QString& problem) {
               .toStdString());
 }
 
-bool ShopHistory::exchange(QSqlDatabase& local, const QString& except, bool receive) {
-  if (failedAt_ && std::chrono::steady_clock::now() - *failedAt_ < kRetryAfter) return false;
+bool ShopHistory::available() const {
+  return !failedAt_ || std::chrono::steady_clock::now() - *failedAt_ >= kRetryAfter;
+}
+
+bool ShopHistory::exchange(QSqlDatabase& local, const QString& except, bool refresh) {
+  if (!available()) return false;
   QString problem;
-  if (connect(problem) && (!receive || receiveOpen(local, problem)) &&
+  if (connect(problem) && (!refresh || refreshOpen(local, problem)) &&
       send(local, except, problem)) {
     failedAt_.reset();
     return true;
@@ -150,39 +161,54 @@ bool ShopHistory::exchange(QSqlDatabase& local, const QString& except, bool rece
   return false;
 }
 
-bool ShopHistory::receiveOpen(QSqlDatabase& local, QString& problem) {
-  QSqlDatabase shop = database();
-  std::vector<std::pair<QString, qint64>> wanted;
+bool ShopHistory::refreshOpen(QSqlDatabase& local, QString& problem) {
   std::vector<std::pair<QString, qint64>> localOpen;
-  if (!Identifiers(shop, QStringLiteral("SELECT id, revision FROM update_records WHERE state = ?"),
-                   {QStringLiteral("open")}, wanted, problem) ||
-      !Identifiers(local, QStringLiteral("SELECT id, revision FROM update_records WHERE state = ?"),
+  if (!Identifiers(local, QStringLiteral("SELECT id, revision FROM update_records WHERE state = ?"),
                    {QStringLiteral("open")}, localOpen, problem))
     return false;
-  std::set<QString> ids;
-  for (const auto& record : wanted) ids.insert(record.first);
-  // The bench's open records that the shop may hold closed.
+  QSqlDatabase shop = database();
   for (const auto& record : localOpen) {
-    if (ids.count(record.first) != 0) continue;
+    std::vector<std::pair<QString, qint64>> held;
     if (!Identifiers(shop, QStringLiteral("SELECT id, revision FROM update_records WHERE id = ?"),
-                     {record.first}, wanted, problem))
+                     {record.first}, held, problem))
       return false;
-    ids.insert(record.first);
-  }
-  for (const auto& record : wanted) {
-    CopiedRecord copied;
-    if (!CopyRecord(shop, local, record.first, copied, problem)) return false;
-    if (copied.replaced && !MarkSent(local, record.first, copied.revision, problem)) return false;
+    if (!held.empty() && !Fetch(shop, local, record.first, problem)) return false;
   }
   return true;
 }
 
+std::vector<UnfinishedUpdate> ShopHistory::openElsewhere(QSqlDatabase& local) {
+  if (!available()) return {};
+  QString problem;
+  std::vector<UnfinishedUpdate> records;
+  if (connect(problem)) {
+    records = JournalStore(database()).unfinished(problem);
+    std::vector<std::pair<QString, qint64>> known;
+    for (auto r = records.begin(); problem.isEmpty() && r != records.end();) {
+      known.clear();
+      if (!Identifiers(local,
+                       QStringLiteral("SELECT id, revision FROM update_records WHERE id = ?"),
+                       {QString::fromStdString(r->id)}, known, problem))
+        break;
+      r = known.empty() ? r + 1 : records.erase(r);
+    }
+  }
+  if (problem.isEmpty()) return records;
+  failed(problem);
+  return {};
+}
+
+bool ShopHistory::fetch(QSqlDatabase& local, const std::string& id, QString& problem) {
+  return connect(problem) && Fetch(database(), local, QString::fromStdString(id), problem);
+}
+
 bool ShopHistory::send(QSqlDatabase& local, const QString& except, QString& problem) {
+  // A null text would be bound as NULL, which no identifier differs from.
   std::vector<std::pair<QString, qint64>> waiting;
   if (!Identifiers(local,
                    QStringLiteral("SELECT id, revision FROM update_records "
                                   "WHERE revision > sent_revision AND id <> ? ORDER BY started_ms"),
-                   {except}, waiting, problem))
+                   {except.isNull() ? QStringLiteral("") : except}, waiting, problem))
     return false;
   QSqlDatabase shop = database();
   for (const auto& record : waiting) {

@@ -196,6 +196,10 @@ std::vector<UnfinishedUpdate> SqliteJournal::unfinished() {
   exchangeWithShop(true);
   QString reason;
   std::vector<UnfinishedUpdate> records = store_->unfinished(reason);
+  if (shop_ != nullptr) {
+    QSqlDatabase db = QSqlDatabase::database(connection_, false);
+    for (UnfinishedUpdate& record : shop_->openElsewhere(db)) records.push_back(std::move(record));
+  }
   if (current_) {
     records.erase(
         std::remove_if(records.begin(), records.end(),
@@ -209,6 +213,15 @@ bool SqliteJournal::resume(const std::string& id, std::string& problem) {
   if (!open(problem)) return false;
   JournalStore::Progress progress;
   QString reason;
+  // A record cut on another bench comes from the shop's database to be finished here.
+  if (shop_ != nullptr && !store_->progress(id, progress, reason)) {
+    QSqlDatabase db = QSqlDatabase::database(connection_, false);
+    reason.clear();
+    if (!shop_->fetch(db, id, reason)) {
+      problem = shop_->problemText(reason).toLatin1().toStdString();
+      return false;
+    }
+  }
   if (!store_->progress(id, progress, reason)) {
     problem = problemText(reason);
     return false;
@@ -295,13 +308,13 @@ void SqliteJournal::setShop(ShopHistory* shop) {
   shop_ = shop;
 }
 
-void SqliteJournal::exchangeWithShop(bool receive) {
+void SqliteJournal::exchangeWithShop(bool refresh) {
   if (shop_ == nullptr || !store_) return;
   // A record of a unit that was only identified may yet be dropped: it stays on the bench.
   const QString onlyIdentified =
       current_ && !current_->updateStarted ? QString::fromStdString(current_->id) : QString();
   QSqlDatabase db = QSqlDatabase::database(connection_, false);
-  shop_->exchange(db, onlyIdentified, receive);
+  shop_->exchange(db, onlyIdentified, refresh);
 }
 
 void SqliteJournal::dropRecord(const Record& record) {

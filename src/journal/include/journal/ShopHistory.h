@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/UnfinishedUpdate.h"
 #include "journal/HistoryEntry.h"
 #include "journal/ShopAddress.h"
 
@@ -11,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 // A shop's history on its PostgreSQL database, shared by its benches: the bench's journal
 // records copied there once they are written, and the open records of every bench brought
@@ -38,10 +40,16 @@ class ShopHistory {
 
   // Copies the records of the bench's journal `local` that the shop does not hold in their
   // latest revision, with their steps, apart from `except` (a record the shop need not see
-  // yet); each is marked sent in `local` once the server committed it. With `receive`, first
-  // brings the shop's open records and newer copies of the bench's open ones into `local`.
+  // yet); each is marked sent in `local` once the server committed it. With `refresh`, first
+  // takes the shop's newer copies of the bench's open records (finished on another bench).
   // False when the server could not be used (the notice said why) or was left alone.
-  bool exchange(QSqlDatabase& local, const QString& except, bool receive);
+  bool exchange(QSqlDatabase& local, const QString& except, bool refresh);
+
+  // The shop's open records that the bench's journal `local` does not hold: updates cut on
+  // other benches. Empty when the server could not be used.
+  std::vector<UnfinishedUpdate> openElsewhere(QSqlDatabase& local);
+  // Takes the shop's record `id`, with its steps, into `local`, to finish it here.
+  bool fetch(QSqlDatabase& local, const std::string& id, QString& problem);
 
   // Connects and prepares the tables. False with `problem`.
   bool connect(QString& problem);
@@ -50,7 +58,8 @@ class ShopHistory {
                const std::function<void(const HistoryEntry&)>& each, QString& problem);
 
  private:
-  bool receiveOpen(QSqlDatabase& local, QString& problem);
+  bool available() const;
+  bool refreshOpen(QSqlDatabase& local, QString& problem);
   bool send(QSqlDatabase& local, const QString& except, QString& problem);
   void failed(const QString& problem);
   void disconnect();

@@ -38,9 +38,10 @@ class SqliteJournal : public UpdateJournal {
   bool open(std::string& problem);
   QString path() const;
 
-  // Copies each record to the shop's database too, and asks it for open records of other
-  // benches: when the journal opens, when identification looks for unfinished records, when a
-  // step of the update starts and when the update ends. The journal stays first; the shop's
+  // Copies each record to the shop's database too: when the journal opens, when identification
+  // looks for unfinished records (which then include those cut on other benches, taken into
+  // this journal when one is finished here), when a step of the update starts and when the
+  // update ends. The journal stays first; the shop's
   // copy never holds the update up for longer than its connection time-out once.
   void setShop(ShopHistory* shop);
 
@@ -75,7 +76,7 @@ class SqliteJournal : public UpdateJournal {
   void writeStepStart(RunningStep& step);
   void dropRecord(const Record& record);
   std::string problemText(const QString& reason) const;
-  void exchangeWithShop(bool receive);
+  void exchangeWithShop(bool refresh);
 
   QString folder_;
   QString imagesFolder_;
