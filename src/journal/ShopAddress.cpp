@@ -4,6 +4,9 @@
 #include <QUrl>
 #include <QUrlQuery>
 
+#include <utility>
+#include <vector>
+
 namespace {
 constexpr char kEnvironmentVariable[] = "UPDATER_HISTORY_DB";
 constexpr char kMasked[] = "********";
@@ -27,9 +30,26 @@ bool AddOption(ShopAddress& address, const QString& key, const QString& value, Q
   return true;
 }
 
+// What keeps every wait on the server short when the address does not say otherwise: the
+// connection, a write the server does not acknowledge, a server that went away while the
+// program waits for an answer, a statement that waits on the server.
+void AddDefaults(ShopAddress& address, const QStringList& given) {
+  static const std::vector<std::pair<const char*, QString>> defaults{
+      {"connect_timeout", QString::number(kShopConnectTimeoutSeconds)},
+      {"tcp_user_timeout", QStringLiteral("10000")},
+      {"keepalives_idle", QStringLiteral("5")},
+      {"keepalives_interval", QStringLiteral("2")},
+      {"keepalives_count", QStringLiteral("3")},
+      {"options", QStringLiteral("-c statement_timeout=15000")},
+  };
+  QString unused;
+  for (const auto& [key, value] : defaults)
+    if (!given.contains(QLatin1String(key))) AddOption(address, QLatin1String(key), value, unused);
+}
+
 // The URL's parameters: the connection's own ones into their fields, the rest as options.
 bool ReadParameters(const QUrl& url, ShopAddress& address, QString& problem) {
-  bool timeout = false;
+  QStringList given;
   const QUrlQuery query(url);
   for (const auto& [key, value] : query.queryItems(QUrl::FullyDecoded)) {
     if (key == QLatin1String("password")) {
@@ -41,11 +61,9 @@ bool ReadParameters(const QUrl& url, ShopAddress& address, QString& problem) {
     } else if (!AddOption(address, key, value, problem)) {
       return false;
     }
-    timeout = timeout || key == QLatin1String("connect_timeout");
+    given << key;
   }
-  if (!timeout)
-    AddOption(address, QStringLiteral("connect_timeout"),
-              QString::number(kShopConnectTimeoutSeconds), problem);
+  AddDefaults(address, given);
   return true;
 }
 
@@ -90,9 +108,9 @@ bool ReadShopAddress(const QString& text, ShopAddress& address, QString& problem
   }
   address = ShopAddress{};
   address.shown = QStringLiteral("service ") + text;
-  return AddOption(address, QStringLiteral("service"), text, problem) &&
-         AddOption(address, QStringLiteral("connect_timeout"),
-                   QString::number(kShopConnectTimeoutSeconds), problem);
+  if (!AddOption(address, QStringLiteral("service"), text, problem)) return false;
+  AddDefaults(address, {});
+  return true;
 }
 
 QString ShopAddressSetting(const QString& optionValue) {

@@ -171,7 +171,10 @@ bool SqliteJournal::insertRecord(const HeldFacts& facts, std::string& problem) {
   current_->locked = facts.unit.locked;
   last_.reset();
   // Identification runs while its record is made: its start counts from before.
-  if (running_) writeStepStart(*running_);
+  if (running_) {
+    writeStepStart(*running_);
+    if (running_->step != UpdateStep::Identification) exchangeWithShop(false);
+  }
   return true;
 }
 

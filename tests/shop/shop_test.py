@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """A shop's benches sharing one history on a PostgreSQL server that the test starts itself.
 
-    shop_test.py PROGRAM UNIT_FILES UNIT6210_SIM CUT_AT_STEP_LIBRARY
+    shop_test.py PROGRAM UNIT_FILES UNIT6210_SIM CUT_AT_STEP_LIBRARY OLDER_SHOP_SCHEMA
 
 The test runs in a private network namespace holding only loopback, where the server listens
 on 127.0.0.1 and on a socket in its folder. A bench is a journal folder of its own; a unit is
@@ -36,7 +36,7 @@ SUCCESS = "Result: updated and verified"
 FIRST_REBOOT = "[step 7 "
 UPDATE = ["update", ADDRESS, "--yes", "--web-pages", "no"]
 NOTICE_END = "the records stay in this bench's journal and are sent later"
-PROGRAM = FILES = SIM = SHIM = None
+PROGRAM = FILES = SIM = SHIM = OLDER = None
 
 
 def start_unit(log_path, serial):
@@ -243,6 +243,16 @@ class ShopTest(unittest.TestCase):
                     self.assertNotIn(wrong.encode(), path.read_bytes(), path)
                 self.assertEqual(len(self.history(env, shop=False)), 1)
 
+    def test_older_shop_database_is_upgraded_in_place(self):
+        env = self.bench_env("a")
+        made = subprocess.run([OLDER, self.url], env=env, capture_output=True, text=True)
+        self.assertEqual(made.returncode, 0, made.stderr)
+        records = self.history(env)
+        self.assertEqual([(r["id"], r["serial_number"], r["result"]) for r in records],
+                         [("older-1", "3141592", "updated and verified")])
+        self.assertEqual(self.server.sql(self.database, "SELECT version FROM bench.journal_schema"),
+                         [[made.stdout.strip()]])
+
     def test_newer_shop_database_is_refused(self):
         env = self.bench_env("a")
         self.assertEqual(self.history(env), [])
@@ -315,6 +325,6 @@ if __name__ == "__main__":
     if sys.argv[1] == "--bench":
         PROGRAM, FILES, SIM, SHIM = sys.argv[2:6]
         run_bench()
-    PROGRAM, FILES, SIM, SHIM = sys.argv[1:5]
+    PROGRAM, FILES, SIM, SHIM, OLDER = sys.argv[1:6]
     enter_private_network()
     unittest.main(argv=sys.argv[:1], verbosity=2)

@@ -20,7 +20,8 @@ struct ShopAddress {
 };
 
 // The seconds a connection may take when the address names no connect_timeout: an unreachable
-// server never holds an update up for longer.
+// server never holds an update up for longer. The address's other waits get short defaults as
+// well (tcp_user_timeout, keepalives, a statement_timeout through libpq's options).
 constexpr int kShopConnectTimeoutSeconds = 5;
 
 // Reads `text`; false with `problem` when it is neither a PostgreSQL URL nor a service name.
