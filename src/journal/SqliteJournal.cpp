@@ -295,8 +295,14 @@ void SqliteJournal::writeStepStart(RunningStep& step) {
 void SqliteJournal::stepStarted(UpdateStep step) {
   running_ = RunningStep{step, NowMs(), 0};
   if (!current_) return;
+  const bool firstChange = !current_->updateStarted && step != UpdateStep::Identification;
   writeStepStart(*running_);
-  if (step != UpdateStep::Identification) exchangeWithShop(false);
+  // The shop's copy follows where another bench needs it to finish a cut update: before the
+  // unit is first changed, and before each reboot, from which on the unit may lack its values.
+  // Not at every step, so that a distant server adds little to the update.
+  if (firstChange || step == UpdateStep::RebootAndRelink ||
+      step == UpdateStep::SecondRebootAndRelink)
+    exchangeWithShop(false);
 }
 
 void SqliteJournal::stepEnded(UpdateStep step, const StepOutcome& outcome) {

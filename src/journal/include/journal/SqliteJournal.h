@@ -40,8 +40,8 @@ class SqliteJournal : public UpdateJournal {
 
   // Copies each record to the shop's database too: when the journal opens, when identification
   // looks for unfinished records (which then include those cut on other benches, taken into
-  // this journal when one is finished here), when a step of the update starts and when the
-  // update ends. The journal stays first; the shop's
+  // this journal when one is finished here), before the update first changes the unit, before
+  // each reboot and when the update ends. The journal stays first; the shop's
   // copy never holds the update up for longer than its connection time-out once.
   void setShop(ShopHistory* shop);
 
