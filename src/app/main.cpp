@@ -54,8 +54,6 @@ int main(int argc, char* argv[]) {
     std::fprintf(stderr, "--history-db: %s\n", qPrintable(shopProblem));
     return 2;
   }
-  if (shop)
-    shop->setNotice([](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); });
 
   NetworkLibrary library(config);
   SystemClock clock;
@@ -73,6 +71,16 @@ int main(int argc, char* argv[]) {
   window.procedureContext().journal = &journal;
   window.procedureContext().imageFolder = config.fileFolder;
   if (simulated) window.markSimulated();
+  if (shop) {
+    // The window's title says so while the shop's database does not answer.
+    const QString title = window.windowTitle();
+    shop->setNotice(
+        [&window, title](const std::string& line) {
+          std::fprintf(stderr, "%s\n", line.c_str());
+          window.setWindowTitle(title + QStringLiteral(" - shop history not reachable"));
+        },
+        [&window, title] { window.setWindowTitle(title); });
+  }
   ProcedureEvents events(window.procedureContext(), window.helpFolder());
   window.setEvents(&events);
   window.show();

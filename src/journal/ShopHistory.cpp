@@ -89,8 +89,10 @@ ShopHistory::~ShopHistory() {
   disconnect();
 }
 
-void ShopHistory::setNotice(std::function<void(const std::string&)> notice) {
+void ShopHistory::setNotice(std::function<void(const std::string&)> notice,
+                            std::function<void()> answered) {
   notice_ = std::move(notice);
+  answered_ = std::move(answered);
 }
 
 const QString& ShopHistory::shown() const {
@@ -154,6 +156,7 @@ bool ShopHistory::exchange(QSqlDatabase& local, const QString& except, bool refr
   QString problem;
   if (connect(problem) && (!refresh || refreshOpen(local, problem)) &&
       send(local, except, problem)) {
+    if (failedAt_ && answered_) answered_();
     failedAt_.reset();
     return true;
   }

@@ -32,8 +32,9 @@ class ShopHistory {
   ShopHistory& operator=(const ShopHistory&) = delete;
 
   // Told once each time the server stops answering: one line with the address (no password)
-  // and the reason.
-  void setNotice(std::function<void(const std::string&)> notice);
+  // and the reason; `answered` when it answers again.
+  void setNotice(std::function<void(const std::string&)> notice,
+                 std::function<void()> answered = {});
   const QString& shown() const;
   // "shop history <address>: <reason>" in one line.
   QString problemText(const QString& reason) const;
@@ -68,6 +69,7 @@ class ShopHistory {
   ShopAddress address_;
   QString connection_;
   std::function<void(const std::string&)> notice_;
+  std::function<void()> answered_;
   std::optional<std::chrono::steady_clock::time_point> failedAt_;
 };
 
