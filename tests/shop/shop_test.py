@@ -18,6 +18,7 @@ import pathlib
 import shutil
 import signal
 import socket
+import sqlite3
 import subprocess
 import sys
 import tempfile
@@ -131,6 +132,11 @@ class ShopTest(unittest.TestCase):
             # The bench's own journal holds its own update only.
             local = self.history(dict(env, XDG_DATA_HOME=str(self.work / serial)), shop=False)
             self.assertEqual([r["serial_number"] for r in local], [serial])
+        # The shop's history takes the local history's filter and formats.
+        run = cli(["history", "--serial", serials[0], "--csv"], env)
+        self.assertEqual(run.returncode, 0, run.stderr)
+        self.assertEqual(len(run.stdout.splitlines()), 2, run.stdout)
+        self.assertIn(f",{serials[0]},", run.stdout.splitlines()[1])
 
     def test_ten_benches_at_once_leave_exactly_their_records(self):
         env = dict(self.base_env)
@@ -146,10 +152,17 @@ class ShopTest(unittest.TestCase):
         rows = self.server.sql(self.database, "SELECT serial_before, state, result "
                                               "FROM bench.update_records ORDER BY serial_before")
         self.assertEqual(rows, [[s, "finished", "updated and verified"] for s in serials])
-        steps = self.server.sql(self.database, "SELECT count(DISTINCT record_id), "
-                                               "count(*) FROM bench.update_steps")
-        self.assertEqual(int(steps[0][0]), 10)
-        self.assertEqual(int(steps[0][1]) % 10, 0, "every record has all its steps")
+        # Every record with all the steps its bench kept.
+        shop_steps = dict((record, int(count)) for record, count in self.server.sql(
+            self.database, "SELECT record_id, count(*) FROM bench.update_steps "
+                           "GROUP BY record_id"))
+        bench_steps = {}
+        for serial in serials:
+            journal = self.work / serial / "vxi11-updater" / "journal.sqlite"
+            with sqlite3.connect(journal) as db:
+                bench_steps.update(db.execute("SELECT record_id, count(*) FROM update_steps "
+                                              "GROUP BY record_id").fetchall())
+        self.assertEqual(shop_steps, bench_steps)
 
     def test_server_stopped_during_update_gets_record_on_next_run(self):
         self.start_unit()
