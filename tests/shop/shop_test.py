@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """A shop's benches sharing one history on a PostgreSQL server that the test starts itself.
 
-    shop_test.py PROGRAM UNIT_FILES UNIT6210_SIM CUT_AT_STEP_LIBRARY OLDER_SHOP_SCHEMA
+    shop_test.py PROGRAM UNIT_FILES UNIT6210_SIM CUT_AT_STEP_LIBRARY OLDER_SHOP_SCHEMA WINDOW_DRIVER
 
 The test runs in a private network namespace holding only loopback, where the server listens
 on 127.0.0.1 and on a socket in its folder. A bench is a journal folder of its own; a unit is
@@ -37,7 +37,7 @@ SUCCESS = "Result: updated and verified"
 FIRST_REBOOT = "[step 7 "
 UPDATE = ["update", ADDRESS, "--yes", "--web-pages", "no"]
 NOTICE_END = "the records stay in this bench's journal and are sent later"
-PROGRAM = FILES = SIM = SHIM = OLDER = None
+PROGRAM = FILES = SIM = SHIM = OLDER = WINDOW = None
 
 
 def start_unit(log_path, serial):
@@ -196,28 +196,42 @@ class ShopTest(unittest.TestCase):
                          [(SERIAL, "updated and verified", True)])
 
     def test_update_cut_on_one_bench_is_finished_on_another(self):
-        self.start_unit()
-        bench_a, bench_b = self.bench_env("a"), self.bench_env("b")
-        cut = cli([*UPDATE, "--history-db", self.url], bench_a,
-                  {"LD_PRELOAD": SHIM, "CUT_AT_STEP": "write-back"})
-        self.assertEqual(cut.returncode, -signal.SIGKILL, cut.stdout + cut.stderr)
-        self.assertEqual(self.identify(bench_b)["Serial number"], "")
+        for finisher in ("command line", "window"):
+            with self.subTest(finisher):
+                self.start_unit()
+                bench_a, bench_b = self.bench_env(finisher + "-a"), self.bench_env(finisher + "-b")
+                cut = cli([*UPDATE, "--history-db", self.url], bench_a,
+                          {"LD_PRELOAD": SHIM, "CUT_AT_STEP": "write-back"})
+                self.assertEqual(cut.returncode, -signal.SIGKILL, cut.stdout + cut.stderr)
+                self.assertEqual(self.identify(bench_b)["Serial number"], "")
 
-        finished = cli([*UPDATE, "--history-db", self.url], bench_b)
-        self.assertEqual(finished.returncode, 0, finished.stdout + finished.stderr)
-        self.assertIn("An update of this unit was cut on", finished.stderr)
-        self.assertIn(SUCCESS, finished.stdout)
-        facts = self.identify(bench_b)
-        self.assertEqual((facts["Identification"], facts["Serial number"], facts["MAC address"],
-                          facts["User identification"], facts["Calibration lock"]),
-                         (NEW_IDN, SERIAL, MAC, USER_IDN, "locked"))
-        records = self.history(bench_b)
-        self.assertEqual([(r["result"], r["finished"], r["step"]) for r in records],
-                         [("updated and verified", True, "verification")])
-        # Bench A learns that its cut update was finished, and offers it no more.
-        on_a = cli(["identify", ADDRESS, "--history-db", self.url], bench_a)
-        self.assertNotIn("An update of this unit was cut", on_a.stdout + on_a.stderr)
-        self.assertEqual([r["finished"] for r in self.history(bench_a, shop=False)], [True])
+                if finisher == "window":
+                    finished = subprocess.run([WINDOW, "resume"], capture_output=True, text=True,
+                                              env=dict(bench_b, UPDATER_HISTORY_DB=self.url),
+                                              timeout=150)
+                    self.assertEqual(finished.returncode, 0, finished.stdout + finished.stderr)
+                    self.assertIn("box: Unfinished update", finished.stdout)
+                    self.assertIn(f"Serial number: {SERIAL}", finished.stdout)
+                else:
+                    finished = cli([*UPDATE, "--history-db", self.url], bench_b)
+                    self.assertEqual(finished.returncode, 0, finished.stdout + finished.stderr)
+                    self.assertIn("An update of this unit was cut on", finished.stderr)
+                    self.assertIn(SUCCESS, finished.stdout)
+                facts = self.identify(bench_b)
+                self.assertEqual((facts["Identification"], facts["Serial number"],
+                                  facts["MAC address"], facts["User identification"],
+                                  facts["Calibration lock"]),
+                                 (NEW_IDN, SERIAL, MAC, USER_IDN, "locked"))
+                self.assertEqual([(r["result"], r["finished"], r["step"])
+                                  for r in self.history(bench_b)],
+                                 [("updated and verified", True, "verification")])
+                # Bench A learns that its cut update was finished, and offers it no more.
+                on_a = cli(["identify", ADDRESS, "--history-db", self.url], bench_a)
+                self.assertNotIn("An update of this unit was cut", on_a.stdout + on_a.stderr)
+                self.assertEqual([r["finished"] for r in self.history(bench_a, shop=False)],
+                                 [True])
+                self.stop_units()
+                self.server.sql(self.database, "DELETE FROM bench.update_records")
 
     def test_unusable_server_gives_one_line_and_update_runs(self):
         silent_folder = self.work / "silent"
@@ -338,6 +352,6 @@ if __name__ == "__main__":
     if sys.argv[1] == "--bench":
         PROGRAM, FILES, SIM, SHIM = sys.argv[2:6]
         run_bench()
-    PROGRAM, FILES, SIM, SHIM, OLDER = sys.argv[1:6]
+    PROGRAM, FILES, SIM, SHIM, OLDER, WINDOW = sys.argv[1:7]
     enter_private_network()
     unittest.main(argv=sys.argv[:1], verbosity=2)
