@@ -19,6 +19,7 @@ headless_packages=(xvfb xauth)
 test_packages=(
   build-essential pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
+  libqt6sql6-psql postgresql # the shop's history: Qt's PostgreSQL driver, a server for its tests
   clang libclang-rt-14-dev
   x11-utils imagemagick xdotool
   lxi-tools liblxi-dev python3-pyvisa-py

@@ -38,12 +38,18 @@ struct OptionParser {
       "check-files",
       "List the files the program opens, found, missing or bad, with what each image holds, and "
       "exit (1: a file missing, or an image that would stop the update)."};
+  QCommandLineOption historyDb{
+      "history-db",
+      "The shop's PostgreSQL database that every bench's updates are copied to, as a URL "
+      "(postgresql://user@host/database) or a libpq service name; also UPDATER_HISTORY_DB. "
+      "Passwords by libpq's ways (~/.pgpass, PGPASSWORD). Not in the simulated mode.",
+      "url"};
   std::vector<SimulationOption> simulation;
 
   OptionParser() {
     parser.setApplicationDescription(
         "Brings the firmware of a model 6210 interface unit up to revision 00.07 over VXI-11.");
-    parser.addOptions({simulate, files, checkFiles});
+    parser.addOptions({simulate, files, checkFiles, historyDb});
     for (const sim::UnitSettingOption& setting : sim::UnitSettingOptions()) {
       simulation.push_back({setting, OptionFor(setting)});
       parser.addOption(simulation.back().option);
@@ -93,6 +99,7 @@ bool ParseProgramOptions(const QStringList& arguments, ProgramOptions& result) {
   result.simulate = parser.isSet(options.simulate);
   result.filesFolder = parser.value(options.files);
   result.checkFiles = parser.isSet(options.checkFiles);
+  result.historyDb = parser.value(options.historyDb);
   // --help-all, which Qt's parser adds, shows the same help.
   result.help = parser.isSet(options.help) || parser.isSet(QStringLiteral("help-all"));
   result.version = parser.isSet(options.version);

@@ -5,12 +5,14 @@
 #include "app/WindowSystemOptions.h"
 #include "app/frm1.h"
 #include "core/SystemClock.h"
+#include "journal/ShopHistory.h"
 #include "journal/SqliteJournal.h"
 #include "link/NetworkLibrary.h"
 #include "simulation/SimulatedUnit.h"
 #include "updater_version.h"
 
 #include <QApplication>
+#include <QTimer>
 
 #include <cstdio>
 #include <memory>
@@ -70,14 +72,41 @@ int main(int argc, char* argv[]) {
                  static_cast<unsigned>(simulated->portmapperPort()));
   }
 
+  // The shop's copy of the journal; the simulated mode's records stay on the bench.
+  QString shopProblem;
+  const std::unique_ptr<ShopHistory> shop = MakeShopHistory(
+      options.simulate ? QString() : ShopAddressSetting(options.historyDb), shopProblem);
+  if (!shopProblem.isEmpty()) {
+    std::fprintf(stderr, "--history-db: %s\n", qPrintable(shopProblem));
+    return 2;
+  }
+
   NetworkLibrary library(config);
   SystemClock clock;
-  // Opened when the first unit is linked; without it no unit is changed.
+  // Opened when the first unit is linked; without it no unit is changed. With a shop's
+  // database, opened at the start, which sends what an earlier run left waiting.
   SqliteJournal journal(JournalFolder(options.simulate), options.filesFolder);
+  journal.setShop(shop.get());
+  if (shop) {
+    QTimer::singleShot(0, &app, [&journal] {
+      std::string problem;
+      journal.open(problem);
+    });
+  }
   frm1 window(library, clock, helpFolder);
   window.procedureContext().journal = &journal;
   window.procedureContext().imageFolder = config.fileFolder;
   if (simulated) window.markSimulated();
+  if (shop) {
+    // The window's title says so while the shop's database does not answer.
+    const QString title = window.windowTitle();
+    shop->setNotice(
+        [&window, title](const std::string& line) {
+          std::fprintf(stderr, "%s\n", line.c_str());
+          window.setWindowTitle(title + QStringLiteral(" - shop history not reachable"));
+        },
+        [&window, title] { window.setWindowTitle(title); });
+  }
   ProcedureEvents events(window.procedureContext(), window.helpFolder());
   window.setEvents(&events);
   window.show();

@@ -52,6 +52,12 @@ struct OptionParser {
                             "id"};
   QCommandLineOption simulate{"simulate",
                               "Work on a simulated 6210 running inside the program on loopback."};
+  QCommandLineOption historyDb{
+      "history-db",
+      "The shop's PostgreSQL database that every bench's updates are copied to, as a URL "
+      "(postgresql://user@host/database) or a libpq service name; also UPDATER_HISTORY_DB. "
+      "Passwords by libpq's ways (~/.pgpass, PGPASSWORD). Not in the simulated mode.",
+      "url"};
   // The simulated unit's settings, each from the shared table, in the table's order.
   std::vector<QCommandLineOption> simulation;
 
@@ -61,8 +67,8 @@ struct OptionParser {
         "from a terminal or a script.");
     parser.addPositionalArgument("command", "find, identify ADDRESS or update ADDRESS.",
                                  "command [ADDRESS]");
-    parser.addOptions(
-        {yes, webPages, allowOlder, allowReinstall, json, history, files, record, simulate});
+    parser.addOptions({yes, webPages, allowOlder, allowReinstall, json, history, files, record,
+                       simulate, historyDb});
     for (const sim::UnitSettingOption& setting : sim::UnitSettingOptions()) {
       const QString name = QLatin1String(kSimulationPrefix) + QLatin1String(setting.name);
       simulation.push_back(setting.valueName == nullptr
@@ -161,6 +167,7 @@ CliParse ParseCliOptions(const QStringList& arguments, CliOptions& options, QStr
   options.filesFolder = parser.value(o.files);
   options.recordId = parser.value(o.record).toStdString();
   options.simulate = parser.isSet(o.simulate);
+  options.historyDb = parser.value(o.historyDb);
   if (!ReadSimulation(o, options.simulation, error)) return CliParse::WrongUse;
   return CliParse::Run;
 }

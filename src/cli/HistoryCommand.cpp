@@ -2,6 +2,7 @@
 
 #include "cli/ExitCodes.h"
 #include "cli/HistoryFormats.h"
+#include "journal/ShopHistory.h"
 #include "journal/SqliteJournal.h"
 
 #include <QCommandLineParser>
@@ -20,6 +21,11 @@ struct HistoryOptions {
   QCommandLineOption json{"json", "Print the history as JSON."};
   QCommandLineOption csv{"csv", "Print the history as CSV."};
   QCommandLineOption simulate{"simulate", "The history of the simulated mode's updates."};
+  QCommandLineOption historyDb{
+      "history-db",
+      "The history of every bench of the shop, from its PostgreSQL database (a URL or a libpq "
+      "service name; also UPDATER_HISTORY_DB).",
+      "url"};
 
   HistoryOptions() {
     parser.setApplicationDescription(
@@ -27,7 +33,7 @@ struct HistoryOptions {
         "MAC address, user identification, firmware before and after, result, the step reached "
         "and the record (for update --record).");
     parser.addPositionalArgument(kCommand, "The history of updates.", kCommand);
-    parser.addOptions({serial, json, csv, simulate});
+    parser.addOptions({serial, json, csv, simulate, historyDb});
   }
 };
 
@@ -61,10 +67,22 @@ int RunHistoryCommand(const QStringList& arguments) {
   const HistoryText::Format format = o.parser.isSet(o.json)  ? HistoryText::Format::Json
                                      : o.parser.isSet(o.csv) ? HistoryText::Format::Csv
                                                              : HistoryText::Format::Table;
+  QString shopProblem;
+  const std::unique_ptr<ShopHistory> shop = MakeShopHistory(
+      o.parser.isSet(o.simulate) ? QString() : ShopAddressSetting(o.parser.value(o.historyDb)),
+      shopProblem);
+  if (!shopProblem.isEmpty()) return WrongUse(QStringLiteral("--history-db: ") + shopProblem);
   HistoryText text(format, stdout);
+  const auto add = [&text](const HistoryEntry& entry) { text.add(entry); };
   std::string problem;
-  if (!ReadJournalHistory(
-          folder, serial, [&text](const HistoryEntry& entry) { text.add(entry); }, problem)) {
+  if (shop) {
+    QString reason;
+    if (!shop->history(serial, add, reason)) {
+      std::fprintf(stderr, "update6210-cli: error: the %s\n",
+                   shop->problemText(reason).toLocal8Bit().constData());
+      return kExitFailed;
+    }
+  } else if (!ReadJournalHistory(folder, serial, add, problem)) {
     std::fprintf(stderr, "update6210-cli: error: the journal cannot be read: %s\n",
                  problem.c_str());
     return kExitFailed;

@@ -9,6 +9,7 @@
 #include "cli/TerminalSteps.h"
 #include "cli/TickingClock.h"
 #include "core/SystemClock.h"
+#include "journal/ShopHistory.h"
 #include "journal/SqliteJournal.h"
 #include "link/KeepAlive.h"
 #include "link/NetworkLibrary.h"
@@ -177,8 +178,22 @@ int main(int argc, char* argv[]) {
   const bool terminal = ::isatty(STDIN_FILENO) && ::isatty(STDERR_FILENO);
   if (const std::optional<int> ended = ReadOptions(options, terminal)) return *ended;
 
+  // The shop's copy of the journal; the simulated mode's records stay on the bench.
+  QString shopProblem;
+  const std::unique_ptr<ShopHistory> shop = MakeShopHistory(
+      options.simulate ? QString() : ShopAddressSetting(options.historyDb), shopProblem);
+  if (!shopProblem.isEmpty()) {
+    PrintError(QStringLiteral("--history-db: ") + shopProblem);
+    return kExitWrongUse;
+  }
+  if (shop)
+    shop->setNotice([](const std::string& line) {
+      std::fprintf(stderr, "update6210-cli: %s\n", line.c_str());
+    });
+
   // No journal, no update: the unit's facts must be kept before anything changes it.
   SqliteJournal journal(JournalFolder(options.simulate), options.filesFolder);
+  journal.setShop(shop.get());
   std::string journalProblem;
   if (options.command == CliOptions::Command::Update && !journal.open(journalProblem)) {
     PrintError(QStringLiteral("the update journal cannot be written, so the unit is not "

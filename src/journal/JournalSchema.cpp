@@ -53,6 +53,11 @@ const std::vector<QStringList>& Steps() {
        QStringLiteral("ALTER TABLE update_records ADD COLUMN image_checksums TEXT"),
        QStringLiteral("CREATE INDEX update_records_started ON update_records (started_ms)"),
        QStringLiteral("CREATE INDEX update_records_serial ON update_records (serial_before)")},
+      // Version 3: each change of a record counts up its revision, so that a copy in a shop's
+      // database is replaced only by a newer one; a bench keeps the revision its shop holds.
+      {QStringLiteral("ALTER TABLE update_records ADD COLUMN revision BIGINT NOT NULL DEFAULT 1"),
+       QStringLiteral(
+           "ALTER TABLE update_records ADD COLUMN sent_revision BIGINT NOT NULL DEFAULT 0")},
   };
   return steps;
 }

@@ -152,7 +152,8 @@ bool JournalStore::updateFacts(const std::string& id, const HeldFacts& facts,
                                const std::string& checksums, QString& problem) {
   const UnitFacts& unit = facts.unit;
   return Exec(db_,
-              {QStringLiteral("UPDATE update_records SET address = ?, identification_before = ?, "
+              {QStringLiteral("UPDATE update_records SET revision = revision + 1, address = ?, "
+                              "identification_before = ?, "
                               "serial_before = ?, mac_before = ?, user_idn_before = ?, "
                               "locked_before = ?, calibration_date_before = ?, "
                               "image_checksums = ? WHERE id = ?"),
@@ -165,23 +166,27 @@ bool JournalStore::updateFacts(const std::string& id, const HeldFacts& facts,
 bool JournalStore::startStep(const std::string& id, int seq, UpdateStep step, std::int64_t ms,
                              QString& problem) {
   const QString name = QLatin1String(StepName(step));
-  return ExecAll(db_,
-                 {{QStringLiteral("INSERT INTO update_steps (record_id, seq, step, started_ms) "
-                                  "VALUES (?, ?, ?, ?)"),
-                   {Text(id), seq, name, qint64(ms)}},
-                  {QStringLiteral("UPDATE update_records SET step_reached = ? WHERE id = ?"),
-                   {name, Text(id)}}},
-                 problem);
+  return ExecAll(
+      db_,
+      {{QStringLiteral("INSERT INTO update_steps (record_id, seq, step, started_ms) "
+                       "VALUES (?, ?, ?, ?)"),
+        {Text(id), seq, name, qint64(ms)}},
+       {QStringLiteral(
+            "UPDATE update_records SET step_reached = ?, revision = revision + 1 WHERE id = ?"),
+        {name, Text(id)}}},
+      problem);
 }
 
 bool JournalStore::endStep(const std::string& id, int seq, std::int64_t ms,
                            const StepOutcome& outcome, QString& problem) {
-  return Exec(db_,
-              {QStringLiteral("UPDATE update_steps SET ended_ms = ?, outcome = ?, status = ?, "
-                              "error_line = ? WHERE record_id = ? AND seq = ?"),
-               {qint64(ms), QLatin1String(outcome.succeeded ? "ok" : "failed"), int(outcome.status),
-                Text(outcome.errorLine), Text(id), seq}},
-              problem);
+  return ExecAll(db_,
+                 {{QStringLiteral("UPDATE update_steps SET ended_ms = ?, outcome = ?, status = ?, "
+                                  "error_line = ? WHERE record_id = ? AND seq = ?"),
+                   {qint64(ms), QLatin1String(outcome.succeeded ? "ok" : "failed"),
+                    int(outcome.status), Text(outcome.errorLine), Text(id), seq}},
+                  {QStringLiteral("UPDATE update_records SET revision = revision + 1 WHERE id = ?"),
+                   {Text(id)}}},
+                 problem);
 }
 
 bool JournalStore::endRecord(const std::string& id, std::int64_t ms, const std::string& result,
@@ -191,7 +196,8 @@ bool JournalStore::endRecord(const std::string& id, std::int64_t ms, const std::
                       QLatin1String(finished ? kFinished : kOpen)};
   values << AfterValues(after) << Text(id);
   return Exec(db_,
-              {QStringLiteral("UPDATE update_records SET ended_ms = ?, result = ?, error_line = ?, "
+              {QStringLiteral("UPDATE update_records SET revision = revision + 1, ended_ms = ?, "
+                              "result = ?, error_line = ?, "
                               "state = ?, identification_after = ?, serial_after = ?, "
                               "mac_after = ?, user_idn_after = ?, locked_after = ? WHERE id = ?"),
                values},
@@ -202,18 +208,20 @@ bool JournalStore::setAfter(const std::string& id, const UnitFacts& after, QStri
   QVariantList values = AfterValues(after);
   values << Text(id);
   return Exec(db_,
-              {QStringLiteral("UPDATE update_records SET identification_after = ?, "
-                              "serial_after = ?, mac_after = ?, user_idn_after = ?, "
-                              "locked_after = ? WHERE id = ?"),
+              {QStringLiteral(
+                   "UPDATE update_records SET revision = revision + 1, identification_after = ?, "
+                   "serial_after = ?, mac_after = ?, user_idn_after = ?, "
+                   "locked_after = ? WHERE id = ?"),
                values},
               problem);
 }
 
 bool JournalStore::markFinished(const std::string& id, QString& problem) {
-  return Exec(db_,
-              {QStringLiteral("UPDATE update_records SET state = ? WHERE id = ?"),
-               {QLatin1String(kFinished), Text(id)}},
-              problem);
+  return Exec(
+      db_,
+      {QStringLiteral("UPDATE update_records SET revision = revision + 1, state = ? WHERE id = ?"),
+       {QLatin1String(kFinished), Text(id)}},
+      problem);
 }
 
 bool JournalStore::deleteRecord(const std::string& id, QString& problem) {

@@ -2,6 +2,7 @@
 
 #include "journal/JournalSchema.h"
 #include "journal/JournalStore.h"
+#include "journal/ShopHistory.h"
 
 #include "SqliteHistory.h"
 
@@ -123,7 +124,11 @@ bool SqliteJournal::open(std::string& problem) {
     lock_ = TakeJournalLock(folder_, reason);
     if (lock_ && !openDatabase(reason)) lock_.reset();
   }
-  if (store_) return true;
+  if (store_) {
+    // What an earlier run left waiting goes to the shop first.
+    exchangeWithShop(false);
+    return true;
+  }
   problem = problemText(reason);
   return false;
 }
@@ -166,7 +171,10 @@ bool SqliteJournal::insertRecord(const HeldFacts& facts, std::string& problem) {
   current_->locked = facts.unit.locked;
   last_.reset();
   // Identification runs while its record is made: its start counts from before.
-  if (running_) writeStepStart(*running_);
+  if (running_) {
+    writeStepStart(*running_);
+    if (running_->step != UpdateStep::Identification) exchangeWithShop(false);
+  }
   return true;
 }
 
@@ -188,8 +196,13 @@ bool SqliteJournal::hold(const HeldFacts& facts, std::string& problem) {
 std::vector<UnfinishedUpdate> SqliteJournal::unfinished() {
   std::string problem;
   if (!open(problem)) return {};
+  exchangeWithShop(true);
   QString reason;
   std::vector<UnfinishedUpdate> records = store_->unfinished(reason);
+  if (shop_ != nullptr) {
+    QSqlDatabase db = QSqlDatabase::database(connection_, false);
+    for (UnfinishedUpdate& record : shop_->openElsewhere(db)) records.push_back(std::move(record));
+  }
   if (current_) {
     records.erase(
         std::remove_if(records.begin(), records.end(),
@@ -203,6 +216,15 @@ bool SqliteJournal::resume(const std::string& id, std::string& problem) {
   if (!open(problem)) return false;
   JournalStore::Progress progress;
   QString reason;
+  // A record cut on another bench comes from the shop's database to be finished here.
+  if (shop_ != nullptr && !store_->progress(id, progress, reason)) {
+    QSqlDatabase db = QSqlDatabase::database(connection_, false);
+    reason.clear();
+    if (!shop_->fetch(db, id, reason)) {
+      problem = shop_->problemText(reason).toLatin1().toStdString();
+      return false;
+    }
+  }
   if (!store_->progress(id, progress, reason)) {
     problem = problemText(reason);
     return false;
@@ -235,6 +257,7 @@ void SqliteJournal::close(const UpdateOutcome& outcome) {
   current_->open = owed;
   last_ = current_;
   current_.reset();
+  exchangeWithShop(false);
 }
 
 void SqliteJournal::released(bool lockAsFound) {
@@ -250,6 +273,7 @@ void SqliteJournal::released(bool lockAsFound) {
   }
   record->open = false;
   if (current_ && record == &*current_) current_.reset();
+  exchangeWithShop(false);
 }
 
 void SqliteJournal::readAfter(const UnitFacts& facts) {
@@ -270,7 +294,15 @@ void SqliteJournal::writeStepStart(RunningStep& step) {
 
 void SqliteJournal::stepStarted(UpdateStep step) {
   running_ = RunningStep{step, NowMs(), 0};
-  if (current_) writeStepStart(*running_);
+  if (!current_) return;
+  const bool firstChange = !current_->updateStarted && step != UpdateStep::Identification;
+  writeStepStart(*running_);
+  // The shop's copy follows where another bench needs it to finish a cut update: before the
+  // unit is first changed, and before each reboot, from which on the unit may lack its values.
+  // Not at every step, so that a distant server adds little to the update.
+  if (firstChange || step == UpdateStep::RebootAndRelink ||
+      step == UpdateStep::SecondRebootAndRelink)
+    exchangeWithShop(false);
 }
 
 void SqliteJournal::stepEnded(UpdateStep step, const StepOutcome& outcome) {
@@ -279,6 +311,19 @@ void SqliteJournal::stepEnded(UpdateStep step, const StepOutcome& outcome) {
     store_->endStep(current_->id, running_->seq, NowMs(), outcome, reason);
   }
   running_.reset();
+}
+
+void SqliteJournal::setShop(ShopHistory* shop) {
+  shop_ = shop;
+}
+
+void SqliteJournal::exchangeWithShop(bool refresh) {
+  if (shop_ == nullptr || !store_) return;
+  // A record of a unit that was only identified may yet be dropped: it stays on the bench.
+  const QString onlyIdentified =
+      current_ && !current_->updateStarted ? QString::fromStdString(current_->id) : QString();
+  QSqlDatabase db = QSqlDatabase::database(connection_, false);
+  shop_->exchange(db, onlyIdentified, refresh);
 }
 
 void SqliteJournal::dropRecord(const Record& record) {

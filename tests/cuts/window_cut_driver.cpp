@@ -1,5 +1,6 @@
 // The window as an operator drives it, offscreen, on the network library and the journal of
-// $XDG_DATA_HOME, against unit6210-sim at the factory default address (portmapper port 111).
+// $XDG_DATA_HOME (and the shop's database of $UPDATER_HISTORY_DB, when set), against
+// unit6210-sim at the factory default address (portmapper port 111).
 //
 //   window_cut_driver cut      links and starts the update; the program is killed (SIGKILL)
 //                              as the wait for the unit's first reboot begins
@@ -13,6 +14,7 @@
 #include "core/SystemClock.h"
 #include "core/SystemConstants.h"
 #include "journal/JournalFiles.h"
+#include "journal/ShopHistory.h"
 #include "journal/SqliteJournal.h"
 #include "link/NetworkLibrary.h"
 
@@ -81,7 +83,10 @@ int main(int argc, char** argv) {
 
   NetworkLibrary library(LibraryConfig());
   CuttingClock clock(cut);
+  QString shopProblem;
+  const std::unique_ptr<ShopHistory> shop = MakeShopHistory(ShopAddressSetting({}), shopProblem);
   SqliteJournal journal(JournalFolder(false), QStringLiteral(UNIT_FILES_FOLDER));
+  journal.setShop(shop.get());
   frm1 window(library, clock, QStringLiteral("/nonexistent"));
   window.procedureContext().journal = &journal;
   window.procedureContext().imageFolder = UNIT_FILES_FOLDER;

@@ -27,18 +27,20 @@ class JournalSchema : public JournalFolder {
     QSqlDatabase::removeDatabase(QStringLiteral("old"));
   }
 
-  int versionOnFile() {
-    int version = -1;
+  int versionOnFile() { return numberOnFile(QStringLiteral("SELECT version FROM journal_schema")); }
+
+  // The first value `sql` reads from the journal file; -1 for none.
+  int numberOnFile(const QString& sql) {
+    int number = -1;
     {
       QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("v"));
       db.setDatabaseName(JournalFilePath(folder()));
       db.open();
       QSqlQuery query(db);
-      if (query.exec(QStringLiteral("SELECT version FROM journal_schema")) && query.next())
-        version = query.value(0).toInt();
+      if (query.exec(sql) && query.next()) number = query.value(0).toInt();
     }
     QSqlDatabase::removeDatabase(QStringLiteral("v"));
-    return version;
+    return number;
   }
 };
 
@@ -67,6 +69,10 @@ TEST_F(JournalSchema, OlderJournalIsUpgradedInPlaceAndKeepsItsRecords) {
   EXPECT_EQ(open.front().startedAt, "2023-11-14 23:13");
   EXPECT_EQ(open.front().facts.unit.userIdentification, "Line 3");
   EXPECT_EQ(open.front().stepReached, UpdateStep::RebootAndRelink);
+  // A shop's database has never seen what an older program kept.
+  EXPECT_EQ(numberOnFile(QStringLiteral("SELECT count(*) FROM update_records WHERE id = 'old-1' "
+                                        "AND revision > sent_revision")),
+            1);
   // What the newer version adds is written from now on.
   Run(journal, Facts("1111111", false), StepsUpTo(UpdateStep::Verification),
       UpdateResult::Verified);

@@ -10,6 +10,7 @@ struct ProgramOptions {
   sim::UnitSettings simulation;
   QString filesFolder;      // firmware images and web pages; empty: the working directory
   bool checkFiles = false;  // list the files the program opens and whether each is there
+  QString historyDb;        // the shop's database, as given; empty: UPDATER_HISTORY_DB or none
   bool help = false;        // print the help and exit
   bool version = false;     // print the version and exit
 };

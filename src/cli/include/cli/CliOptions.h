@@ -22,6 +22,7 @@ struct CliOptions {
   std::string recordId;          // update: the unfinished update to finish; empty: none named
   bool simulate = false;
   sim::UnitSettings simulation;
+  QString historyDb;  // the shop's database, as given; empty: UPDATER_HISTORY_DB or none
 };
 
 enum class CliParse { Run, Help, WrongUse };

@@ -15,6 +15,7 @@
 
 class JournalStore;
 class QLockFile;
+class ShopHistory;
 
 // The journal on one bench: an SQLite file in the user's data folder, shared by the window and
 // the command line, with a write-ahead log. The unit's facts and a record's end are on the disk
@@ -36,6 +37,13 @@ class SqliteJournal : public UpdateJournal {
   // a later call tries again.
   bool open(std::string& problem);
   QString path() const;
+
+  // Copies each record to the shop's database too: when the journal opens, when identification
+  // looks for unfinished records (which then include those cut on other benches, taken into
+  // this journal when one is finished here), before the update first changes the unit, before
+  // each reboot and when the update ends. The journal stays first; the shop's
+  // copy never holds the update up for longer than its connection time-out once.
+  void setShop(ShopHistory* shop);
 
   bool hold(const HeldFacts& facts, std::string& problem) override;
   std::vector<UnfinishedUpdate> unfinished() override;
@@ -68,6 +76,7 @@ class SqliteJournal : public UpdateJournal {
   void writeStepStart(RunningStep& step);
   void dropRecord(const Record& record);
   std::string problemText(const QString& reason) const;
+  void exchangeWithShop(bool refresh);
 
   QString folder_;
   QString imagesFolder_;
@@ -77,6 +86,7 @@ class SqliteJournal : public UpdateJournal {
   std::optional<Record> current_;  // the run's record while the update or its finishing runs
   std::optional<Record> last_;     // the run's record after the update ended
   std::optional<RunningStep> running_;
+  ShopHistory* shop_ = nullptr;
 };
 
 // The history of the journal in `folder`, newest first, handed to `each` one update at a time;

@@ -1,0 +1,357 @@
+#!/usr/bin/env python3
+"""A shop's benches sharing one history on a PostgreSQL server that the test starts itself.
+
+    shop_test.py PROGRAM UNIT_FILES UNIT6210_SIM CUT_AT_STEP_LIBRARY OLDER_SHOP_SCHEMA WINDOW_DRIVER
+
+The test runs in a private network namespace holding only loopback, where the server listens
+on 127.0.0.1 and on a socket in its folder. A bench is a journal folder of its own; a unit is
+unit6210-sim as a process of its own at the factory default address, locked, with a serial
+number and a user identification. Benches that update at once each get a network namespace of
+their own with their own unit, and reach the server through its socket. Each case has a
+database of its own on the one server. Exit 77 (skipped) without PostgreSQL's server programs
+or the rights to make namespaces.
+"""
+import concurrent.futures
+import json
+import os
+import pathlib
+import shutil
+import signal
+import socket
+import sqlite3
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import shop_server  # noqa: E402
+
+ADDRESS = "192.168.0.254"
+SERIAL = "7654321"
+MAC = "00-0D-3F-12-34-56"
+USER_IDN = "Line 3"
+NEW_IDN = f"Vantrel Electronics, 6210, {SERIAL}, Rev 00.07 Ver 18.08.31"
+SUCCESS = "Result: updated and verified"
+FIRST_REBOOT = "[step 7 "
+UPDATE = ["update", ADDRESS, "--yes", "--web-pages", "no"]
+NOTICE_END = "the records stay in this bench's journal and are sent later"
+PROGRAM = FILES = SIM = SHIM = OLDER = WINDOW = None
+
+
+def start_unit(log_path, serial):
+    """unit6210-sim at the factory default address, once it answers."""
+    with open(log_path, "w") as log:
+        unit = subprocess.Popen([SIM, "--address", ADDRESS, "--portmapper-port", "111",
+                                 "--locked", "--serial", serial, "--user-idn", USER_IDN,
+                                 "--reboot-ms", "500"], stdout=log, stderr=subprocess.STDOUT)
+    for _ in range(100):
+        if "portmapper port 111" in pathlib.Path(log_path).read_text():
+            return unit
+        time.sleep(0.05)
+    unit.kill()
+    raise AssertionError("unit6210-sim did not start: " + pathlib.Path(log_path).read_text())
+
+
+def cli(arguments, env, extra_env=None):
+    files = [] if arguments[0] == "history" else ["--files", FILES]
+    return subprocess.run([PROGRAM, *arguments, *files], cwd=FILES,
+                          env=dict(env, **(extra_env or {})), stdin=subprocess.DEVNULL,
+                          capture_output=True, text=True, timeout=150)
+
+
+def bench_in_own_network(work, serial, env):
+    """Updates a unit of its own with serial `serial` from a bench (journal folder) in a network
+    namespace of its own; the command line's run."""
+    return subprocess.run(["unshare", "-n", sys.executable, os.path.abspath(__file__), "--bench",
+                           PROGRAM, FILES, SIM, SHIM, str(work), serial],
+                          env=env, capture_output=True, text=True, timeout=200)
+
+
+def run_bench():
+    """The other side of bench_in_own_network: inside the new namespace."""
+    work, serial = pathlib.Path(sys.argv[6]), sys.argv[7]
+    bring_up_loopback()
+    unit = start_unit(work / f"unit-{serial}.out", serial)
+    try:
+        run = cli(UPDATE, os.environ)
+    finally:
+        unit.kill()
+        unit.wait()
+    sys.stdout.write(run.stdout)
+    sys.stderr.write(run.stderr)
+    sys.exit(run.returncode)
+
+
+class ShopTest(unittest.TestCase):
+    server = None
+
+    @classmethod
+    def setUpClass(cls):
+        cls.server = shop_server.Server()
+        cls.server.start()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.server.remove()
+
+    def setUp(self):
+        self.work = pathlib.Path(tempfile.mkdtemp(prefix="shop-"))
+        self.database = self.id().rsplit(".", 1)[-1].lower()
+        self.server.make_shop(self.database)
+        self.url = self.server.url(self.database)
+        self.units = []
+        self.base_env = {k: v for k, v in os.environ.items() if not k.startswith("PG")}
+        self.base_env.pop("UPDATER_HISTORY_DB", None)
+        self.base_env["PGPASSFILE"] = str(self.server.pgpass)
+
+    def tearDown(self):
+        for unit in self.units:
+            unit.kill()
+            unit.wait()
+        shutil.rmtree(self.work)
+
+    # -- the cases --------------------------------------------------------------------------
+
+    def test_two_benches_share_one_history(self):
+        # Each bench names the shop's database in its environment, as a login script would.
+        env = dict(self.base_env, UPDATER_HISTORY_DB=self.server.url(self.database, True))
+        serials = ["1000001", "1000002"]
+        with concurrent.futures.ThreadPoolExecutor(2) as pool:
+            runs = list(pool.map(lambda s: bench_in_own_network(
+                self.work, s, dict(env, XDG_DATA_HOME=str(self.work / s))), serials))
+        for run in runs:
+            self.assertEqual(run.returncode, 0, run.stdout + run.stderr)
+            self.assertIn(SUCCESS, run.stdout)
+        for serial in serials:
+            records = self.history(dict(env, XDG_DATA_HOME=str(self.work / serial)))
+            self.assertEqual(sorted(r["serial_number"] for r in records), serials)
+            self.assertEqual({(r["result"], r["finished"], r["step"]) for r in records},
+                             {("updated and verified", True, "verification")})
+            # The bench's own journal holds its own update only.
+            local = self.history(dict(env, XDG_DATA_HOME=str(self.work / serial)), shop=False)
+            self.assertEqual([r["serial_number"] for r in local], [serial])
+        # The shop's history takes the local history's filter and formats.
+        run = cli(["history", "--serial", serials[0], "--csv"], env)
+        self.assertEqual(run.returncode, 0, run.stderr)
+        self.assertEqual(len(run.stdout.splitlines()), 2, run.stdout)
+        self.assertIn(f",{serials[0]},", run.stdout.splitlines()[1])
+
+    def test_ten_benches_at_once_leave_exactly_their_records(self):
+        env = dict(self.base_env)
+        url = self.server.url(self.database, True)
+        serials = [f"20000{n:02d}" for n in range(10)]
+        with concurrent.futures.ThreadPoolExecutor(10) as pool:
+            runs = list(pool.map(lambda s: bench_in_own_network(
+                self.work, s, dict(env, XDG_DATA_HOME=str(self.work / s),
+                                   UPDATER_HISTORY_DB=url)), serials))
+        for run in runs:
+            self.assertEqual(run.returncode, 0, run.stdout + run.stderr)
+            self.assertNotIn("shop history", run.stderr)
+        rows = self.server.sql(self.database, "SELECT serial_before, state, result "
+                                              "FROM bench.update_records ORDER BY serial_before")
+        self.assertEqual(rows, [[s, "finished", "updated and verified"] for s in serials])
+        # Every record with all the steps its bench kept.
+        shop_steps = dict((record, int(count)) for record, count in self.server.sql(
+            self.database, "SELECT record_id, count(*) FROM bench.update_steps "
+                           "GROUP BY record_id"))
+        bench_steps = {}
+        for serial in serials:
+            journal = self.work / serial / "vxi11-updater" / "journal.sqlite"
+            with sqlite3.connect(journal) as db:
+                bench_steps.update(db.execute("SELECT record_id, count(*) FROM update_steps "
+                                              "GROUP BY record_id").fetchall())
+        self.assertEqual(shop_steps, bench_steps)
+
+    def test_server_stopped_during_update_gets_record_on_next_run(self):
+        self.start_unit()
+        env = self.bench_env("a")
+        first = subprocess.Popen([PROGRAM, *UPDATE, "--history-db", self.url, "--files", FILES],
+                                 cwd=FILES, env=env, stdin=subprocess.DEVNULL,
+                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        shown = ""
+        for line in first.stderr:
+            shown += line
+            if FIRST_REBOOT in line:
+                break
+        self.server.stop()
+        try:
+            stdout, rest = first.communicate(timeout=120)
+        finally:
+            self.server.resume()
+        stderr = shown + rest
+        self.assertEqual(first.returncode, 0, stdout + stderr)
+        self.assertIn(SUCCESS, stdout)
+        notices = [line for line in stderr.splitlines() if "shop history" in line]
+        self.assertEqual(len(notices), 1, stderr)
+        self.assertTrue(notices[0].endswith(NOTICE_END), notices[0])
+        self.assertFalse(self.history(env)[0]["finished"], "the server holds an earlier copy")
+
+        again = cli(["identify", ADDRESS, "--history-db", self.url], env)
+        self.assertEqual(again.returncode, 3, again.stdout + again.stderr)
+        self.assertNotIn("shop history", again.stderr)
+        records = self.history(env)
+        self.assertEqual([(r["serial_number"], r["result"], r["finished"]) for r in records],
+                         [(SERIAL, "updated and verified", True)])
+
+    def test_update_cut_on_one_bench_is_finished_on_another(self):
+        for finisher in ("command line", "window"):
+            with self.subTest(finisher):
+                self.start_unit()
+                bench_a, bench_b = self.bench_env(finisher + "-a"), self.bench_env(finisher + "-b")
+                cut = cli([*UPDATE, "--history-db", self.url], bench_a,
+                          {"LD_PRELOAD": SHIM, "CUT_AT_STEP": "write-back"})
+                self.assertEqual(cut.returncode, -signal.SIGKILL, cut.stdout + cut.stderr)
+                self.assertEqual(self.identify(bench_b)["Serial number"], "")
+
+                if finisher == "window":
+                    finished = subprocess.run([WINDOW, "resume"], capture_output=True, text=True,
+                                              env=dict(bench_b, UPDATER_HISTORY_DB=self.url),
+                                              timeout=150)
+                    self.assertEqual(finished.returncode, 0, finished.stdout + finished.stderr)
+                    self.assertIn("box: Unfinished update", finished.stdout)
+                    self.assertIn(f"Serial number: {SERIAL}", finished.stdout)
+                else:
+                    finished = cli([*UPDATE, "--history-db", self.url], bench_b)
+                    self.assertEqual(finished.returncode, 0, finished.stdout + finished.stderr)
+                    self.assertIn("An update of this unit was cut on", finished.stderr)
+                    self.assertIn(SUCCESS, finished.stdout)
+                facts = self.identify(bench_b)
+                self.assertEqual((facts["Identification"], facts["Serial number"],
+                                  facts["MAC address"], facts["User identification"],
+                                  facts["Calibration lock"]),
+                                 (NEW_IDN, SERIAL, MAC, USER_IDN, "locked"))
+                self.assertEqual([(r["result"], r["finished"], r["step"])
+                                  for r in self.history(bench_b)],
+                                 [("updated and verified", True, "verification")])
+                # Bench A learns that its cut update was finished, and offers it no more.
+                on_a = cli(["identify", ADDRESS, "--history-db", self.url], bench_a)
+                self.assertNotIn("An update of this unit was cut", on_a.stdout + on_a.stderr)
+                self.assertEqual([r["finished"] for r in self.history(bench_a, shop=False)],
+                                 [True])
+                self.stop_units()
+                self.server.sql(self.database, "DELETE FROM bench.update_records")
+
+    def test_unusable_server_gives_one_line_and_update_runs(self):
+        silent_folder = self.work / "silent"
+        silent_folder.mkdir()
+        silent = socket.socket(socket.AF_UNIX)
+        silent.bind(str(silent_folder / ".s.PGSQL.5432"))
+        silent.listen(8)
+        wrong = "wrong-secret-0815"
+        socket_folder = self.server.socket
+        cases = {
+            "wrong-password": (f"postgresql://bench:{wrong}@/{self.database}?host={socket_folder}",
+                               'password authentication failed for user "bench"'),
+            "no-server": (f"postgresql://bench@127.0.0.1:9/{self.database}",
+                          "Connection refused"),
+            "silent-server": (f"postgresql://bench@/{self.database}?host={silent_folder}",
+                              "timeout expired"),
+        }
+        try:
+            with concurrent.futures.ThreadPoolExecutor(len(cases)) as pool:
+                runs = dict(zip(cases, pool.map(lambda name: bench_in_own_network(
+                    self.work, SERIAL, dict(self.bench_env(name),
+                                            UPDATER_HISTORY_DB=cases[name][0])), cases)))
+        finally:
+            silent.close()
+        for name, (_, reason) in cases.items():
+            with self.subTest(name):
+                run, env = runs[name], self.bench_env(name)
+                self.assertEqual(run.returncode, 0, run.stdout + run.stderr)
+                self.assertIn(SUCCESS, run.stdout)
+                notices = [line for line in run.stderr.splitlines() if "shop history" in line]
+                self.assertEqual(len(notices), 1, run.stderr)
+                self.assertIn(reason, notices[0])
+                self.assertTrue(notices[0].endswith(NOTICE_END), notices[0])
+                self.assertNotIn(wrong, run.stdout + run.stderr)
+                for path in (pathlib.Path(env["XDG_DATA_HOME"]) / "vxi11-updater").iterdir():
+                    self.assertNotIn(wrong.encode(), path.read_bytes(), path)
+                self.assertEqual(len(self.history(env, shop=False)), 1)
+
+    def test_older_shop_database_is_upgraded_in_place(self):
+        env = self.bench_env("a")
+        made = subprocess.run([OLDER, self.url], env=env, capture_output=True, text=True)
+        self.assertEqual(made.returncode, 0, made.stderr)
+        records = self.history(env)
+        self.assertEqual([(r["id"], r["serial_number"], r["result"]) for r in records],
+                         [("older-1", "3141592", "updated and verified")])
+        self.assertEqual(self.server.sql(self.database, "SELECT version FROM bench.journal_schema"),
+                         [[made.stdout.strip()]])
+
+    def test_newer_shop_database_is_refused(self):
+        env = self.bench_env("a")
+        self.assertEqual(self.history(env), [])
+        self.server.sql(self.database, "UPDATE bench.journal_schema SET version = 99")
+        run = cli(["history", "--history-db", self.url], env)
+        self.assertEqual(run.returncode, 1, run.stdout + run.stderr)
+        self.assertRegex(run.stderr, r"shop history postgresql://bench@127\.0\.0\.1:5432/\w+: "
+                                     r"written by a newer version of the program \(journal "
+                                     r"version 99; this program reads up to version \d+\)")
+
+    # -- helpers ----------------------------------------------------------------------------
+
+    def bench_env(self, name):
+        return dict(self.base_env, XDG_DATA_HOME=str(self.work / name))
+
+    def start_unit(self):
+        self.units.append(start_unit(self.work / f"unit-{len(self.units)}.out", SERIAL))
+
+    def stop_units(self):
+        for unit in self.units:
+            unit.terminate()
+            unit.wait()
+        self.units = []
+
+    def history(self, env, shop=True):
+        arguments = ["history", "--json"]
+        if shop and "UPDATER_HISTORY_DB" not in env:
+            arguments += ["--history-db", self.url]
+        extra = {} if shop else {"UPDATER_HISTORY_DB": ""}
+        run = cli(arguments, env, extra)
+        self.assertEqual(run.returncode, 0, run.stderr)
+        return json.loads(run.stdout)
+
+    def identify(self, env):
+        run = cli(["identify", ADDRESS], env, {"UPDATER_HISTORY_DB": ""})
+        facts = {}
+        for line in run.stdout.splitlines():
+            key, _, value = line.partition(": ")
+            if not line.startswith("[") and ": " in line:
+                facts.setdefault(key, value)
+        return facts
+
+
+def bring_up_loopback():
+    for command in (["ip", "link", "set", "lo", "up"],
+                    ["ip", "addr", "add", ADDRESS + "/32", "dev", "lo"]):
+        subprocess.run(command, check=True)
+
+
+def enter_private_network():
+    """Runs this test again inside a network namespace holding only loopback; exits 77 when
+    none can be made or PostgreSQL's server programs are missing."""
+    if os.environ.get("SHOP_TEST_IN_NETNS") == "1":
+        bring_up_loopback()
+        return
+    if shop_server.binaries() is None:
+        print("SKIPPED: PostgreSQL's server programs are not installed (Debian postgresql)")
+        sys.exit(77)
+    namespace = ["unshare", "-n"]
+    if shutil.which("unshare") is None or shutil.which("ip") is None or \
+            shutil.which("runuser") is None or \
+            subprocess.run(namespace + ["true"], capture_output=True).returncode != 0:
+        print("SKIPPED: cannot make a network namespace (needs root, unshare, ip and runuser)")
+        sys.exit(77)
+    os.execvpe(namespace[0], namespace + [sys.executable, *sys.argv],
+               dict(os.environ, SHOP_TEST_IN_NETNS="1"))
+
+
+if __name__ == "__main__":
+    if sys.argv[1] == "--bench":
+        PROGRAM, FILES, SIM, SHIM = sys.argv[2:6]
+        run_bench()
+    PROGRAM, FILES, SIM, SHIM, OLDER, WINDOW = sys.argv[1:7]
+    enter_private_network()
+    unittest.main(argv=sys.argv[:1], verbosity=2)
