@@ -1,5 +1,7 @@
 #include "app/ProgramOptions.h"
 
+#include "journal/ShopAddress.h"
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
 
@@ -38,12 +40,7 @@ struct OptionParser {
       "check-files",
       "List the files the program opens, found, missing or bad, with what each image holds, and "
       "exit (1: a file missing, or an image that would stop the update)."};
-  QCommandLineOption historyDb{
-      "history-db",
-      "The shop's PostgreSQL database that every bench's updates are copied to, as a URL "
-      "(postgresql://user@host/database) or a libpq service name; also UPDATER_HISTORY_DB. "
-      "Passwords by libpq's ways (~/.pgpass, PGPASSWORD). Not in the simulated mode.",
-      "url"};
+  QCommandLineOption historyDb{"history-db", QString::fromUtf8(kShopAddressOptionHelp), "url"};
   std::vector<SimulationOption> simulation;
 
   OptionParser() {

@@ -5,6 +5,7 @@
 #include "app/WindowSystemOptions.h"
 #include "app/frm1.h"
 #include "core/SystemClock.h"
+#include "journal/ShopAddress.h"
 #include "journal/ShopHistory.h"
 #include "journal/SqliteJournal.h"
 #include "link/NetworkLibrary.h"
@@ -43,6 +44,14 @@ std::optional<int> RunWithoutWindow(int& argc, char** argv, ProgramOptions& opti
   }
   if (options.checkFiles)
     return ReportProgramFiles(ProgramFiles(options.filesFolder, HelpFolder()), stdout) ? 0 : 1;
+  // A shop's database that cannot be read is a usage error, told before any window too.
+  const QString shopSetting = options.simulate ? QString() : ShopAddressSetting(options.historyDb);
+  ShopAddress shopAddress;
+  QString shopProblem;
+  if (!shopSetting.isEmpty() && !ReadShopAddress(shopSetting, shopAddress, shopProblem)) {
+    std::fprintf(stderr, "--history-db: %s\n", qPrintable(shopProblem));
+    return 2;
+  }
   return std::nullopt;
 }
 

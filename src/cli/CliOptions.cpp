@@ -1,5 +1,6 @@
 #include "cli/CliOptions.h"
 
+#include "journal/ShopAddress.h"
 #include "updater_version.h"
 
 #include <QCommandLineParser>
@@ -52,12 +53,7 @@ struct OptionParser {
                             "id"};
   QCommandLineOption simulate{"simulate",
                               "Work on a simulated 6210 running inside the program on loopback."};
-  QCommandLineOption historyDb{
-      "history-db",
-      "The shop's PostgreSQL database that every bench's updates are copied to, as a URL "
-      "(postgresql://user@host/database) or a libpq service name; also UPDATER_HISTORY_DB. "
-      "Passwords by libpq's ways (~/.pgpass, PGPASSWORD). Not in the simulated mode.",
-      "url"};
+  QCommandLineOption historyDb{"history-db", QString::fromUtf8(kShopAddressOptionHelp), "url"};
   // The simulated unit's settings, each from the shared table, in the table's order.
   std::vector<QCommandLineOption> simulation;
 

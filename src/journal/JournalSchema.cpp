@@ -1,5 +1,7 @@
 #include "journal/JournalSchema.h"
 
+#include "SqlTransaction.h"
+
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
@@ -96,20 +98,14 @@ QStringList UpgradeStatements(int to) {
 }
 
 bool Upgrade(QSqlDatabase& db, int to, QString& problem) {
-  if (!db.transaction()) {
-    problem = db.lastError().text();
-    return false;
-  }
-  for (const QString& statement : UpgradeStatements(to)) {
-    if (!Run(db, statement, problem)) {
-      db.rollback();
-      return false;
-    }
-  }
-  if (db.commit()) return true;
-  problem = db.lastError().text();
-  db.rollback();
-  return false;
+  return InTransaction(
+      db,
+      [&](QString& failure) {
+        for (const QString& statement : UpgradeStatements(to))
+          if (!Run(db, statement, failure)) return false;
+        return true;
+      },
+      problem);
 }
 }  // namespace
 

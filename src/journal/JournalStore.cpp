@@ -1,6 +1,7 @@
 #include "journal/JournalStore.h"
 
 #include "HistoryRows.h"
+#include "SqlTransaction.h"
 
 #include <QDateTime>
 #include <QSqlError>
@@ -62,20 +63,14 @@ bool Exec(QSqlDatabase& db, const Statement& statement, QString& problem) {
 // All or nothing, in one transaction.
 bool ExecAll(QSqlDatabase& db, const std::vector<Statement>& statements, QString& problem) {
   if (statements.size() == 1) return Exec(db, statements.front(), problem);
-  if (!db.transaction()) {
-    problem = db.lastError().text();
-    return false;
-  }
-  for (const Statement& statement : statements) {
-    if (!Exec(db, statement, problem)) {
-      db.rollback();
-      return false;
-    }
-  }
-  if (db.commit()) return true;
-  problem = db.lastError().text();
-  db.rollback();
-  return false;
+  return InTransaction(
+      db,
+      [&](QString& failure) {
+        for (const Statement& statement : statements)
+          if (!Exec(db, statement, failure)) return false;
+        return true;
+      },
+      problem);
 }
 
 UnitFacts FactsBefore(const QSqlQuery& q, int from) {

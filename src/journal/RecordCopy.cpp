@@ -1,4 +1,5 @@
 #include "RecordCopy.h"
+#include "SqlTransaction.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -130,16 +131,10 @@ bool CopyRecord(QSqlDatabase& from, QSqlDatabase& to, const QString& id, CopiedR
   }
   copied.revision = records.front().back().toLongLong();
   copied.replaced = false;
-  if (!to.transaction()) {
-    problem = to.lastError().text();
-    return false;
-  }
-  if (!WriteCopy(to, records.front(), steps, copied.replaced, problem)) {
-    to.rollback();
-    return false;
-  }
-  if (to.commit()) return true;
-  problem = to.lastError().text();
-  to.rollback();
-  return false;
+  return InTransaction(
+      to,
+      [&](QString& failure) {
+        return WriteCopy(to, records.front(), steps, copied.replaced, failure);
+      },
+      problem);
 }

@@ -7,6 +7,11 @@
 #include <utility>
 #include <vector>
 
+const char kShopAddressOptionHelp[] =
+    "The shop's PostgreSQL database that every bench's updates are copied to, as a URL "
+    "(postgresql://user@host/database) or a libpq service name; also UPDATER_HISTORY_DB. "
+    "Passwords by libpq's ways (~/.pgpass, PGPASSWORD). Not in the simulated mode.";
+
 namespace {
 constexpr char kEnvironmentVariable[] = "UPDATER_HISTORY_DB";
 constexpr char kMasked[] = "********";

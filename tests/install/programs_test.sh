@@ -2,7 +2,7 @@
 # Every program answers --version with the project's version and --help with its usage, both
 # on standard output with exit code 0, and refuses an unknown option with exit code 2 and a
 # message; all of it without a display. The window's program also checks its files and reads
-# its options beside the window system's own without one.
+# its options beside the window system's own without one, a wrongly named shop's database too.
 #   programs_test.sh VERSION UPDATE6210 OTHER_PROGRAM...
 set -uo pipefail
 version="$1"
@@ -42,6 +42,13 @@ grep -q -- "--sim-reboot-ms" "$work/out" || fail "update6210 --help lacks the si
 run "$window" -platform offscreen --version
 [ "$code" -eq 0 ] && [ "$(cat "$work/out")" = "update6210 $version" ] ||
   fail "update6210 -platform offscreen --version: exit code $code, $(cat "$work/out")"
+# A shop's database named wrongly is a usage error, also from the environment.
+run "$window" --history-db "not a database"
+[ "$code" -eq 2 ] && grep -q -- "--history-db:" "$work/err" ||
+  fail "update6210 --history-db 'not a database': exit code $code, $(cat "$work/err")"
+UPDATER_HISTORY_DB="ftp://host/db" run "$window"
+[ "$code" -eq 2 ] && grep -q -- "--history-db:" "$work/err" ||
+  fail "update6210 with UPDATER_HISTORY_DB=ftp://host/db: exit code $code, $(cat "$work/err")"
 # In an empty folder every image is missing: exit code 1 and each named.
 mkdir "$work/empty"
 cd "$work/empty"

@@ -24,6 +24,9 @@ struct ShopAddress {
 // well (tcp_user_timeout, keepalives, a statement_timeout through libpq's options).
 constexpr int kShopConnectTimeoutSeconds = 5;
 
+// The help both front ends give for their --history-db option.
+extern const char kShopAddressOptionHelp[];
+
 // Reads `text`; false with `problem` when it is neither a PostgreSQL URL nor a service name.
 bool ReadShopAddress(const QString& text, ShopAddress& address, QString& problem);
 
