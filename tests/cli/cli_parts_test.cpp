@@ -1,5 +1,6 @@
 // The command line's own parts: the advice after an update that ended early, the record of
 // the named steps, the terminal's lines.
+#include "FailedUpdate.h"
 #include "cli/RunLog.h"
 #include "cli/TerminalInput.h"
 #include "cli/TerminalPresenter.h"
@@ -28,15 +29,6 @@ const std::vector<ValueToRestore> kLost{{"Serial number", "7654321"},
                                         {"MAC address", "00-0D-3F-12-34-56"},
                                         {"User identification", "Bench 4"}};
 
-UpdateOutcome Failure(UpdateStep step, std::vector<ValueToRestore> toRestore) {
-  UpdateOutcome outcome;
-  outcome.result = UpdateResult::Failed;
-  outcome.step = step;
-  outcome.unitChanged = true;
-  outcome.toRestore = std::move(toRestore);
-  return outcome;
-}
-
 struct AdviceCase {
   const char* name;
   std::string advice;
@@ -51,7 +43,7 @@ TEST(UnitAdvice, IsTheWindowsAdviceAndNamesALockLeftOpen) {
   const std::string rerun = "Run the update again";
   const std::string byHand = "by hand (help: After an interrupted update, Restoring by hand)";
   const std::string lock = "calibration lock was opened for the update";
-  const UpdateOutcome writeBack = Failure(UpdateStep::WriteBack, {kLost[0]});
+  const UpdateOutcome writeBack = FailedUpdate(UpdateStep::WriteBack, {kLost[0]});
   const std::vector<AdviceCase> cases{
       {"failed in the write-back",
        AdviceAfterFailure(writeBack),

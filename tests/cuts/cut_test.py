@@ -29,15 +29,9 @@ import unittest
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent / "support"))
 from private_network import enter_private_network  # noqa: E402
 
-ADDRESS = "192.168.0.254"
-SERIAL = "7654321"
-MAC = "00-0D-3F-12-34-56"
-USER_IDN = "Line 3"
+from test_unit import ADDRESS, FIRST_REBOOT, MAC, NEW_IDN, SERIAL, SUCCESS, USER_IDN  # noqa: E402
+
 CAL_DATE = "2024-05-02"
-NEW_IDN = f"Vantrel Electronics, 6210, {SERIAL}, Rev 00.07 Ver 18.08.31"
-SUCCESS = "Result: updated and verified"
-# The command line's progress line when the first reboot begins (on standard error).
-FIRST_REBOOT = "[step 7 "
 UPDATE = ["update", ADDRESS, "--yes", "--web-pages", "yes"]
 
 

@@ -26,15 +26,10 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent / "support"))
 import shop_server  # noqa: E402
+from test_unit import ADDRESS, FIRST_REBOOT, MAC, NEW_IDN, SERIAL, SUCCESS, USER_IDN  # noqa: E402
 
-ADDRESS = "192.168.0.254"
-SERIAL = "7654321"
-MAC = "00-0D-3F-12-34-56"
-USER_IDN = "Line 3"
-NEW_IDN = f"Vantrel Electronics, 6210, {SERIAL}, Rev 00.07 Ver 18.08.31"
-SUCCESS = "Result: updated and verified"
-FIRST_REBOOT = "[step 7 "
 UPDATE = ["update", ADDRESS, "--yes", "--web-pages", "no"]
 NOTICE_END = "the records stay in this bench's journal and are sent later"
 PROGRAM = FILES = SIM = SHIM = OLDER = WINDOW = None

@@ -1,20 +1,12 @@
 // The advice after an update that stopped early follows from how far it came and what the
 // unit may have lost; the window's closing line and the command line use the same words.
+#include "FailedUpdate.h"
 #include "TestTexts.h"
 #include "update/ClosingAdvice.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-UpdateOutcome Failure(UpdateStep step, std::vector<ValueToRestore> toRestore = {}) {
-  UpdateOutcome outcome;
-  outcome.result = UpdateResult::Failed;
-  outcome.step = step;
-  outcome.unitChanged = true;
-  outcome.toRestore = std::move(toRestore);
-  return outcome;
-}
 
 const std::vector<ValueToRestore> kSerialOnly{{"Serial number", "7654321"}};
 
@@ -28,16 +20,17 @@ TEST(ClosingAdvice, FollowsHowFarTheUpdateCame) {
   };
   const Case cases[] = {
       {"image files not ready", notReady, UnitCondition::NothingWritten},
-      {"boot sector", Failure(UpdateStep::BootSector), UnitCondition::ImagesIncomplete},
-      {"first save", Failure(UpdateStep::Save), UnitCondition::ImagesIncomplete},
-      {"relink after the flash", Failure(UpdateStep::RebootAndRelink, kSerialOnly),
+      {"boot sector", FailedUpdate(UpdateStep::BootSector), UnitCondition::ImagesIncomplete},
+      {"first save", FailedUpdate(UpdateStep::Save), UnitCondition::ImagesIncomplete},
+      {"relink after the flash", FailedUpdate(UpdateStep::RebootAndRelink, kSerialOnly),
        UnitCondition::ValuesLost},
-      {"write-back refused a value", Failure(UpdateStep::WriteBack, kSerialOnly),
+      {"write-back refused a value", FailedUpdate(UpdateStep::WriteBack, kSerialOnly),
        UnitCondition::ValuesNotRestored},
-      {"write-back lost nothing", Failure(UpdateStep::WriteBack), UnitCondition::NotVerified},
-      {"second save", Failure(UpdateStep::SecondSave, kSerialOnly), UnitCondition::ValuesLost},
-      {"second relink", Failure(UpdateStep::SecondRebootAndRelink), UnitCondition::NotVerified},
-      {"verification", Failure(UpdateStep::Verification), UnitCondition::NotVerified},
+      {"write-back lost nothing", FailedUpdate(UpdateStep::WriteBack), UnitCondition::NotVerified},
+      {"second save", FailedUpdate(UpdateStep::SecondSave, kSerialOnly), UnitCondition::ValuesLost},
+      {"second relink", FailedUpdate(UpdateStep::SecondRebootAndRelink),
+       UnitCondition::NotVerified},
+      {"verification", FailedUpdate(UpdateStep::Verification), UnitCondition::NotVerified},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -47,7 +40,7 @@ TEST(ClosingAdvice, FollowsHowFarTheUpdateCame) {
 
 // Only what the unit may have lost is named: a refused serial number is not "everything".
 TEST(ClosingAdvice, NamesExactlyTheValuesToRestore) {
-  const std::string line = ClosingLine(Failure(UpdateStep::WriteBack, kSerialOnly));
+  const std::string line = ClosingLine(FailedUpdate(UpdateStep::WriteBack, kSerialOnly));
   EXPECT_TRUE(line.rfind("The update failed. ", 0) == 0) << line;
   EXPECT_TRUE(EndsWith(line, "Restoring by hand): Serial number: 7654321.")) << line;
   EXPECT_EQ(line.find("MAC address"), std::string::npos) << line;
