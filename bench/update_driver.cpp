@@ -102,7 +102,7 @@ class TimedJournal : public UpdateJournal {
   double seconds = 0;
   int calls = 0;
 
-  bool hold(const HeldFacts& facts, std::string& problem) override {
+  bool hold(const UnitFacts& facts, std::string& problem) override {
     return timed([&] { return journal_.hold(facts, problem); });
   }
   std::vector<UnfinishedUpdate> unfinished() override {

@@ -4,12 +4,12 @@
 
 #include <QDir>
 
-void HelpClick(ProcedureContext& u) {
+void HelpClick(UpdateSession& u) {
   // A bare name: the desktop's viewer opens it from the working directory.
   u.display.presenter().showHelp(HelpPathBytes(ProgramHelpFileName()));
 }
 
-void DoubleClickHelp(ProcedureContext& u, const QString& helpFolder) {
+void DoubleClickHelp(UpdateSession& u, const QString& helpFolder) {
   u.display.presenter().showHelp(HelpPathBytes(QDir(helpFolder).filePath(UpdateHelpFileName())));
 }
 

@@ -11,7 +11,7 @@
 
 #include <utility>
 
-ProcedureEvents::ProcedureEvents(ProcedureContext& updater, QString helpFolder)
+ProcedureEvents::ProcedureEvents(UpdateSession& updater, QString helpFolder)
     : u_(updater), helpFolder_(std::move(helpFolder)) {}
 
 void ProcedureEvents::onFindServer() {

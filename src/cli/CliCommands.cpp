@@ -109,7 +109,7 @@ bool FactsRead(IdentificationResult result) {
 // released again. Empty when it could not be read.
 std::optional<UnitFacts> ReadUnitAgain(CliRun& r) {
   SilentPresenter silent;
-  ProcedureContext again(silent, r.u.lib, r.u.clock);
+  UpdateSession again(silent, r.u.lib, r.u.clock);
   const IdentificationOutcome read = LinkAndIdentify(again, r.options.address);
   ReleaseUnit(again);
   if (FactsRead(read.result)) {
@@ -180,13 +180,8 @@ CommandOutcome AfterUpdate(CliRun& r, const UpdateOutcome& outcome) {
 // What the unit may lose once the finishing of `record` starts: the record's values, as
 // identification would have read them before the update.
 std::vector<ValueToRestore> RecordValuesAtRisk(const UnfinishedUpdate& record, bool lockedNow) {
-  const UnitFacts& held = record.facts.unit;
-  UpdateRecord values;
-  values.serialNumber = held.serialNumber;
-  values.macAddress = held.macAddress;
-  values.hasUserIdentification = held.hasUserIdentification;
-  values.userIdentification = held.userIdentification;
-  values.wasLocked = held.locked || lockedNow;
+  UnitFacts values = record.facts;
+  values.locked = values.locked || lockedNow;
   return ValuesAtRisk(values);
 }
 
@@ -253,7 +248,7 @@ CommandOutcome RunUpdateCommand(CliRun& r) {
     return {kExitNothingToDo, "nothing to do"};
   }
   // Kept before the confirmation: the interrupt watcher reads them once it was given.
-  r.atRisk = ValuesAtRisk(r.u.rec);
+  r.atRisk = ValuesAtRisk(r.u.state.before);
   r.lockOpened = identification->facts.locked;
   const UpdateOutcome outcome = UpdateUnit(r.u);
   ReleaseUnit(r.u);

@@ -59,7 +59,7 @@ std::string StepText(const HistoryEntry& entry) {
 
 // One update's columns, in the heading's order.
 Row RowOf(const HistoryEntry& entry) {
-  const UnitFacts& unit = entry.before.unit;
+  const UnitFacts& unit = entry.before;
   return {TimeText(entry, false),
           entry.bench,
           entry.address,
@@ -164,7 +164,7 @@ class JsonObject {
 };
 
 void AppendJson(std::string& out, const HistoryEntry& entry) {
-  const UnitFacts& unit = entry.before.unit;
+  const UnitFacts& unit = entry.before;
   const bool after = entry.after.has_value();
   JsonObject o(out);
   o.text("id", entry.id);

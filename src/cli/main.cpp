@@ -138,7 +138,7 @@ int Run(const CliOptions& options, InterfaceLibrary& library, bool terminal,
   steps.setUpdateStarted([&input] { input.silence(); });
   SystemClock systemClock;
   TickingClock clock(systemClock, [&steps](double left) { steps.showBar(left); });
-  ProcedureContext u(presenter, library, clock);
+  UpdateSession u(presenter, library, clock);
   u.observer = &steps;
   u.journal = journal;
   u.imageFolder = QDir::toNativeSeparators(options.filesFolder).toStdString();

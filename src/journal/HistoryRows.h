@@ -28,7 +28,7 @@ void ReadHistoryRow(const Row& row, HistoryEntry& entry) {
   row.text(3, entry.bench);
   row.text(4, entry.address);
   entry.before.address = entry.address;
-  UnitFacts& unit = entry.before.unit;
+  UnitFacts& unit = entry.before;
   row.text(5, unit.identification);
   row.text(6, unit.serialNumber);
   row.text(7, unit.macAddress);

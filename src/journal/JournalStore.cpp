@@ -96,7 +96,7 @@ UnfinishedUpdate UnfinishedFrom(const QSqlQuery& q) {
   record.startedAt = JournalTimeText(q.value(1).toLongLong(), q.value(2).toInt());
   record.bench = Bytes(q.value(3));
   record.facts.address = Bytes(q.value(4));
-  record.facts.unit = FactsBefore(q, kFactsColumn);
+  record.facts = FactsBefore(q, kFactsColumn);
   record.facts.calibrationDate = Bytes(q.value(10));
   record.stepReached = StepNamed(Bytes(q.value(11)));
   return record;
@@ -128,7 +128,7 @@ std::string JournalTimeText(std::int64_t ms, int utcOffsetSeconds) {
 }
 
 bool JournalStore::insertRecord(const NewRecord& r, QString& problem) {
-  const UnitFacts& unit = r.facts.unit;
+  const UnitFacts& unit = r.facts;
   return Exec(
       db_,
       {QStringLiteral("INSERT INTO update_records (id, state, started_ms, utc_offset_s, "
@@ -143,9 +143,9 @@ bool JournalStore::insertRecord(const NewRecord& r, QString& problem) {
       problem);
 }
 
-bool JournalStore::updateFacts(const std::string& id, const HeldFacts& facts,
+bool JournalStore::updateFacts(const std::string& id, const UnitFacts& facts,
                                const std::string& checksums, QString& problem) {
-  const UnitFacts& unit = facts.unit;
+  const UnitFacts& unit = facts;
   return Exec(db_,
               {QStringLiteral("UPDATE update_records SET revision = revision + 1, address = ?, "
                               "identification_before = ?, "

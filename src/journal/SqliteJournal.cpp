@@ -151,7 +151,7 @@ bool SqliteJournal::openDatabase(QString& reason) {
   return false;
 }
 
-bool SqliteJournal::insertRecord(const HeldFacts& facts, std::string& problem) {
+bool SqliteJournal::insertRecord(const UnitFacts& facts, std::string& problem) {
   JournalStore::NewRecord record;
   record.id = QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
   record.startedMs = NowMs();
@@ -168,7 +168,7 @@ bool SqliteJournal::insertRecord(const HeldFacts& facts, std::string& problem) {
   }
   current_ = Record{};
   current_->id = record.id;
-  current_->locked = facts.unit.locked;
+  current_->locked = facts.locked;
   last_.reset();
   // Identification runs while its record is made: its start counts from before.
   if (running_) {
@@ -178,7 +178,7 @@ bool SqliteJournal::insertRecord(const HeldFacts& facts, std::string& problem) {
   return true;
 }
 
-bool SqliteJournal::hold(const HeldFacts& facts, std::string& problem) {
+bool SqliteJournal::hold(const UnitFacts& facts, std::string& problem) {
   if (!open(problem)) return false;
   if (!current_) return insertRecord(facts, problem);
   // A record taken over keeps the facts of the unit as its update first found it.
@@ -189,7 +189,7 @@ bool SqliteJournal::hold(const HeldFacts& facts, std::string& problem) {
     problem = problemText(reason);
     return false;
   }
-  current_->locked = current_->locked || facts.unit.locked;
+  current_->locked = current_->locked || facts.locked;
   return true;
 }
 

@@ -35,32 +35,32 @@ std::string FailureLine(const char* message, std::int16_t status, const std::str
 }
 }  // namespace
 
-std::int16_t SendCommand(ProcedureContext& u, const std::string& command) {
-  UpdateRecord& rec = u.rec;
-  const std::int32_t link = rec.deviceLinkId;
+std::int16_t SendCommand(UpdateSession& u, const std::string& command) {
+  UnitState& state = u.state;
+  const std::int32_t link = state.deviceLinkId;
   u.display.hideError();
 
-  rec.lastStatus = LowWord(u.lib.device_write(link, kWriteEndFlag, command + kLineFeed));
-  if (rec.lastStatus != 0) {
-    u.display.showError(FailureLine("device Write Error", rec.lastStatus, command));
-    return rec.lastStatus;
+  state.lastStatus = LowWord(u.lib.device_write(link, kWriteEndFlag, command + kLineFeed));
+  if (state.lastStatus != 0) {
+    u.display.showError(FailureLine("device Write Error", state.lastStatus, command));
+    return state.lastStatus;
   }
   u.display.hideError();
   u.traffic.sinceTick = true;
 
-  if (!IsQuery(command)) return rec.lastStatus;
+  if (!IsQuery(command)) return state.lastStatus;
 
   // Each read starts from a fresh blank buffer, so the library always gets all of it.
   std::string buffer = BlankBuffer(kReplyBufferLength);
   std::int32_t size = static_cast<std::int32_t>(buffer.size());
-  rec.lastStatus = LowWord(u.lib.device_read(link, kReadTermCharFlag, buffer, size, kLineFeed));
+  state.lastStatus = LowWord(u.lib.device_read(link, kReadTermCharFlag, buffer, size, kLineFeed));
   // A failed read leaves the buffer as the library left it.
-  rec.lastReply = buffer;
-  if (rec.lastStatus != 0) {
-    u.display.showError(FailureLine("Device Read Error", rec.lastStatus, command));
-    return rec.lastStatus;
+  state.lastReply = buffer;
+  if (state.lastStatus != 0) {
+    u.display.showError(FailureLine("Device Read Error", state.lastStatus, command));
+    return state.lastStatus;
   }
   u.traffic.sinceTick = true;
-  rec.lastReply = ReplyLine(buffer);
-  return rec.lastStatus;
+  state.lastReply = ReplyLine(buffer);
+  return state.lastStatus;
 }

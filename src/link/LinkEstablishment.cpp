@@ -34,20 +34,20 @@ LinkOutcome Refused(LinkResult result, std::string errorLine = {}) {
 }
 
 // Keeps the call's status; a failure is shown with it and ends the link.
-bool Failed(ProcedureContext& u, std::int32_t result, const char* message, LinkOutcome& outcome) {
-  u.rec.lastStatus = LowWord(result);
-  if (u.rec.lastStatus == 0) return false;
-  outcome = {LinkResult::Failed, u.rec.lastStatus,
-             message + NumberText(u.rec.lastStatus) + " - Retry"};
+bool Failed(UpdateSession& u, std::int32_t result, const char* message, LinkOutcome& outcome) {
+  u.state.lastStatus = LowWord(result);
+  if (u.state.lastStatus == 0) return false;
+  outcome = {LinkResult::Failed, u.state.lastStatus,
+             message + NumberText(u.state.lastStatus) + " - Retry"};
   u.display.showError(outcome.errorLine);
   return true;
 }
 
 // Drops the old command link and ends the connection to the server.
-void DropOldLink(ProcedureContext& u, const LinkStyle& style) {
-  if (u.rec.deviceLinkId != 0) {
-    u.lib.destroy_link(u.rec.deviceLinkId);
-    u.rec.deviceLinkId = 0;
+void DropOldLink(UpdateSession& u, const LinkStyle& style) {
+  if (u.state.deviceLinkId != 0) {
+    u.lib.destroy_link(u.state.deviceLinkId);
+    u.state.deviceLinkId = 0;
   }
   if (style.pauseAroundDisconnectSeconds > 0) u.clock.pause(style.pauseAroundDisconnectSeconds);
   u.lib.disconnectEth488();
@@ -56,7 +56,7 @@ void DropOldLink(ProcedureContext& u, const LinkStyle& style) {
 
 // Opens the interface link and the device link "inst0" on `server`, the factory default
 // address. The device link becomes the command link.
-LinkOutcome OpenLinks(ProcedureContext& u, const std::string& server, const LinkStyle& style) {
+LinkOutcome OpenLinks(UpdateSession& u, const std::string& server, const LinkStyle& style) {
   LinkOutcome outcome;
   std::int32_t interfaceLinkId = 0;
   if (Failed(u, u.lib.create_link(server, 0, 0, 0, interfaceLinkId), "Create interface link error",
@@ -91,11 +91,11 @@ LinkOutcome OpenLinks(ProcedureContext& u, const std::string& server, const Link
     u.display.addProgress(created);
   }
   u.traffic.sinceTick = true;
-  u.rec.deviceLinkId = deviceLinkId;
+  u.state.deviceLinkId = deviceLinkId;
   return {LinkResult::Linked, 0, {}};
 }
 
-LinkOutcome EstablishLink(ProcedureContext& u, const std::string& server, const LinkStyle& style) {
+LinkOutcome EstablishLink(UpdateSession& u, const std::string& server, const LinkStyle& style) {
   u.display.hideError();
   u.display.setServerResponse("");
   DropOldLink(u, style);
@@ -115,11 +115,11 @@ LinkOutcome EstablishLink(ProcedureContext& u, const std::string& server, const 
 
 }  // namespace
 
-LinkOutcome LinkToServer(ProcedureContext& u, const std::string& address) {
+LinkOutcome LinkToServer(UpdateSession& u, const std::string& address) {
   u.display.rememberServer(address);
   return EstablishLink(u, address, kClickStyle);
 }
 
-LinkOutcome Relink(ProcedureContext& u) {
+LinkOutcome Relink(UpdateSession& u) {
   return EstablishLink(u, u.display.selectedServer(), kRelinkStyle);
 }

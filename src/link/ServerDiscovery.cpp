@@ -35,7 +35,7 @@ void ReportFailure(OperatorDisplay& display, SearchOutcome& outcome, std::string
 
 // Asks the library for the servers and lists them in delivery order. Failures are shown in the
 // error box as they happen.
-SearchOutcome DiscoverServers(ProcedureContext& u, ListClearing clearing) {
+SearchOutcome DiscoverServers(UpdateSession& u, ListClearing clearing) {
   SearchOutcome outcome;
   std::string buffer = BlankBuffer(kReplyBufferLength);
   outcome.count = LowWord(u.lib.findVXIserver(0, buffer));
@@ -57,11 +57,11 @@ SearchOutcome DiscoverServers(ProcedureContext& u, ListClearing clearing) {
     outcome.servers.push_back(TextUpToNul(buffer));
     presenter.addServerEntry(outcome.servers.back());
     if (i == outcome.count) break;
-    u.rec.lastStatus = LowWord(u.lib.findVXIserver(i, buffer));
+    u.state.lastStatus = LowWord(u.lib.findVXIserver(i, buffer));
     // The next entry is the buffer as the failed fetch left it, so the list keeps its length.
-    if (u.rec.lastStatus < 0) {
+    if (u.state.lastStatus < 0) {
       ReportFailure(u.display, outcome,
-                    kFetchError + NumberText(u.rec.lastStatus) + " - Call Vesk");
+                    kFetchError + NumberText(u.state.lastStatus) + " - Call Vesk");
     }
   }
   return outcome;
@@ -69,7 +69,7 @@ SearchOutcome DiscoverServers(ProcedureContext& u, ListClearing clearing) {
 
 }  // namespace
 
-SearchOutcome FindServers(ProcedureContext& u) {
+SearchOutcome FindServers(UpdateSession& u) {
   PrepareBoxes(u.display);
   u.display.setProgress(kWaitLine);
   u.display.refresh(Presenter::Box::Progress);
@@ -85,7 +85,7 @@ SearchOutcome FindServers(ProcedureContext& u) {
   return outcome;
 }
 
-SearchOutcome SearchForUnit(ProcedureContext& u) {
+SearchOutcome SearchForUnit(UpdateSession& u) {
   PrepareBoxes(u.display);
   u.display.selectServer("");
   u.display.presenter().clearServerList();

@@ -12,8 +12,8 @@ FirmwareVerdict FirmwareVerdictFor(double unitDate) {
   return FirmwareVerdict::Newer;
 }
 
-bool ConfirmFirmwareChoice(ProcedureContext& u) {
-  const IdentificationFields unit = ParseIdentification(u.rec.identificationBefore);
+bool ConfirmFirmwareChoice(UpdateSession& u) {
+  const IdentificationFields unit = ParseIdentification(u.state.before.identification);
   const std::string carried = kCarriedFirmwareDate;
   std::string text;
   std::string title;

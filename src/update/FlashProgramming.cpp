@@ -34,11 +34,11 @@ const std::array<FlashImage, 3>& FlashImages() {
   return images;
 }
 
-StepOutcome WriteImage(ProcedureContext& u, const FlashImage& image) {
+StepOutcome WriteImage(UpdateSession& u, const FlashImage& image) {
   u.display.setProgress(image.progressLine);
   u.display.refresh(Presenter::Box::Progress);
   const std::int16_t status = LowWord(u.lib.flash_file(image.area, image.fileName));
-  u.rec.lastStatus = status;
+  u.state.lastStatus = status;
   if (status == 0) return StepOutcome::Success();
   u.display.showError(image.errorMessage + NumberText(status) + image.errorTail);
   return StepOutcome::Failure(status, u.display.errorLine());
@@ -57,7 +57,7 @@ std::vector<FlashImageFile> FlashImageFiles() {
   return files;
 }
 
-StepOutcome WriteFirmwareImages(ProcedureContext& u) {
+StepOutcome WriteFirmwareImages(UpdateSession& u) {
   for (const FlashImage& image : FlashImages()) {
     u.stepStarted(image.step);
     const StepOutcome written = WriteImage(u, image);
@@ -67,6 +67,6 @@ StepOutcome WriteFirmwareImages(ProcedureContext& u) {
   u.display.addProgress("UUT firmware sucessfully updated.");
   u.display.refresh(Presenter::Box::Progress);
   u.clock.pause(kSettleSeconds);
-  u.rec.stage = UpdateStage::Flashed;
+  u.state.stage = UpdateStage::Flashed;
   return StepOutcome::Success();
 }

@@ -31,47 +31,48 @@ class WriteBackFailures {
   WriteBackOutcome outcome_;
 };
 
-void SaveSettings(ProcedureContext& u) {
+void SaveSettings(UpdateSession& u) {
   SendCommand(u, "*SAV 0");
 }
 
 // Sends a command that puts something of the unit's back; a refusal is noted with what the
 // operator must restore by hand.
-void Restore(ProcedureContext& u, const std::string& command, WriteBackFailures& failures,
+void Restore(UpdateSession& u, const std::string& command, WriteBackFailures& failures,
              ValueToRestore byHand) {
   const std::int16_t status = SendCommand(u, command);
   if (status != 0) failures.add(u.display, status, std::move(byHand));
 }
 
-void WriteMacAddress(ProcedureContext& u, WriteBackFailures& failures) {
-  UpdateRecord& rec = u.rec;
-  const std::string asRead = rec.macAddress;
-  std::string mac = rec.macAddress;
+void WriteMacAddress(UpdateSession& u, WriteBackFailures& failures) {
+  UnitState& state = u.state;
+  const std::string asRead = state.before.macAddress;
+  std::string mac = state.before.macAddress;
   const std::int16_t status = LowWord(u.lib.mac_address(kMacWrite, mac));
-  rec.lastStatus = status;
-  rec.macAddress = mac;
+  state.lastStatus = status;
+  state.before.macAddress = mac;
   if (status == 0) return;
   u.display.showError("Device MAC address write Error" + NumberText(status));
   failures.add(u.display, status, ValueToRestore{kMacAddressValue, asRead});
 }
 
 // The identification string after the write-back, kept for the final check.
-void ReadNewIdentification(ProcedureContext& u, WriteBackFailures& failures) {
-  UpdateRecord& rec = u.rec;
+void ReadNewIdentification(UpdateSession& u, WriteBackFailures& failures) {
+  UnitState& state = u.state;
   const std::int16_t status = SendCommand(u, "DIAG:IDN?");
   if (status != 0) {
     failures.add(u.display, status);
     return;
   }
-  rec.identificationAfter = rec.lastReply;
-  u.display.setServerResponse(rec.hasUserIdentification ? rec.userIdentification : rec.lastReply);
+  state.identificationAfter = state.lastReply;
+  u.display.setServerResponse(state.before.hasUserIdentification ? state.before.userIdentification
+                                                                 : state.lastReply);
   u.display.refresh(Presenter::Box::ServerResponse);
   u.display.addProgress("The IDN message has been updated");
   u.display.refresh(Presenter::Box::Progress);
 }
 
 // The first failure's line goes back into the error box, where later commands had hidden it.
-void ReportFailures(ProcedureContext& u, const WriteBackOutcome& failed) {
+void ReportFailures(UpdateSession& u, const WriteBackOutcome& failed) {
   for (const ValueToRestore& value : failed.notRestored)
     u.display.addProgress(RestoreByHandLine(value));
   u.display.refresh(Presenter::Box::Progress);
@@ -79,32 +80,34 @@ void ReportFailures(ProcedureContext& u, const WriteBackOutcome& failed) {
 }
 
 // The user identification and today's date as the calibration date, then the lock as found.
-void RestoreCalibrationValues(ProcedureContext& u, WriteBackFailures& failures) {
-  UpdateRecord& rec = u.rec;
-  if (rec.hasUserIdentification) {
-    Restore(u, "CAL:IDN " + rec.userIdentification, failures,
-            {kUserIdentificationValue, rec.userIdentification});
+void RestoreCalibrationValues(UpdateSession& u, WriteBackFailures& failures) {
+  UnitState& state = u.state;
+  if (state.before.hasUserIdentification) {
+    Restore(u, "CAL:IDN " + state.before.userIdentification, failures,
+            {kUserIdentificationValue, state.before.userIdentification});
     SaveSettings(u);
     u.clock.pause(kStoreSeconds);
   }
   const std::string date = u.clock.dateText();
   Restore(u, "CAL:DATE " + date, failures, {kCalibrationDateValue, date});
   u.clock.pause(kStoreSeconds);
-  if (rec.wasLocked) Restore(u, "CAL:LOCK 1", failures, {kCalibrationLockValue, kLockedValue});
+  if (state.before.locked)
+    Restore(u, "CAL:LOCK 1", failures, {kCalibrationLockValue, kLockedValue});
 }
 }  // namespace
 
-WriteBackOutcome WriteBackUnitValues(ProcedureContext& u) {
-  UpdateRecord& rec = u.rec;
+WriteBackOutcome WriteBackUnitValues(UpdateSession& u) {
+  UnitState& state = u.state;
   const std::string revision = kCarriedRevision;
   WriteBackFailures failures;
 
   // A failure here shows in the writes that the lock then refuses.
-  if (rec.wasLocked) SendCommand(u, "CAL:LOCK 0");
+  if (state.before.locked) SendCommand(u, "CAL:LOCK 0");
   Restore(u, "DIAG:REV " + revision, failures, {kRevisionValue, revision});
   // A blank serial number has nothing to restore, and the unit would refuse an empty one.
-  if (!rec.serialNumber.empty()) {
-    Restore(u, "DIAG:SN " + rec.serialNumber, failures, {kSerialNumberValue, rec.serialNumber});
+  if (!state.before.serialNumber.empty()) {
+    Restore(u, "DIAG:SN " + state.before.serialNumber, failures,
+            {kSerialNumberValue, state.before.serialNumber});
   }
   WriteMacAddress(u, failures);
   SaveSettings(u);
@@ -115,7 +118,7 @@ WriteBackOutcome WriteBackUnitValues(ProcedureContext& u) {
   u.traffic.sinceTick = true;
 
   if (failures.none()) {
-    rec.stage = UpdateStage::WrittenBack;
+    state.stage = UpdateStage::WrittenBack;
   } else {
     ReportFailures(u, failures.outcome());
   }

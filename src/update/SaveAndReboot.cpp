@@ -5,25 +5,25 @@
 #include "link/StatusCode.h"
 
 namespace {
-StepOutcome Refused(ProcedureContext& u, const char* message, std::int16_t status) {
+StepOutcome Refused(UpdateSession& u, const char* message, std::int16_t status) {
   u.display.showError(message + NumberText(status));
   return StepOutcome::Failure(status, u.display.errorLine());
 }
 }  // namespace
 
-StepOutcome SaveChanges(ProcedureContext& u) {
+StepOutcome SaveChanges(UpdateSession& u) {
   u.display.hideError();
   const std::int16_t status = LowWord(u.lib.commit_config());
-  u.rec.lastStatus = status;
+  u.state.lastStatus = status;
   if (status != 0) return Refused(u, "Device failed to save changes, Error", status);
   u.display.setProgress("Changes saved");
   u.display.refresh(Presenter::Box::Progress);
   return StepOutcome::Success();
 }
 
-StepOutcome StartReboot(ProcedureContext& u) {
+StepOutcome StartReboot(UpdateSession& u) {
   const std::int16_t status = LowWord(u.lib.reboot());
-  u.rec.lastStatus = status;
+  u.state.lastStatus = status;
   if (status != 0) return Refused(u, "Device failed to reboot, Error", status);
   OperatorDisplay& display = u.display;
   display.setProgress("Changes saved");
@@ -41,11 +41,11 @@ StepOutcome StartReboot(ProcedureContext& u) {
   presenter.setButtonEnabled(Presenter::Button::Reboot, false);
   presenter.setButtonEnabled(Presenter::Button::Exit, true);
   display.selectServer("");
-  u.rec.deviceLinkId = 0;
+  u.state.deviceLinkId = 0;
   return StepOutcome::Success();
 }
 
-StepOutcome SaveAndReboot(ProcedureContext& u) {
+StepOutcome SaveAndReboot(UpdateSession& u) {
   const StepOutcome saved = SaveChanges(u);
   if (!saved.succeeded) return saved;
   return StartReboot(u);

@@ -38,25 +38,25 @@ IdentificationOutcome& Ended(IdentificationOutcome& out, IdentificationResult re
   return out;
 }
 
-void ReportNotOurVendor(ProcedureContext& u) {
+void ReportNotOurVendor(UpdateSession& u) {
   u.display.addProgress("ALERT-Unit is not an Vantrel product");
-  u.display.addProgress("IDN =" + u.rec.identificationBefore);
+  u.display.addProgress("IDN =" + u.state.before.identification);
 }
 
 enum class LockOpening { Open, StateUnknown, StillClosed, NotHeld };
 
-// Opens a closed calibration lock for the update; wasLocked remembers to close it again. The
+// Opens a closed calibration lock for the update; the lock as found says to close it again. The
 // state must be known and the lock open: a unit that goes into the update locked refuses the
 // write-back after the flash has erased what it must restore. The journal holds the lock as
 // found before it is opened; without the journal it stays closed (`problem` says why).
-LockOpening OpenCalibrationLock(ProcedureContext& u, std::string& problem) {
+LockOpening OpenCalibrationLock(UpdateSession& u, std::string& problem) {
   if (SendCommand(u, "CAL:LOCK?") != 0) return LockOpening::StateUnknown;
-  u.rec.wasLocked = LockStateValue(u.rec.lastReply) == kLocked;
+  u.state.before.locked = LockStateValue(u.state.lastReply) == kLocked;
   if (!HoldBeforeOpeningLock(u, problem)) {
-    u.rec.wasLocked = false;  // left closed: nothing to close again
+    u.state.before.locked = false;  // left closed: nothing to close again
     return LockOpening::NotHeld;
   }
-  if (u.rec.wasLocked && SendCommand(u, "CAL:LOCK 0") != 0) {
+  if (u.state.before.locked && SendCommand(u, "CAL:LOCK 0") != 0) {
     // Still as it was found: the journal's record of it has nothing to keep.
     if (u.journal != nullptr) u.journal->released(true);
     return LockOpening::StillClosed;
@@ -64,7 +64,7 @@ LockOpening OpenCalibrationLock(ProcedureContext& u, std::string& problem) {
   return LockOpening::Open;
 }
 
-void ReportLockNotOpened(ProcedureContext& u, LockOpening opening) {
+void ReportLockNotOpened(UpdateSession& u, LockOpening opening) {
   u.display.setProgress(opening == LockOpening::StateUnknown
                             ? "Unable to update unit without its calibration lock state"
                             : "Unable to update unit with its calibration lock closed");
@@ -72,24 +72,24 @@ void ReportLockNotOpened(ProcedureContext& u, LockOpening opening) {
 
 // False when the unit did not answer: without its user identification the update would write
 // whatever the failed exchange left over it.
-bool ReadUserIdentification(ProcedureContext& u) {
-  UpdateRecord& rec = u.rec;
+bool ReadUserIdentification(UpdateSession& u) {
+  UnitState& state = u.state;
   if (SendCommand(u, "CAL:IDN?") != 0) return false;
-  if (StartsWith(rec.lastReply, kFactoryIdentificationMarker)) {
-    rec.hasUserIdentification = false;
-    u.display.setServerResponse(rec.identificationBefore);
+  if (StartsWith(state.lastReply, kFactoryIdentificationMarker)) {
+    state.before.hasUserIdentification = false;
+    u.display.setServerResponse(state.before.identification);
   } else {
-    rec.hasUserIdentification = true;
-    rec.userIdentification = rec.lastReply;
-    u.display.setServerResponse(rec.userIdentification);
+    state.before.hasUserIdentification = true;
+    state.before.userIdentification = state.lastReply;
+    u.display.setServerResponse(state.before.userIdentification);
   }
   return true;
 }
 
 // An identification that stops leaves the lock as it was found, so that identifying the unit
 // again on a new link reads the same state. The line already in the error box stays shown.
-void CloseCalibrationLockAgain(ProcedureContext& u) {
-  if (!u.rec.wasLocked) return;
+void CloseCalibrationLockAgain(UpdateSession& u) {
+  if (!u.state.before.locked) return;
   const std::string shownError = u.display.errorLine();
   const bool errorShown = u.display.errorShown();
   const bool closed = SendCommand(u, "CAL:LOCK 1") == 0;
@@ -98,17 +98,17 @@ void CloseCalibrationLockAgain(ProcedureContext& u) {
   u.display.restoreError(shownError);
 }
 
-void ReportUnknownUserIdentification(ProcedureContext& u) {
+void ReportUnknownUserIdentification(UpdateSession& u) {
   u.display.setProgress("Unable to update unit without its user identification");
 }
 
-void ReportMissingSerialField(ProcedureContext& u) {
+void ReportMissingSerialField(UpdateSession& u) {
   u.display.showError("No serial number field in the IDN string");
   u.display.setProgress("Unable to update unit without a serial number");
-  u.display.addProgress("IDN =" + u.rec.identificationBefore);
+  u.display.addProgress("IDN =" + u.state.before.identification);
 }
 
-void ReportWrongModel(ProcedureContext& u) {
+void ReportWrongModel(UpdateSession& u) {
   u.display.beep();
   u.display.setProgress("Alert!  Linked server is not an" + NumberText(std::stoll(kModelNumber)));
   u.display.addProgress("Relink to another server or Exit this program.");
@@ -116,23 +116,23 @@ void ReportWrongModel(ProcedureContext& u) {
 }
 
 // The update writes the MAC address back after reprogramming, so without it nothing may start.
-bool ReadMacAddress(ProcedureContext& u) {
-  UpdateRecord& rec = u.rec;
+bool ReadMacAddress(UpdateSession& u) {
+  UnitState& state = u.state;
   std::string buffer = BlankBuffer(kMacTextLength);
-  rec.lastStatus = LowWord(u.lib.mac_address(kMacRead, buffer));
-  rec.macAddress = buffer;
-  if (rec.lastStatus != 0) return false;
-  u.display.addServerResponse("Mac Address = " + rec.macAddress);
+  state.lastStatus = LowWord(u.lib.mac_address(kMacRead, buffer));
+  state.before.macAddress = buffer;
+  if (state.lastStatus != 0) return false;
+  u.display.addServerResponse("Mac Address = " + state.before.macAddress);
   u.display.refresh(Presenter::Box::ServerResponse);
   return true;
 }
 
-void ReportMacReadFailure(ProcedureContext& u, std::int16_t status) {
+void ReportMacReadFailure(UpdateSession& u, std::int16_t status) {
   u.display.showError("Device MAC address read Error" + NumberText(status));
   u.display.setProgress("Unable to update unit without a MAC Address");
 }
 
-FirmwareVerdict ReportFirmwareVerdict(ProcedureContext& u, double unitDate) {
+FirmwareVerdict ReportFirmwareVerdict(UpdateSession& u, double unitDate) {
   const std::string carriedDate = kCarriedFirmwareDate;
   const FirmwareVerdict verdict = FirmwareVerdictFor(unitDate);
   OperatorDisplay& display = u.display;
@@ -157,8 +157,8 @@ FirmwareVerdict ReportFirmwareVerdict(ProcedureContext& u, double unitDate) {
 
 // What the unit must be before the update may start: its lock opened, its user identification
 // known, the right model, its MAC address known. A failure is reported and ends it.
-bool ReadUnitValues(ProcedureContext& u, IdentificationOutcome& out) {
-  UpdateRecord& rec = u.rec;
+bool ReadUnitValues(UpdateSession& u, IdentificationOutcome& out) {
+  UnitState& state = u.state;
   std::string problem;
   const LockOpening lock = OpenCalibrationLock(u, problem);
   if (lock == LockOpening::NotHeld) {
@@ -167,50 +167,51 @@ bool ReadUnitValues(ProcedureContext& u, IdentificationOutcome& out) {
     return false;
   }
   if (lock != LockOpening::Open) {
-    Ended(out, IdentificationResult::NoLockState, rec.lastStatus, u.display.errorLine());
+    Ended(out, IdentificationResult::NoLockState, state.lastStatus, u.display.errorLine());
     ReportLockNotOpened(u, lock);
     return false;
   }
-  out.facts.locked = rec.wasLocked;
+  out.facts.locked = state.before.locked;
   if (!ReadUserIdentification(u)) {
-    Ended(out, IdentificationResult::NoUserIdentification, rec.lastStatus, u.display.errorLine());
+    Ended(out, IdentificationResult::NoUserIdentification, state.lastStatus, u.display.errorLine());
     CloseCalibrationLockAgain(u);
     ReportUnknownUserIdentification(u);
     return false;
   }
-  out.facts.hasUserIdentification = rec.hasUserIdentification;
-  if (rec.hasUserIdentification) out.facts.userIdentification = rec.userIdentification;
-  if (!Contains(rec.identificationBefore, kModelNumber)) {
+  out.facts.hasUserIdentification = state.before.hasUserIdentification;
+  if (state.before.hasUserIdentification)
+    out.facts.userIdentification = state.before.userIdentification;
+  if (!Contains(state.before.identification, kModelNumber)) {
     CloseCalibrationLockAgain(u);
     ReportWrongModel(u);
     Ended(out, IdentificationResult::WrongModel);
     return false;
   }
   if (!ReadMacAddress(u)) {
-    const std::int16_t status = rec.lastStatus;
+    const std::int16_t status = state.lastStatus;
     CloseCalibrationLockAgain(u);
     ReportMacReadFailure(u, status);
-    rec.lastStatus = status;
+    state.lastStatus = status;
     Ended(out, IdentificationResult::NoMacAddress, status, u.display.errorLine());
     return false;
   }
-  out.facts.macAddress = rec.macAddress;
+  out.facts.macAddress = state.before.macAddress;
   return true;
 }
 
 // Everything identification must know before the update may start: the unit is ours, its
 // user identification, MAC address and serial number are known. Each failure is reported.
-bool ExamineUnit(ProcedureContext& u, IdentificationOutcome& out) {
-  UpdateRecord& rec = u.rec;
-  if (!StartsWith(rec.identificationBefore, kVendorShortName)) {
+bool ExamineUnit(UpdateSession& u, IdentificationOutcome& out) {
+  UnitState& state = u.state;
+  if (!StartsWith(state.before.identification, kVendorShortName)) {
     ReportNotOurVendor(u);
     Ended(out, IdentificationResult::NotOurVendor);
     return false;
   }
   if (!ReadUnitValues(u, out)) return false;
 
-  const IdentificationFields fields = ParseIdentification(rec.identificationBefore);
-  rec.lastReply = fields.workingText;
+  const IdentificationFields fields = ParseIdentification(state.before.identification);
+  state.lastReply = fields.workingText;
   out.facts.firmwareDate = fields.dateDigits;
   if (!fields.hasSerialField) {
     CloseCalibrationLockAgain(u);
@@ -218,30 +219,30 @@ bool ExamineUnit(ProcedureContext& u, IdentificationOutcome& out) {
     Ended(out, IdentificationResult::NoSerialField, 0, u.display.errorLine());
     return false;
   }
-  rec.serialNumber = fields.serialNumber;
-  out.facts.serialNumber = rec.serialNumber;
+  state.before.serialNumber = fields.serialNumber;
+  out.facts.serialNumber = state.before.serialNumber;
   out.verdict = ReportFirmwareVerdict(u, fields.dateValue);
   Ended(out, IdentificationResult::Identified);
   return true;
 }
 
 // The identification query and what its answer leads to.
-IdentificationOutcome Identify(ProcedureContext& u) {
-  UpdateRecord& rec = u.rec;
+IdentificationOutcome Identify(UpdateSession& u) {
+  UnitState& state = u.state;
   IdentificationOutcome out;
   const std::int16_t status = SendCommand(u, "DIAG:IDN?");
   if (status != 0)
     return Ended(out, IdentificationResult::QueryFailed, status, u.display.errorLine());
-  out.facts.identification = rec.lastReply;
+  out.facts.identification = state.lastReply;
 
   // Once per unit and run: the same unit again, or an update under way, is left alone.
-  if (rec.stage != UpdateStage::None) return Ended(out, IdentificationResult::AlreadyIdentified);
-  if (!Contains(rec.lastReply, kVendorFullName))
+  if (state.stage != UpdateStage::None) return Ended(out, IdentificationResult::AlreadyIdentified);
+  if (!Contains(state.lastReply, kVendorFullName))
     return Ended(out, IdentificationResult::NotAVantrelUnit);
-  if (rec.identificationBefore == rec.lastReply)
+  if (state.before.identification == state.lastReply)
     return Ended(out, IdentificationResult::AlreadyIdentified);
-  rec.stage = UpdateStage::Identified;
-  rec.identificationBefore = rec.lastReply;
+  state.stage = UpdateStage::Identified;
+  state.before.identification = state.lastReply;
 
   if (ExamineUnit(u, out)) {
     u.display.presenter().setButtonEnabled(Presenter::Button::LdFlash, true);
@@ -249,8 +250,8 @@ IdentificationOutcome Identify(ProcedureContext& u) {
     return out;
   }
   // Only a completed identification counts: a new link identifies the unit again.
-  rec.stage = UpdateStage::None;
-  rec.identificationBefore.clear();
+  state.stage = UpdateStage::None;
+  state.before.identification.clear();
   return out;
 }
 
@@ -270,7 +271,7 @@ IdentificationResult FromLink(LinkResult result) {
 }
 }  // namespace
 
-IdentificationOutcome IdentifyUnit(ProcedureContext& u) {
+IdentificationOutcome IdentifyUnit(UpdateSession& u) {
   u.stepStarted(UpdateStep::Identification);
   const IdentificationOutcome out = Identify(u);
   u.stepEnded(UpdateStep::Identification, out.identified()
@@ -279,7 +280,7 @@ IdentificationOutcome IdentifyUnit(ProcedureContext& u) {
   return out;
 }
 
-IdentificationOutcome LinkAndIdentify(ProcedureContext& u, const std::string& address) {
+IdentificationOutcome LinkAndIdentify(UpdateSession& u, const std::string& address) {
   const LinkOutcome link = LinkToServer(u, address);
   if (link.linked()) return IdentifyUnit(u);
   IdentificationOutcome out;

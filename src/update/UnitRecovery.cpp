@@ -9,12 +9,12 @@ constexpr double kAfterSearchSeconds = 2.0;
 constexpr double kAfterFailedRelinkSeconds = 0.5;
 }  // namespace
 
-bool RediscoverUnit(ProcedureContext& u, int attempts) {
+bool RediscoverUnit(UpdateSession& u, int attempts) {
   int attempt = 1;
   for (; attempt <= attempts; ++attempt) {
     // Found when the search selected its one server and no status failed since.
     SearchForUnit(u);
-    if (!u.display.selectedServer().empty() && u.rec.lastStatus == 0) break;
+    if (!u.display.selectedServer().empty() && u.state.lastStatus == 0) break;
   }
   u.clock.pause(kAfterSearchSeconds);
 
@@ -30,7 +30,7 @@ bool RediscoverUnit(ProcedureContext& u, int attempts) {
   return found;
 }
 
-int RelinkUnit(ProcedureContext& u, int attempts, LinkOutcome& last) {
+int RelinkUnit(UpdateSession& u, int attempts, LinkOutcome& last) {
   int attempt = 1;
   for (; attempt <= attempts; ++attempt) {
     last = Relink(u);

@@ -3,23 +3,23 @@
 #include "link/DevCmd.h"
 #include "link/InterfaceLibrary.h"
 
-void ReleaseUnit(ProcedureContext& u) {
-  UpdateRecord& rec = u.rec;
+void ReleaseUnit(UpdateSession& u) {
+  UnitState& state = u.state;
   // A unit found locked was unlocked for the update; it leaves locked, as it came.
   bool lockAsFound = true;
-  if (rec.wasLocked) {
+  if (state.before.locked) {
     lockAsFound = SendCommand(u, "CAL:LOCK 1") == 0;
     lockAsFound = SendCommand(u, "*SAV 0") == 0 && lockAsFound;
   }
-  if (rec.deviceLinkId != 0) {
-    u.lib.destroy_link(rec.deviceLinkId);
-    rec.deviceLinkId = 0;
+  if (state.deviceLinkId != 0) {
+    u.lib.destroy_link(state.deviceLinkId);
+    state.deviceLinkId = 0;
   }
   u.lib.disconnectEth488();
   if (u.journal != nullptr) u.journal->released(lockAsFound);
 }
 
-void ExitProgram(ProcedureContext& u) {
+void ExitProgram(UpdateSession& u) {
   u.display.hideError();
   ReleaseUnit(u);
   u.display.presenter().endProgram();

@@ -26,86 +26,88 @@ bool SameMacAddress(const std::string& a, const std::string& b) {
 // What the unit must carry after the update, read from its identification string: the carried
 // revision and date and the serial number read at identification. Lines name what is wrong.
 std::vector<std::string> MissingFromIdentification(const IdentificationFields& fields,
-                                                   const UpdateRecord& rec) {
+                                                   const UnitState& state) {
   std::vector<std::string> missing;
   if (fields.revision != kCarriedRevision)
     missing.push_back(std::string("Revision is not ") + kCarriedRevision);
   if (fields.dateDigits != kCarriedFirmwareDate)
     missing.push_back(std::string("Firmware date is not ") + kCarriedFirmwareDate);
-  if (!fields.hasSerialField || fields.serialNumber != rec.serialNumber)
-    missing.push_back("Serial number is not " + rec.serialNumber);
+  if (!fields.hasSerialField || fields.serialNumber != state.before.serialNumber)
+    missing.push_back("Serial number is not " + state.before.serialNumber);
   return missing;
 }
 
 // A wrong answer: the error line, then what was expected and what came.
-StepOutcome Mismatch(ProcedureContext& u, const char* errorLine, const std::string& expected,
+StepOutcome Mismatch(UpdateSession& u, const char* errorLine, const std::string& expected,
                      const std::vector<std::string>& details = {}) {
   u.display.showError(errorLine);
   u.display.setProgress(expected);
-  u.display.addProgress("Instring$= " + u.rec.lastReply);
+  u.display.addProgress("Instring$= " + u.state.lastReply);
   for (const std::string& line : details) u.display.addProgress(line);
   return StepOutcome::Failure(0, u.display.errorLine());
 }
 
-StepOutcome CommandFailed(ProcedureContext& u, std::int16_t status) {
+StepOutcome CommandFailed(UpdateSession& u, std::int16_t status) {
   return StepOutcome::Failure(status, u.display.errorLine());
 }
 
-StepOutcome VerifyIdentification(ProcedureContext& u, UnitFacts& verified) {
-  UpdateRecord& rec = u.rec;
+StepOutcome VerifyIdentification(UpdateSession& u, UnitFacts& verified) {
+  UnitState& state = u.state;
   const std::int16_t status = SendCommand(u, "DIAG:IDN?");
   if (status != 0) return CommandFailed(u, status);
-  verified.identification = rec.lastReply;
-  const IdentificationFields fields = ParseIdentification(rec.lastReply);
+  verified.identification = state.lastReply;
+  const IdentificationFields fields = ParseIdentification(state.lastReply);
   if (fields.hasSerialField) verified.serialNumber = fields.serialNumber;
   verified.firmwareDate = fields.dateDigits;
 
-  const bool same = rec.lastReply == rec.identificationAfter;
+  const bool same = state.lastReply == state.identificationAfter;
   const std::vector<std::string> missing =
-      same ? MissingFromIdentification(fields, rec) : std::vector<std::string>();
+      same ? MissingFromIdentification(fields, state) : std::vector<std::string>();
   if (!same || !missing.empty())
-    return Mismatch(u, "IDN String not correct", "NewIDN$ = " + rec.identificationAfter, missing);
+    return Mismatch(u, "IDN String not correct", "NewIDN$ = " + state.identificationAfter, missing);
   return StepOutcome::Success();
 }
 
 // A failed read counts as a wrong address, whatever the library left in the buffer.
-StepOutcome VerifyMacAddress(ProcedureContext& u, UnitFacts& verified) {
-  UpdateRecord& rec = u.rec;
+StepOutcome VerifyMacAddress(UpdateSession& u, UnitFacts& verified) {
+  UnitState& state = u.state;
   std::string buffer = BlankBuffer(kMacTextLength);
   const std::int16_t status = LowWord(u.lib.mac_address(kMacRead, buffer));
-  rec.lastStatus = status;
+  state.lastStatus = status;
   if (status == 0) verified.macAddress = buffer;
-  if (status != 0 || !SameMacAddress(buffer, rec.macAddress)) {
+  if (status != 0 || !SameMacAddress(buffer, state.before.macAddress)) {
     const StepOutcome wrong =
-        Mismatch(u, "MAC Address not correct", "macaddr$ = " + rec.macAddress);
+        Mismatch(u, "MAC Address not correct", "macaddr$ = " + state.before.macAddress);
     return StepOutcome::Failure(status, wrong.errorLine);
   }
   return StepOutcome::Success();
 }
 
-StepOutcome VerifyUserIdentification(ProcedureContext& u, UnitFacts& verified) {
-  UpdateRecord& rec = u.rec;
-  if (!rec.hasUserIdentification) return StepOutcome::Success();
+StepOutcome VerifyUserIdentification(UpdateSession& u, UnitFacts& verified) {
+  UnitState& state = u.state;
+  if (!state.before.hasUserIdentification) return StepOutcome::Success();
   const std::int16_t status = SendCommand(u, "CAL:IDN?");
   if (status != 0) return CommandFailed(u, status);
   verified.hasUserIdentification = true;
-  verified.userIdentification = rec.lastReply;
-  if (rec.lastReply != rec.userIdentification)
-    return Mismatch(u, "User identification not correct", "userIDN$ = " + rec.userIdentification);
+  verified.userIdentification = state.lastReply;
+  if (state.lastReply != state.before.userIdentification)
+    return Mismatch(u, "User identification not correct",
+                    "userIDN$ = " + state.before.userIdentification);
   return StepOutcome::Success();
 }
 }  // namespace
 
-StepOutcome VerifyUnit(ProcedureContext& u, UnitFacts& verified) {
-  UpdateRecord& rec = u.rec;
+StepOutcome VerifyUnit(UpdateSession& u, UnitFacts& verified) {
+  UnitState& state = u.state;
   StepOutcome outcome = VerifyIdentification(u, verified);
   if (!outcome.succeeded) return outcome;
-  u.display.setServerResponse(rec.hasUserIdentification ? rec.userIdentification : rec.lastReply);
+  u.display.setServerResponse(state.before.hasUserIdentification ? state.before.userIdentification
+                                                                 : state.lastReply);
   outcome = VerifyMacAddress(u, verified);
   if (!outcome.succeeded) return outcome;
   outcome = VerifyUserIdentification(u, verified);
   if (!outcome.succeeded) return outcome;
-  u.display.addServerResponse("Mac Address = " + rec.macAddress);
+  u.display.addServerResponse("Mac Address = " + state.before.macAddress);
   u.display.refresh(Presenter::Box::ServerResponse);
   return StepOutcome::Success();
 }

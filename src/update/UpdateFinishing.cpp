@@ -30,15 +30,16 @@ std::string JoinedLines(const std::vector<std::string>& lines) {
 // The unit identification read gets the record's values: all of them on the new firmware,
 // which lost them in its first reboot; on the old firmware only where the unit's are blank.
 // The lock is closed again at the end when the record found it closed.
-void TakeRecordValues(UpdateRecord& rec, const UnitFacts& held, bool newFirmware) {
-  if (newFirmware || rec.serialNumber.empty()) rec.serialNumber = held.serialNumber;
-  if ((newFirmware || rec.macAddress.empty()) && !held.macAddress.empty())
-    rec.macAddress = held.macAddress;
-  if ((newFirmware || !rec.hasUserIdentification) && held.hasUserIdentification) {
-    rec.hasUserIdentification = true;
-    rec.userIdentification = held.userIdentification;
+void TakeRecordValues(UnitState& state, const UnitFacts& held, bool newFirmware) {
+  if (newFirmware || state.before.serialNumber.empty())
+    state.before.serialNumber = held.serialNumber;
+  if ((newFirmware || state.before.macAddress.empty()) && !held.macAddress.empty())
+    state.before.macAddress = held.macAddress;
+  if ((newFirmware || !state.before.hasUserIdentification) && held.hasUserIdentification) {
+    state.before.hasUserIdentification = true;
+    state.before.userIdentification = held.userIdentification;
   }
-  rec.wasLocked = rec.wasLocked || held.locked;
+  state.before.locked = state.before.locked || held.locked;
 }
 }  // namespace
 
@@ -51,7 +52,7 @@ std::string StepReachedText(const std::optional<UpdateStep>& step) {
 }
 
 std::vector<std::string> UnfinishedUpdateLines(const UnfinishedUpdate& record) {
-  const UnitFacts& unit = record.facts.unit;
+  const UnitFacts& unit = record.facts;
   return {"An update of this unit was cut on " + record.startedAt + " in " +
               StepReachedText(record.stepReached) + ", on bench " + record.bench + ".",
           "Serial number: " + ShownOrBlank(unit.serialNumber),
@@ -61,14 +62,14 @@ std::vector<std::string> UnfinishedUpdateLines(const UnfinishedUpdate& record) {
 }
 
 std::string UnfinishedUpdateSummary(const UnfinishedUpdate& record) {
-  const UnitFacts& unit = record.facts.unit;
+  const UnitFacts& unit = record.facts;
   return record.startedAt + "  " + StepReachedText(record.stepReached) + "  serial " +
          ShownOrBlank(unit.serialNumber) + "  MAC " + ShownOrBlank(unit.macAddress) +
          "  user identification " + UserIdentificationText(unit) + "  " +
          (unit.locked ? "locked" : "unlocked");
 }
 
-std::optional<UnfinishedUpdate> ChooseUpdateToFinish(ProcedureContext& u,
+std::optional<UnfinishedUpdate> ChooseUpdateToFinish(UpdateSession& u,
                                                      const std::vector<UnfinishedUpdate>& fitting) {
   Presenter& presenter = u.display.presenter();
   if (fitting.size() == 1) {
@@ -86,7 +87,7 @@ std::optional<UnfinishedUpdate> ChooseUpdateToFinish(ProcedureContext& u,
   return fitting[static_cast<std::size_t>(chosen)];
 }
 
-UpdateOutcome FinishUpdate(ProcedureContext& u, const IdentificationOutcome& identified,
+UpdateOutcome FinishUpdate(UpdateSession& u, const IdentificationOutcome& identified,
                            const UnfinishedUpdate& record) {
   UpdateOutcome out;
   out.result = UpdateResult::Declined;
@@ -103,6 +104,6 @@ UpdateOutcome FinishUpdate(ProcedureContext& u, const IdentificationOutcome& ide
     return out;
   }
   const bool newFirmware = identified.verdict == FirmwareVerdict::Current;
-  TakeRecordValues(u.rec, record.facts.unit, newFirmware);
+  TakeRecordValues(u.state, record.facts, newFirmware);
   return newFirmware ? FinishFromWriteBack(u) : UpdateUnit(u);
 }

@@ -39,7 +39,7 @@ const Reboot kRebootAfterWriteBack{"Revision updated - Rebooting now", kSearches
 // a failure inside a procedure that reports its own steps (the images) is named.
 class StepTracker : public StepObserver {
  public:
-  explicit StepTracker(ProcedureContext& u) : u_(u), outer_(u.observer) { u_.observer = this; }
+  explicit StepTracker(UpdateSession& u) : u_(u), outer_(u.observer) { u_.observer = this; }
   ~StepTracker() override { u_.observer = outer_; }
   StepTracker(const StepTracker&) = delete;
   StepTracker& operator=(const StepTracker&) = delete;
@@ -55,21 +55,21 @@ class StepTracker : public StepObserver {
   }
 
  private:
-  ProcedureContext& u_;
+  UpdateSession& u_;
   StepObserver* outer_;
   UpdateStep current_ = UpdateStep::BootSector;
 };
 
 // Runs one named step, its start and end reported.
 template <typename Body>
-StepOutcome RunStep(ProcedureContext& u, UpdateStep step, Body body) {
+StepOutcome RunStep(UpdateSession& u, UpdateStep step, Body body) {
   u.stepStarted(step);
   const StepOutcome outcome = body();
   u.stepEnded(step, outcome);
   return outcome;
 }
 
-bool ConfirmUpdate(ProcedureContext& u) {
+bool ConfirmUpdate(UpdateSession& u) {
   const std::string text = std::string("This process will replace all ") + kModelNumber +
                            " program files.  Any interruption or power failure during the "
                            "process may damage your unit";
@@ -77,7 +77,7 @@ bool ConfirmUpdate(ProcedureContext& u) {
          Presenter::Answer::Ok;
 }
 
-bool WantsWebPages(ProcedureContext& u) {
+bool WantsWebPages(UpdateSession& u) {
   return u.display.presenter().ask(
              "Reload standard HTML pages required for Raw Socket. This will overwrite any custom "
              "HTML pages.  Reload now?",
@@ -87,7 +87,7 @@ bool WantsWebPages(ProcedureContext& u) {
 // Tells the unit to reboot onto what was saved, waits for it, finds it and relinks. A failed
 // reboot command (already shown in the error box) ends it: the unit is not running the new
 // firmware, so going on could only end in a verification that passes on the old one.
-StepOutcome RebootAndRelink(ProcedureContext& u, const Reboot& reboot) {
+StepOutcome RebootAndRelink(UpdateSession& u, const Reboot& reboot) {
   const StepOutcome started = StartReboot(u);
   if (!started.succeeded) return started;
   u.display.setProgress(reboot.announcement);
@@ -118,13 +118,13 @@ bool Failed(UpdateOutcome& out, const StepTracker& steps, const StepOutcome& fai
 
 // From the images to the first save: until the unit reboots it runs its old firmware with all
 // its values. A failed web page load does not stop the update; its line is kept in `out`.
-bool WriteNewFirmware(ProcedureContext& u, const StepTracker& steps, UpdateOutcome& out) {
+bool WriteNewFirmware(UpdateSession& u, const StepTracker& steps, UpdateOutcome& out) {
   std::string problem;
   if (!HoldBeforeUpdate(u, problem)) {
     ReportNoJournal(u, problem);
     return Failed(out, steps, StepOutcome::Failure(0, u.display.errorLine()));
   }
-  u.rec.stage = UpdateStage::None;
+  u.state.stage = UpdateStage::None;
   out.unitChanged = true;  // the first image is written at once
   const StepOutcome images = WriteFirmwareImages(u);
   if (!images.succeeded) return Failed(out, steps, images);
@@ -140,7 +140,7 @@ bool WriteNewFirmware(ProcedureContext& u, const StepTracker& steps, UpdateOutco
 
 // From the write-back to the final check, on a unit that runs the new firmware. True when the
 // unit was verified.
-bool WriteBackAndVerify(ProcedureContext& u, const StepTracker& steps, UpdateOutcome& out) {
+bool WriteBackAndVerify(UpdateSession& u, const StepTracker& steps, UpdateOutcome& out) {
   WriteBackOutcome writeBack;
   RunStep(u, UpdateStep::WriteBack, [&] {
     writeBack = WriteBackUnitValues(u);
@@ -150,7 +150,7 @@ bool WriteBackAndVerify(ProcedureContext& u, const StepTracker& steps, UpdateOut
 
   // Until the second save the unit may restart without what the write-back gave it.
   StepOutcome outcome = RunStep(u, UpdateStep::SecondSave, [&] { return SaveChanges(u); });
-  if (!outcome.succeeded) return Failed(out, steps, outcome, ValuesAtRisk(u.rec));
+  if (!outcome.succeeded) return Failed(out, steps, outcome, ValuesAtRisk(u.state.before));
   outcome = RunStep(u, UpdateStep::SecondRebootAndRelink,
                     [&] { return RebootAndRelink(u, kRebootAfterWriteBack); });
   if (!outcome.succeeded) return Failed(out, steps, outcome);
@@ -160,18 +160,18 @@ bool WriteBackAndVerify(ProcedureContext& u, const StepTracker& steps, UpdateOut
 }
 
 // From the first reboot to the final check. True when the unit was verified.
-bool RestoreAndVerify(ProcedureContext& u, const StepTracker& steps, UpdateOutcome& out) {
+bool RestoreAndVerify(UpdateSession& u, const StepTracker& steps, UpdateOutcome& out) {
   // From the reboot command on, the unit may come back without its values until the
   // write-back gave them back.
   const StepOutcome outcome = RunStep(u, UpdateStep::RebootAndRelink,
                                       [&] { return RebootAndRelink(u, kRebootAfterFlash); });
-  if (!outcome.succeeded) return Failed(out, steps, outcome, ValuesAtRisk(u.rec));
+  if (!outcome.succeeded) return Failed(out, steps, outcome, ValuesAtRisk(u.state.before));
   return WriteBackAndVerify(u, steps, out);
 }
 
 // The pages' error line comes back into the error box. After a verified update the operator
 // may leave; after another failure its own error line stays and the pages are only mentioned.
-void ReportPagesNotLoaded(ProcedureContext& u, const std::string& pageError, bool verified) {
+void ReportPagesNotLoaded(UpdateSession& u, const std::string& pageError, bool verified) {
   const std::string line = "The standard HTML pages were not loaded into flash.";
   if (!verified) {
     u.display.addProgress(line);
@@ -184,7 +184,7 @@ void ReportPagesNotLoaded(ProcedureContext& u, const std::string& pageError, boo
 
 // A failed update ends with one line that says so, whether the unit may be switched off and
 // what to do next; the error line stays.
-void ReportEnd(ProcedureContext& u, const UpdateOutcome& out) {
+void ReportEnd(UpdateSession& u, const UpdateOutcome& out) {
   if (!out.webPagesErrorLine.empty()) {
     ReportPagesNotLoaded(u, out.webPagesErrorLine, out.verified());
   } else if (out.verified()) {
@@ -200,7 +200,7 @@ void ReportEnd(ProcedureContext& u, const UpdateOutcome& out) {
 
 // Nothing is written until all three image files are known to be good: the first file that is
 // not ends the update before it starts, its line naming the file.
-bool ImagesReady(ProcedureContext& u, UpdateOutcome& out) {
+bool ImagesReady(UpdateSession& u, UpdateOutcome& out) {
   for (const ImageCheck& image : CheckFlashImages(u.imageFolder)) {
     if (image.ready()) continue;
     out.result = UpdateResult::ImagesNotReady;
@@ -213,41 +213,41 @@ bool ImagesReady(ProcedureContext& u, UpdateOutcome& out) {
   return true;
 }
 
-void Verified(ProcedureContext& u, const StepTracker& steps, UpdateOutcome& out) {
+void Verified(UpdateSession& u, const StepTracker& steps, UpdateOutcome& out) {
   out.result = out.webPagesErrorLine.empty() ? UpdateResult::Verified
                                              : UpdateResult::VerifiedWithoutWebPages;
   out.step = steps.current();
   // The write-back closed a lock found closed again, and the unit took it.
-  out.after.locked = u.rec.wasLocked;
+  out.after.locked = u.state.before.locked;
 }
 
-void RunUpdate(ProcedureContext& u, UpdateOutcome& out) {
+void RunUpdate(UpdateSession& u, UpdateOutcome& out) {
   StepTracker steps(u);
   if (!WriteNewFirmware(u, steps, out) || !RestoreAndVerify(u, steps, out)) return;
   Verified(u, steps, out);
 }
 
-void WarnNotToExit(ProcedureContext& u) {
+void WarnNotToExit(UpdateSession& u) {
   u.display.setProgress("Warning - Do not Exit this program until told to do so");
   u.display.refresh(Presenter::Box::Progress);
   u.display.beep();
 }
 
 // The end as the operator sees it, and as the journal keeps it.
-void EndUpdate(ProcedureContext& u, UpdateOutcome& out) {
+void EndUpdate(UpdateSession& u, UpdateOutcome& out) {
   ReportEnd(u, out);
   // Linking again identifies the unit again, which offers to finish the update from the
   // journal, as the closing line says.
   if (out.result == UpdateResult::Failed && out.step >= UpdateStep::RebootAndRelink &&
       u.journal != nullptr) {
-    u.rec.stage = UpdateStage::None;
+    u.state.stage = UpdateStage::None;
   }
-  if (out.verified()) u.rec.hasUserIdentification = false;
+  if (out.verified()) u.state.before.hasUserIdentification = false;
   if (u.journal != nullptr) u.journal->close(out);
 }
 }  // namespace
 
-UpdateOutcome UpdateUnit(ProcedureContext& u) {
+UpdateOutcome UpdateUnit(UpdateSession& u) {
   UpdateOutcome out;
   if (!ImagesReady(u, out)) return out;
   if (!ConfirmFirmwareChoice(u) || !ConfirmUpdate(u)) {
@@ -260,7 +260,7 @@ UpdateOutcome UpdateUnit(ProcedureContext& u) {
   return out;
 }
 
-UpdateOutcome FinishFromWriteBack(ProcedureContext& u) {
+UpdateOutcome FinishFromWriteBack(UpdateSession& u) {
   UpdateOutcome out;
   WarnNotToExit(u);
   out.unitChanged = true;  // the write-back starts at once

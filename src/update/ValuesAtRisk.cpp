@@ -2,12 +2,12 @@
 
 #include "RestoreByHand.h"
 
-std::vector<ValueToRestore> ValuesAtRisk(const UpdateRecord& rec) {
+std::vector<ValueToRestore> ValuesAtRisk(const UnitFacts& before) {
   std::vector<ValueToRestore> values;
-  if (!rec.serialNumber.empty()) values.push_back({kSerialNumberValue, rec.serialNumber});
-  values.push_back({kMacAddressValue, rec.macAddress});
-  if (rec.hasUserIdentification)
-    values.push_back({kUserIdentificationValue, rec.userIdentification});
-  if (rec.wasLocked) values.push_back({kCalibrationLockValue, kLockedValue});
+  if (!before.serialNumber.empty()) values.push_back({kSerialNumberValue, before.serialNumber});
+  values.push_back({kMacAddressValue, before.macAddress});
+  if (before.hasUserIdentification)
+    values.push_back({kUserIdentificationValue, before.userIdentification});
+  if (before.locked) values.push_back({kCalibrationLockValue, kLockedValue});
   return values;
 }

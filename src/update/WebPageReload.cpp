@@ -20,7 +20,7 @@ std::string WebPageList() {
   return list;
 }
 
-StepOutcome ReloadWebPages(ProcedureContext& u) {
+StepOutcome ReloadWebPages(UpdateSession& u) {
   OperatorDisplay& display = u.display;
   display.setProgress("UUT Firmware sucessfully programmed - starting HTML file load.");
   display.refresh(Presenter::Box::Progress);
@@ -30,7 +30,7 @@ StepOutcome ReloadWebPages(ProcedureContext& u) {
 
   std::string pageList = WebPageList();
   const std::int16_t status = LowWord(u.lib.flash_webservice(pageList));
-  u.rec.lastStatus = status;
+  u.state.lastStatus = status;
   if (status != 0) {
     display.setProgress("");
     display.showError("Webservice flash save error" + NumberText(status) + " - Retry.");
@@ -40,6 +40,6 @@ StepOutcome ReloadWebPages(ProcedureContext& u) {
   display.setProgress("Factory HTML pages sucessfully loaded into flash.");
   display.refresh(Presenter::Box::Progress);
   u.clock.pause(kSettleSeconds);
-  u.rec.stage = UpdateStage::Flashed;
+  u.state.stage = UpdateStage::Flashed;
   return StepOutcome::Success();
 }

@@ -61,7 +61,7 @@ TEST_F(ProcedureEventsTest, EachEventRunsItsProcedure) {
     lib.clearCalls();
     ui.messages.clear();
     ui.helpShown.clear();
-    rec.deviceLinkId = 7;  // an idle command link, for the keep-alive
+    state.deviceLinkId = 7;  // an idle command link, for the keep-alive
     u.traffic.sinceTick = false;
     c.handle(events);
     c.expect();

@@ -14,11 +14,11 @@ TEST_F(InitialStateTest, LoadStepFillsTheLinesAndStartsWithAFreshRecord) {
   EXPECT_EQ(control<QLineEdit>("txtRev")->text(), "Revised 09-04-2018");
   EXPECT_EQ(progressBox()->toPlainText(), "");
   EXPECT_EQ(control<QLineEdit>("txtError")->text(), "");
-  const ProcedureContext& u = window->procedureContext();
+  const UpdateSession& u = window->procedureContext();
   EXPECT_EQ(u.display.progress(), "");
   EXPECT_EQ(u.display.errorLine(), "");
-  EXPECT_EQ(u.rec.deviceLinkId, 0);
-  EXPECT_EQ(u.rec.stage, UpdateStage::None);
+  EXPECT_EQ(u.state.deviceLinkId, 0);
+  EXPECT_EQ(u.state.stage, UpdateStage::None);
   EXPECT_FALSE(u.traffic.sinceTick);
 }
 

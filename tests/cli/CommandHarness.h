@@ -172,7 +172,7 @@ class CommandHarness {
   TerminalPresenter presenter{out, log, setup_.answers, prompt, interruption};
   TerminalSteps steps{log, out};
   ShortWaitClock clock;
-  ProcedureContext u{shownThrough(), library, clock};
+  UpdateSession u{shownThrough(), library, clock};
   CliOptions options;
   CliRun cliRun{options, u, out, log, interruption, [] {}, {}, false, nullptr};
 };

@@ -19,19 +19,19 @@ HistoryEntry Entry(const std::string& result, bool finished, bool after) {
   entry.utcOffsetSeconds = 7200;
   entry.bench = "bench-4";
   entry.address = "192.168.0.254";
-  entry.before.unit.identification = kOldIdn;
-  entry.before.unit.serialNumber = "7654321";
-  entry.before.unit.macAddress = "00-0D-3F-12-34-56";
-  entry.before.unit.hasUserIdentification = true;
-  entry.before.unit.userIdentification =
+  entry.before.identification = kOldIdn;
+  entry.before.serialNumber = "7654321";
+  entry.before.macAddress = "00-0D-3F-12-34-56";
+  entry.before.hasUserIdentification = true;
+  entry.before.userIdentification =
       "Pr\xfc"
       "fplatz \"3\", left";
-  entry.before.unit.locked = true;
+  entry.before.locked = true;
   entry.finished = finished;
   entry.result = result;
   entry.stepReached = after ? UpdateStep::Verification : UpdateStep::RebootAndRelink;
   if (after) {
-    UnitFacts facts = entry.before.unit;
+    UnitFacts facts = entry.before;
     facts.identification = kNewIdn;
     entry.after = facts;
   }
@@ -78,7 +78,7 @@ TEST(HistoryFormats, CsvQuotesWhatNeedsQuotingAndIsUtf8) {
 
 TEST(HistoryFormats, JsonCarriesEveryFieldWithUnknownsAsNull) {
   HistoryEntry cut = Entry("", false, false);
-  cut.before.unit.hasUserIdentification = false;
+  cut.before.hasUserIdentification = false;
   const QJsonArray array =
       QJsonDocument::fromJson(HistoryJson({Entry("updated and verified", true, true), cut}))
           .array();

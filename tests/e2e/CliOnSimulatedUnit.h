@@ -71,7 +71,7 @@ class CliOnSimulatedUnit {
   TerminalPresenter presenter_{output_, log_, {true, false, false, false}, prompt_, interruption_};
   TerminalSteps steps_{log_, output_};
   HookedSteps hook_;
-  ProcedureContext u_;
+  UpdateSession u_;
   CliOptions options_;
   CliRun run_{options_, u_, output_, log_, interruption_, [] {}, {}, false, nullptr};
 };

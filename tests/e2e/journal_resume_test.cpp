@@ -93,13 +93,13 @@ class JournalResume : public UpdateOnSimulatedUnit {
   // An update cut in its first reboot, left in the journal as a killed program leaves it.
   void leaveCutUpdate(const std::string& serial) {
     SqliteJournal cut(dir.path(), QString());
-    HeldFacts facts;
-    facts.unit.identification = "Vantrel Electronics, 6210, " + serial + ", Rev 00.06 Ver 18.03.15";
-    facts.unit.serialNumber = serial;
-    facts.unit.macAddress = "00-0D-3F-12-34-" + serial.substr(0, 2);
-    facts.unit.hasUserIdentification = true;
-    facts.unit.userIdentification = "Line " + serial.substr(0, 1);
-    facts.unit.locked = true;
+    UnitFacts facts;
+    facts.identification = "Vantrel Electronics, 6210, " + serial + ", Rev 00.06 Ver 18.03.15";
+    facts.serialNumber = serial;
+    facts.macAddress = "00-0D-3F-12-34-" + serial.substr(0, 2);
+    facts.hasUserIdentification = true;
+    facts.userIdentification = "Line " + serial.substr(0, 1);
+    facts.locked = true;
     std::string problem;
     ASSERT_TRUE(cut.hold(facts, problem)) << problem;
     cut.stepStarted(UpdateStep::RebootAndRelink);

@@ -116,7 +116,7 @@ class TickCountingEvents : public WindowEvents {
 
 // What the update knows and has shown at one moment.
 struct UpdateSnapshot {
-  UpdateRecord rec;
+  UnitState state;
   std::string progress;
   std::string errorLine;
   bool errorShown = false;
@@ -124,8 +124,8 @@ struct UpdateSnapshot {
   std::string selectedServer;
 };
 
-UpdateSnapshot StateOf(const ProcedureContext& u) {
-  return {u.rec,
+UpdateSnapshot StateOf(const UpdateSession& u) {
+  return {u.state,
           u.display.progress(),
           u.display.errorLine(),
           u.display.errorShown(),
@@ -134,17 +134,17 @@ UpdateSnapshot StateOf(const ProcedureContext& u) {
 }
 
 void ExpectSameState(const UpdateSnapshot& a, const UpdateSnapshot& b) {
-  EXPECT_EQ(a.rec.deviceLinkId, b.rec.deviceLinkId);
-  EXPECT_EQ(a.rec.lastReply, b.rec.lastReply);
-  EXPECT_EQ(a.rec.lastStatus, b.rec.lastStatus);
-  EXPECT_EQ(a.rec.stage, b.rec.stage);
-  EXPECT_EQ(a.rec.identificationBefore, b.rec.identificationBefore);
-  EXPECT_EQ(a.rec.identificationAfter, b.rec.identificationAfter);
-  EXPECT_EQ(a.rec.serialNumber, b.rec.serialNumber);
-  EXPECT_EQ(a.rec.macAddress, b.rec.macAddress);
-  EXPECT_EQ(a.rec.hasUserIdentification, b.rec.hasUserIdentification);
-  EXPECT_EQ(a.rec.userIdentification, b.rec.userIdentification);
-  EXPECT_EQ(a.rec.wasLocked, b.rec.wasLocked);
+  EXPECT_EQ(a.state.deviceLinkId, b.state.deviceLinkId);
+  EXPECT_EQ(a.state.lastReply, b.state.lastReply);
+  EXPECT_EQ(a.state.lastStatus, b.state.lastStatus);
+  EXPECT_EQ(a.state.stage, b.state.stage);
+  EXPECT_EQ(a.state.before.identification, b.state.before.identification);
+  EXPECT_EQ(a.state.identificationAfter, b.state.identificationAfter);
+  EXPECT_EQ(a.state.before.serialNumber, b.state.before.serialNumber);
+  EXPECT_EQ(a.state.before.macAddress, b.state.before.macAddress);
+  EXPECT_EQ(a.state.before.hasUserIdentification, b.state.before.hasUserIdentification);
+  EXPECT_EQ(a.state.before.userIdentification, b.state.before.userIdentification);
+  EXPECT_EQ(a.state.before.locked, b.state.before.locked);
   EXPECT_EQ(a.progress, b.progress);
   EXPECT_EQ(a.errorLine, b.errorLine);
   EXPECT_EQ(a.errorShown, b.errorShown);

@@ -13,17 +13,17 @@ class JournalFolder : public ::testing::Test {
  protected:
   QString folder() const { return dir_.path(); }
 
-  static HeldFacts Facts(const std::string& serial, bool locked = true) {
-    HeldFacts facts;
-    facts.unit.identification = "Vantrel Electronics, 6210, " + serial + ", Rev 00.06 Ver 18.03.15";
-    facts.unit.serialNumber = serial;
-    facts.unit.macAddress = "00-0D-3F-12-34-56";
-    facts.unit.hasUserIdentification = true;
-    facts.unit.userIdentification =
+  static UnitFacts Facts(const std::string& serial, bool locked = true) {
+    UnitFacts facts;
+    facts.identification = "Vantrel Electronics, 6210, " + serial + ", Rev 00.06 Ver 18.03.15";
+    facts.serialNumber = serial;
+    facts.macAddress = "00-0D-3F-12-34-56";
+    facts.hasUserIdentification = true;
+    facts.userIdentification =
         "Pr\xfc"
         "fplatz 3";  // one byte, 0xFC, as the unit has it
-    facts.unit.locked = locked;
-    facts.unit.firmwareDate = "180315";
+    facts.locked = locked;
+    facts.firmwareDate = "180315";
     facts.calibrationDate = "2024-05-02";
     facts.address = "192.168.0.254";
     return facts;
@@ -37,7 +37,7 @@ class JournalFolder : public ::testing::Test {
   }
 
   // An update of `facts` run through `steps`, ended with `result` unless `cut`.
-  static void Run(SqliteJournal& journal, const HeldFacts& facts,
+  static void Run(SqliteJournal& journal, const UnitFacts& facts,
                   const std::vector<UpdateStep>& steps, UpdateResult result, bool cut = false) {
     std::string problem;
     ASSERT_TRUE(journal.hold(facts, problem)) << problem;

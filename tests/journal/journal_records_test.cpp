@@ -26,13 +26,13 @@ TEST_F(JournalRecords, WhatIsHeldIsOnDiskBeforeTheCallReturns) {
   const std::vector<HistoryEntry> entries = history();
   ASSERT_EQ(entries.size(), 1u);
   const HistoryEntry& entry = entries.front();
-  EXPECT_EQ(entry.before.unit.identification, Facts("7654321").unit.identification);
-  EXPECT_EQ(entry.before.unit.serialNumber, "7654321");
-  EXPECT_EQ(entry.before.unit.macAddress, "00-0D-3F-12-34-56");
-  EXPECT_EQ(entry.before.unit.userIdentification,
+  EXPECT_EQ(entry.before.identification, Facts("7654321").identification);
+  EXPECT_EQ(entry.before.serialNumber, "7654321");
+  EXPECT_EQ(entry.before.macAddress, "00-0D-3F-12-34-56");
+  EXPECT_EQ(entry.before.userIdentification,
             "Pr\xfc"
             "fplatz 3");
-  EXPECT_TRUE(entry.before.unit.locked);
+  EXPECT_TRUE(entry.before.locked);
   EXPECT_EQ(entry.before.calibrationDate, "2024-05-02");
   EXPECT_EQ(entry.address, "192.168.0.254");
   EXPECT_FALSE(entry.bench.empty());
@@ -93,7 +93,7 @@ TEST_F(JournalRecords, UnfinishedWhileSomethingIsOwedToTheUnit) {
     const std::vector<UnfinishedUpdate> open = next.unfinished();
     ASSERT_EQ(open.size(), c.unfinished ? 1u : 0u);
     if (c.unfinished) {
-      EXPECT_EQ(open.front().facts.unit.serialNumber, "7654321");
+      EXPECT_EQ(open.front().facts.serialNumber, "7654321");
       EXPECT_EQ(open.front().stepReached, c.reached);
     }
   }
@@ -121,8 +121,8 @@ TEST_F(JournalRecords, FinishingKeepsTheRecordsFactsAndEndsIt) {
   ASSERT_EQ(journal.unfinished().size(), 1u);
   id = journal.unfinished().front().id;
   // The blank unit's identification makes a record of its own first; it gives way.
-  HeldFacts blank = Facts("");
-  blank.unit.hasUserIdentification = false;
+  UnitFacts blank = Facts("");
+  blank.hasUserIdentification = false;
   std::string problem;
   ASSERT_TRUE(journal.hold(blank, problem)) << problem;
   ASSERT_TRUE(journal.resume(id, problem)) << problem;
@@ -133,7 +133,7 @@ TEST_F(JournalRecords, FinishingKeepsTheRecordsFactsAndEndsIt) {
     journal.stepEnded(step, StepOutcome::Success());
   }
   UpdateOutcome verified = Outcome(UpdateResult::Verified, UpdateStep::Verification);
-  verified.after = Facts("7654321").unit;
+  verified.after = Facts("7654321");
   verified.after.identification = "Vantrel Electronics, 6210, 7654321, Rev 00.07 Ver 18.08.31";
   journal.close(verified);
 
@@ -142,7 +142,7 @@ TEST_F(JournalRecords, FinishingKeepsTheRecordsFactsAndEndsIt) {
   EXPECT_EQ(entries.front().id, id);
   EXPECT_TRUE(entries.front().finished);
   EXPECT_EQ(entries.front().result, "updated and verified");
-  EXPECT_EQ(entries.front().before.unit.serialNumber, "7654321");
+  EXPECT_EQ(entries.front().before.serialNumber, "7654321");
   ASSERT_TRUE(entries.front().after);
   EXPECT_EQ(entries.front().after->identification, verified.after.identification);
   EXPECT_TRUE(journal.unfinished().empty());
@@ -158,7 +158,7 @@ TEST_F(JournalRecords, HistoryIsNewestFirstAndFiltersBySerialNumber) {
   ASSERT_EQ(all.size(), 3u);
   EXPECT_GT(all[0].startedMs, all[1].startedMs);
   EXPECT_GT(all[1].startedMs, all[2].startedMs);
-  EXPECT_EQ(all[1].before.unit.serialNumber, "7654321");
+  EXPECT_EQ(all[1].before.serialNumber, "7654321");
   const std::vector<HistoryEntry> one = history(std::string("1111111"));
   ASSERT_EQ(one.size(), 2u);
   EXPECT_EQ(one[0].id, all[0].id);
@@ -173,9 +173,9 @@ TEST_F(JournalRecords, HistoryReadsTheSameThroughEitherInterface) {
     SqliteJournal journal(folder(), QString());
     Run(journal, Facts("1111111", false), StepsUpTo(UpdateStep::Verification),
         UpdateResult::Verified);
-    HeldFacts noUser = Facts("7654321");
-    noUser.unit.hasUserIdentification = false;
-    noUser.unit.userIdentification.clear();
+    UnitFacts noUser = Facts("7654321");
+    noUser.hasUserIdentification = false;
+    noUser.userIdentification.clear();
     Run(journal, noUser, StepsUpTo(UpdateStep::WriteBack), UpdateResult::Failed, true);
   }
   const std::vector<HistoryEntry> direct = history();
@@ -198,15 +198,15 @@ TEST_F(JournalRecords, HistoryReadsTheSameThroughEitherInterface) {
     const HistoryEntry& b = portable[i];
     EXPECT_EQ(a.id, b.id);
     EXPECT_EQ(a.startedMs, b.startedMs);
-    EXPECT_EQ(a.before.unit.userIdentification, b.before.unit.userIdentification);
-    EXPECT_EQ(a.before.unit.hasUserIdentification, b.before.unit.hasUserIdentification);
+    EXPECT_EQ(a.before.userIdentification, b.before.userIdentification);
+    EXPECT_EQ(a.before.hasUserIdentification, b.before.hasUserIdentification);
     EXPECT_EQ(a.after.has_value(), b.after.has_value());
     EXPECT_EQ(a.stepReached, b.stepReached);
     EXPECT_EQ((std::tie(a.bench, a.address, a.result, a.finished, a.endedMs, a.imageChecksums)),
               (std::tie(b.bench, b.address, b.result, b.finished, b.endedMs, b.imageChecksums)));
   }
-  EXPECT_FALSE(direct[0].before.unit.hasUserIdentification);
-  EXPECT_EQ(direct[1].before.unit.userIdentification,
+  EXPECT_FALSE(direct[0].before.hasUserIdentification);
+  EXPECT_EQ(direct[1].before.userIdentification,
             "Pr\xfc"
             "fplatz 3");
 }

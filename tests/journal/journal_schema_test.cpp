@@ -67,7 +67,7 @@ TEST_F(JournalSchema, OlderJournalIsUpgradedInPlaceAndKeepsItsRecords) {
   ASSERT_EQ(open.size(), 1u);
   EXPECT_EQ(open.front().id, "old-1");
   EXPECT_EQ(open.front().startedAt, "2023-11-14 23:13");
-  EXPECT_EQ(open.front().facts.unit.userIdentification, "Line 3");
+  EXPECT_EQ(open.front().facts.userIdentification, "Line 3");
   EXPECT_EQ(open.front().stepReached, UpdateStep::RebootAndRelink);
   // A shop's database has never seen what an older program kept.
   EXPECT_EQ(numberOnFile(QStringLiteral("SELECT count(*) FROM update_records WHERE id = 'old-1' "

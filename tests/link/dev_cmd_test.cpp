@@ -8,7 +8,7 @@ namespace {
 
 class DevCmdTest : public UpdaterFixture {
  protected:
-  DevCmdTest() { rec.deviceLinkId = 7; }
+  DevCmdTest() { state.deviceLinkId = 7; }
 };
 
 TEST_F(DevCmdTest, QueryWritesWithLineFeedThenReadsIntoBlankBuffer) {
@@ -20,8 +20,8 @@ TEST_F(DevCmdTest, QueryWritesWithLineFeedThenReadsIntoBlankBuffer) {
                                  "device_write(7, 8, DIAG:IDN?\n)",
                                  "device_read(7, 128, " + blank + ", 100, 10)",
                              }));
-  EXPECT_EQ(rec.lastReply, "ABC");
-  EXPECT_EQ(rec.lastStatus, 0);
+  EXPECT_EQ(state.lastReply, "ABC");
+  EXPECT_EQ(state.lastStatus, 0);
   EXPECT_TRUE(u.traffic.sinceTick);
 }
 
@@ -34,7 +34,7 @@ TEST_F(DevCmdTest, ReplyIsTrimmedOfTrailingSpacesThenCutAtFirstLineFeed) {
                        Case{"one\ntwo\n", "one"}, Case{"", ""}}) {
     lib.scriptReply(c.written);
     SendCommand(u, "CAL:LOCK?");
-    EXPECT_EQ(rec.lastReply, c.reply) << '"' << c.written << '"';
+    EXPECT_EQ(state.lastReply, c.reply) << '"' << c.written << '"';
   }
 }
 
@@ -44,14 +44,14 @@ TEST_F(DevCmdTest, ReadRestartsFromBlankBufferAfterAnEarlierReply) {
   lib.scriptReply("1\n");
   SendCommand(u, "CAL:LOCK?");
   EXPECT_EQ(lib.calls().back().args[2], std::string(100, ' '));
-  EXPECT_EQ(rec.lastReply, "1");
+  EXPECT_EQ(state.lastReply, "1");
 }
 
 TEST_F(DevCmdTest, CommandWithoutQuestionMarkIsOnlyWritten) {
-  rec.lastReply = "previous";
+  state.lastReply = "previous";
   EXPECT_EQ(SendCommand(u, "CAL:LOCK 0"), 0);
   EXPECT_EQ(lib.callTexts(), std::vector<std::string>{"device_write(7, 8, CAL:LOCK 0\n)"});
-  EXPECT_EQ(rec.lastReply, "previous");
+  EXPECT_EQ(state.lastReply, "previous");
   EXPECT_TRUE(u.traffic.sinceTick);
 }
 
@@ -78,28 +78,28 @@ TEST_F(DevCmdTest, EveryByteValueSurvivesAReadAndAWriteBack) {
     lib = FakeLibrary{};
     lib.scriptReply("<" + byte + ">\n");
     SendCommand(u, "CAL:IDN?");
-    ASSERT_EQ(rec.lastReply.size(), 3u) << value;
-    EXPECT_EQ(static_cast<unsigned char>(rec.lastReply.at(1)), value);
-    SendCommand(u, "CAL:IDN " + rec.lastReply);
+    ASSERT_EQ(state.lastReply.size(), 3u) << value;
+    EXPECT_EQ(static_cast<unsigned char>(state.lastReply.at(1)), value);
+    SendCommand(u, "CAL:IDN " + state.lastReply);
     EXPECT_EQ(lib.writtenCommands().back(), "CAL:IDN <" + byte + ">") << value;
   }
   lib.scriptReply("Pr\374fplatz 3\n");
   SendCommand(u, "CAL:IDN?");
-  EXPECT_EQ(rec.lastReply, "Pr\374fplatz 3");
+  EXPECT_EQ(state.lastReply, "Pr\374fplatz 3");
 }
 
 TEST_F(DevCmdTest, FailedWriteShowsTheCommandAndReadsNothing) {
-  rec.lastReply = "previous";
+  state.lastReply = "previous";
   lib.script("device_write", 0x00010005);
   EXPECT_EQ(SendCommand(u, "DIAG:IDN?"), 5);
 
   EXPECT_EQ(lib.calls().size(), 1u);
-  EXPECT_EQ(rec.lastStatus, 5);
+  EXPECT_EQ(state.lastStatus, 5);
   EXPECT_EQ(ui.error, "device Write Error 5 CmdStr$= DIAG:IDN?");
   EXPECT_EQ(u.display.errorLine(), ui.error);
   EXPECT_TRUE(ui.errorShown);
   EXPECT_EQ(ui.beeps, 1);
-  EXPECT_EQ(rec.lastReply, "previous");
+  EXPECT_EQ(state.lastReply, "previous");
   EXPECT_FALSE(u.traffic.sinceTick);
 }
 
@@ -107,11 +107,11 @@ TEST_F(DevCmdTest, FailedReadKeepsTheRawBufferAndShowsTheCommand) {
   lib.script("device_read", FakeLibrary::Answer{-1, "AB", {}});
   EXPECT_EQ(SendCommand(u, "CAL:IDN?"), -1);
 
-  EXPECT_EQ(rec.lastStatus, -1);
+  EXPECT_EQ(state.lastStatus, -1);
   EXPECT_EQ(ui.error, "Device Read Error-1 CmdStr$= CAL:IDN?");
   EXPECT_TRUE(ui.errorShown);
   EXPECT_EQ(ui.beeps, 1);
-  EXPECT_EQ(rec.lastReply, "AB" + std::string(98, ' '));
+  EXPECT_EQ(state.lastReply, "AB" + std::string(98, ' '));
   EXPECT_TRUE(u.traffic.sinceTick);  // from the write
 }
 
@@ -124,7 +124,7 @@ TEST_F(DevCmdTest, SuccessHidesAnEarlierError) {
   EXPECT_FALSE(ui.errorShown);
   EXPECT_FALSE(u.display.errorShown());
   EXPECT_EQ(ui.error, "device Write Error 3 CmdStr$= *SAV 0");  // text stays
-  EXPECT_EQ(rec.lastStatus, 0);
+  EXPECT_EQ(state.lastStatus, 0);
 }
 
 }  // namespace

@@ -10,7 +10,7 @@ namespace {
 using KeepAliveTest = UpdaterFixture;
 
 TEST_F(KeepAliveTest, IdleLinkIsProbedOnlyAtTheTickAfterAWholeQuietInterval) {
-  rec.deviceLinkId = 4;
+  state.deviceLinkId = 4;
   u.traffic.sinceTick = true;
 
   KeepAliveTick(u);
@@ -29,14 +29,15 @@ TEST_F(KeepAliveTest, NoLinkNoProbe) {
 }
 
 // Every field of the record, so that a difference names the field.
-std::string Fields(const UpdateRecord& r) {
+std::string Fields(const UnitState& r) {
   std::ostringstream out;
   out << "deviceLinkId=" << r.deviceLinkId << " lastReply=" << r.lastReply
       << " lastStatus=" << r.lastStatus << " stage=" << static_cast<int>(r.stage)
-      << " identificationBefore=" << r.identificationBefore
-      << " identificationAfter=" << r.identificationAfter << " serialNumber=" << r.serialNumber
-      << " macAddress=" << r.macAddress << " hasUserIdentification=" << r.hasUserIdentification
-      << " userIdentification=" << r.userIdentification << " wasLocked=" << r.wasLocked;
+      << " identificationBefore=" << r.before.identification
+      << " identificationAfter=" << r.identificationAfter
+      << " serialNumber=" << r.before.serialNumber << " macAddress=" << r.before.macAddress
+      << " hasUserIdentification=" << r.before.hasUserIdentification
+      << " userIdentification=" << r.before.userIdentification << " wasLocked=" << r.before.locked;
   return out.str();
 }
 
@@ -50,20 +51,20 @@ std::string Shown(const OperatorDisplay& d) {
 // failed save on the error line) must leave the update exactly as it was, even when the
 // probe fails: the update decides from its own status and reply when it goes on.
 TEST_F(KeepAliveTest, FailedProbeLeavesTheUpdateAsItWas) {
-  rec.deviceLinkId = 4;
-  rec.lastStatus = 3;
-  rec.lastReply = "1";
-  rec.stage = UpdateStage::Flashed;
-  rec.identificationBefore = "Vantrel Electronics, 6210, 1234567, Rev 00.06 Ver 18.03.15";
-  rec.serialNumber = "1234567";
-  rec.macAddress = "00-0B-5A-01-02-03";
-  rec.hasUserIdentification = true;
-  rec.userIdentification = "Bench 3";
-  rec.wasLocked = true;
+  state.deviceLinkId = 4;
+  state.lastStatus = 3;
+  state.lastReply = "1";
+  state.stage = UpdateStage::Flashed;
+  state.before.identification = "Vantrel Electronics, 6210, 1234567, Rev 00.06 Ver 18.03.15";
+  state.before.serialNumber = "1234567";
+  state.before.macAddress = "00-0B-5A-01-02-03";
+  state.before.hasUserIdentification = true;
+  state.before.userIdentification = "Bench 3";
+  state.before.locked = true;
   u.display.setProgress("Flash Loaded");
   u.display.showError("device Write Error 3 CmdStr$= *SAV 0");
   u.display.selectServer("192.168.0.254");
-  const std::string recordBefore = Fields(rec);
+  const std::string recordBefore = Fields(state);
   const std::string shownBefore = Shown(u.display);
   ui.events.clear();
 
@@ -71,7 +72,7 @@ TEST_F(KeepAliveTest, FailedProbeLeavesTheUpdateAsItWas) {
   KeepAliveTick(u);
 
   EXPECT_EQ(lib.callTexts(), std::vector<std::string>{"queryBusStatus(4, 1, 0)"});
-  EXPECT_EQ(Fields(rec), recordBefore);
+  EXPECT_EQ(Fields(state), recordBefore);
   EXPECT_EQ(Shown(u.display), shownBefore);
   EXPECT_TRUE(ui.events.empty());
 }

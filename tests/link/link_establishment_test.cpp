@@ -37,7 +37,7 @@ class LinkTest : public ::testing::Test {
     u.display.selectServer(kFactoryAddress);
     u.display.setProgress("earlier");
     ui.linkLostShown = true;
-    rec.deviceLinkId = 9;
+    state.deviceLinkId = 9;
     ui.events.clear();
     ui.progressHistory.clear();
   }
@@ -56,8 +56,8 @@ class LinkTest : public ::testing::Test {
   FakePresenter ui;
   FakeLibrary lib;
   InterleavedClock clock{lib};
-  ProcedureContext u{ui, lib, clock};
-  UpdateRecord& rec = u.rec;
+  UpdateSession u{ui, lib, clock};
+  UnitState& state = u.state;
 };
 
 TEST_F(LinkTest, ClickDropsTheOldLinkThenOpensInterfaceAndDeviceLinks) {
@@ -72,9 +72,9 @@ TEST_F(LinkTest, ClickDropsTheOldLinkThenOpensInterfaceAndDeviceLinks) {
                                  "create_link(inst0, 0, 0, 0)",
                              }));
   // The interface link got id 1, the device link id 2: the device link carries the commands.
-  EXPECT_EQ(rec.deviceLinkId, 2);
+  EXPECT_EQ(state.deviceLinkId, 2);
   EXPECT_TRUE(u.traffic.sinceTick);
-  EXPECT_EQ(rec.lastStatus, 0);
+  EXPECT_EQ(state.lastStatus, 0);
   EXPECT_EQ(u.display.selectedServer(), kFactoryAddress);
   EXPECT_EQ(ui.progressHistory,
             (std::vector<std::string>{"Link created to 192.168.0.254", "Link created to inst0"}));
@@ -91,14 +91,14 @@ TEST_F(LinkTest, ClickRemembersTheAddressItWasGiven) {
 }
 
 TEST_F(LinkTest, RelinkPausesAroundTheDisconnectAndAppendsItsLine) {
-  rec.deviceLinkId = 0;
+  state.deviceLinkId = 0;
   EXPECT_TRUE(Relink(u).linked());
 
   EXPECT_EQ(lib.callTexts().front(), "disconnectEth488()");
   EXPECT_EQ(lib.callTexts({"create_link"}).front(), "create_link(192.168.0.254, 0, 0, 0)");
   EXPECT_EQ(clock.pauses, (std::vector<double>{0.5, 0.5}));
   EXPECT_EQ(clock.callsBeforePause, (std::vector<std::size_t>{0, 1}));
-  EXPECT_EQ(rec.deviceLinkId, 2);
+  EXPECT_EQ(state.deviceLinkId, 2);
   EXPECT_TRUE(u.traffic.sinceTick);
   EXPECT_EQ(ui.progress, "earlier\r\nLink created to inst0");
   EXPECT_EQ(ui.count("progress"), 1);
@@ -131,7 +131,7 @@ TEST_P(EmptyServerTest, ShowsItsMessageAndOpensNothing) {
   EXPECT_TRUE(ui.errorShown);
   EXPECT_EQ(ui.beeps, 1);
   EXPECT_TRUE(lib.callTexts({"create_link"}).empty());
-  EXPECT_EQ(rec.deviceLinkId, 0);
+  EXPECT_EQ(state.deviceLinkId, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -154,7 +154,7 @@ TEST_P(WrongAddressTest, IsRefusedAfterTheDisconnectWithMessageThenBeep) {
   EXPECT_EQ(ui.beeps, 1);
   EXPECT_FALSE(ui.errorShown);
   EXPECT_EQ(ui.count("error text"), 0);
-  EXPECT_EQ(rec.deviceLinkId, 0);
+  EXPECT_EQ(state.deviceLinkId, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Addresses, WrongAddressTest,
@@ -186,12 +186,12 @@ TEST_P(LinkFailureTest, ShowsTheStatusStopsAndLeavesNoCommandLink) {
   EXPECT_EQ(outcome.result, LinkResult::Failed);
   EXPECT_EQ(outcome.status, c.status);
   EXPECT_EQ(outcome.errorLine, c.error);
-  EXPECT_EQ(rec.lastStatus, c.status);
+  EXPECT_EQ(state.lastStatus, c.status);
   EXPECT_EQ(ui.error, c.error);
   EXPECT_TRUE(ui.errorShown);
   EXPECT_EQ(ui.beeps, 1);
   EXPECT_EQ(lib.calls().size(), c.calls);
-  EXPECT_EQ(rec.deviceLinkId, 0);
+  EXPECT_EQ(state.deviceLinkId, 0);
   EXPECT_FALSE(u.traffic.sinceTick);
 }
 
@@ -211,7 +211,7 @@ TEST_F(LinkTest, ClickAlertsWhenTheInterfaceIsNoInstrument) {
   EXPECT_EQ(ui.events.back(), "beep");
   EXPECT_EQ(ui.beeps, 1);
   EXPECT_EQ(lib.callTexts({"create_link"}).size(), 1u);
-  EXPECT_EQ(rec.deviceLinkId, 0);
+  EXPECT_EQ(state.deviceLinkId, 0);
 }
 
 TEST_F(LinkTest, RelinkStopsSilentlyWhenTheInterfaceIsNoInstrument) {
@@ -222,7 +222,7 @@ TEST_F(LinkTest, RelinkStopsSilentlyWhenTheInterfaceIsNoInstrument) {
   EXPECT_EQ(ui.beeps, 0);
   EXPECT_FALSE(ui.errorShown);
   EXPECT_EQ(lib.callTexts({"create_link"}).size(), 1u);
-  EXPECT_EQ(rec.deviceLinkId, 0);
+  EXPECT_EQ(state.deviceLinkId, 0);
 }
 
 }  // namespace

@@ -13,16 +13,16 @@
 class FakeJournal : public UpdateJournal {
  public:
   std::vector<std::string> events;
-  std::vector<HeldFacts> held;
+  std::vector<UnitFacts> held;
   std::vector<UnfinishedUpdate> records;  // what unfinished() returns
   std::string holdProblem;                // not empty: hold fails with it
   std::string resumeProblem;              // not empty: resume fails with it
   // Runs at each hold, for a test to see what the unit was sent before it.
   std::function<void()> onHold;
 
-  bool hold(const HeldFacts& facts, std::string& problem) override {
+  bool hold(const UnitFacts& facts, std::string& problem) override {
     if (onHold) onHold();
-    events.push_back("hold " + facts.unit.serialNumber + (facts.unit.locked ? " locked" : ""));
+    events.push_back("hold " + facts.serialNumber + (facts.locked ? " locked" : ""));
     if (!holdProblem.empty()) {
       problem = holdProblem;
       return false;

@@ -3,7 +3,7 @@
 #include "FakeClock.h"
 #include "FakeLibrary.h"
 #include "FakePresenter.h"
-#include "core/ProcedureContext.h"
+#include "core/UpdateSession.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +13,6 @@ class UpdaterFixture : public ::testing::Test {
   FakePresenter ui;
   FakeLibrary lib;
   FakeClock clock;
-  ProcedureContext u{ui, lib, clock};
-  UpdateRecord& rec = u.rec;
+  UpdateSession u{ui, lib, clock};
+  UnitState& state = u.state;
 };

@@ -8,9 +8,9 @@ namespace {
 using ExitTest = UpdaterFixture;
 
 TEST_F(ExitTest, ExitLocksALockedUnitAgainThenClosesTheLinks) {
-  rec.wasLocked = true;
-  rec.deviceLinkId = 7;
-  rec.lastStatus = 0;
+  state.before.locked = true;
+  state.deviceLinkId = 7;
+  state.lastStatus = 0;
   lib.script("destroy_link", -9);
   lib.script("disconnectEth488", -9);
   u.display.restoreError("Find Server Error-1 - Retry");
@@ -19,8 +19,8 @@ TEST_F(ExitTest, ExitLocksALockedUnitAgainThenClosesTheLinks) {
   EXPECT_EQ(lib.callTexts(), (std::vector<std::string>{"device_write(7, 8, CAL:LOCK 1\n)",
                                                        "device_write(7, 8, *SAV 0\n)",
                                                        "destroy_link(7)", "disconnectEth488()"}));
-  EXPECT_EQ(rec.deviceLinkId, 0);
-  EXPECT_EQ(rec.lastStatus, 0);  // the closing calls' results change nothing
+  EXPECT_EQ(state.deviceLinkId, 0);
+  EXPECT_EQ(state.lastStatus, 0);  // the closing calls' results change nothing
   EXPECT_FALSE(ui.errorShown);
   EXPECT_TRUE(ui.ended);
   EXPECT_EQ(ui.events.back(), "end program");
@@ -41,9 +41,9 @@ TEST(Exit, SendsNothingToAnUnlockedUnitOrBeforeAnyLink) {
     FakePresenter ui;
     FakeLibrary lib;
     FakeClock clock;
-    ProcedureContext u{ui, lib, clock};
-    u.rec.wasLocked = false;
-    u.rec.deviceLinkId = c.link;
+    UpdateSession u{ui, lib, clock};
+    u.state.before.locked = false;
+    u.state.deviceLinkId = c.link;
     ExitProgram(u);
     EXPECT_EQ(lib.callTexts(), c.calls);
     EXPECT_TRUE(ui.ended);
@@ -51,8 +51,8 @@ TEST(Exit, SendsNothingToAnUnlockedUnitOrBeforeAnyLink) {
 }
 
 TEST_F(ExitTest, ExitGoesOnWhenTheLockCommandsFail) {
-  rec.wasLocked = true;
-  rec.deviceLinkId = 0;
+  state.before.locked = true;
+  state.deviceLinkId = 0;
   lib.script("device_write", 3);
   lib.script("device_write", 3);
   ExitProgram(u);

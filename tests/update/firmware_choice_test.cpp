@@ -34,14 +34,14 @@ const Choice kChoices[] = {
 struct Bench {
   explicit Bench(const std::string& identification) {
     u.imageFolder = UNIT_FILES_FOLDER;
-    u.rec.identificationBefore = identification;
-    u.rec.stage = UpdateStage::Identified;
-    u.rec.deviceLinkId = 2;
+    u.state.before.identification = identification;
+    u.state.stage = UpdateStage::Identified;
+    u.state.deviceLinkId = 2;
   }
   FakePresenter ui;
   FakeLibrary lib;
   FakeClock clock;
-  ProcedureContext u{ui, lib, clock};
+  UpdateSession u{ui, lib, clock};
 };
 
 TEST(FirmwareChoice, NoLeavesTheUnitAsItWas) {

@@ -22,8 +22,8 @@ TEST_F(FlashProgrammingTest, WritesTheThreeImagesInOrderThenSettles) {
   EXPECT_EQ(ui.progress, std::string("Clearing User Program Sector.") + kLineBreak +
                              "UUT firmware sucessfully updated.");
   EXPECT_EQ(clock.pauses, std::vector<double>{1.0});
-  EXPECT_EQ(rec.stage, UpdateStage::Flashed);
-  EXPECT_EQ(rec.lastStatus, 0);
+  EXPECT_EQ(state.stage, UpdateStage::Flashed);
+  EXPECT_EQ(state.lastStatus, 0);
   EXPECT_EQ(ui.count("refresh Progress"), 4);
   EXPECT_TRUE(out.succeeded);
   EXPECT_EQ(steps.events,
@@ -57,7 +57,7 @@ TEST(FlashProgramming, FirstFailureStopsWithItsOwnErrorLine) {
     FakeLibrary lib;
     FakeClock clock;
     RecordingObserver steps;
-    ProcedureContext u{ui, lib, clock};
+    UpdateSession u{ui, lib, clock};
     u.observer = &steps;
     for (int step = 1; step < c.failingStep; ++step) lib.script("flash_file", 0);
     lib.script("flash_file", c.result);
@@ -69,7 +69,7 @@ TEST(FlashProgramming, FirstFailureStopsWithItsOwnErrorLine) {
     EXPECT_EQ(ui.error, c.error);
     EXPECT_TRUE(ui.errorShown);
     EXPECT_EQ(ui.beeps, 1);
-    EXPECT_EQ(u.rec.stage, UpdateStage::None);
+    EXPECT_EQ(u.state.stage, UpdateStage::None);
     EXPECT_TRUE(clock.pauses.empty());
     EXPECT_FALSE(out.succeeded);
     EXPECT_EQ(out.status, c.status);
@@ -82,12 +82,12 @@ TEST(FlashProgramming, FirstFailureStopsWithItsOwnErrorLine) {
 }
 
 TEST_F(FlashProgrammingTest, FailureLeavesAnEarlierStateAsItWas) {
-  rec.stage = UpdateStage::Flashed;
+  state.stage = UpdateStage::Flashed;
   lib.script("flash_file", 0);
   lib.script("flash_file", 3);
   WriteFirmwareImages(u);
-  EXPECT_EQ(rec.stage, UpdateStage::Flashed);
-  EXPECT_EQ(rec.lastStatus, 3);
+  EXPECT_EQ(state.stage, UpdateStage::Flashed);
+  EXPECT_EQ(state.lastStatus, 3);
 }
 
 }  // namespace

@@ -43,10 +43,10 @@ TEST_P(ImagePreflight, StopsBeforeAnythingIsWrittenAndNamesTheFile) {
   FakePresenter ui;
   FakeLibrary lib;
   FakeClock clock;
-  ProcedureContext u{ui, lib, clock};
+  UpdateSession u{ui, lib, clock};
   u.imageFolder = folder.path();
-  u.rec.identificationBefore = "Vantrel Electronics, 6210, 123456, Rev 00.06 Ver 18.03.15";
-  u.rec.stage = UpdateStage::Identified;
+  u.state.before.identification = "Vantrel Electronics, 6210, 123456, Rev 00.06 Ver 18.03.15";
+  u.state.stage = UpdateStage::Identified;
   const UpdateOutcome out = UpdateUnit(u);
 
   const std::string line = "Image file " + c.reason + ": " + folder.filePath(c.file);
@@ -60,7 +60,7 @@ TEST_P(ImagePreflight, StopsBeforeAnythingIsWrittenAndNamesTheFile) {
   EXPECT_TRUE(ui.errorShown);
   EXPECT_EQ(ui.progress,
             std::string(kUpdateFailed) + " " + AdviceText(UnitCondition::NothingWritten, {}));
-  EXPECT_EQ(u.rec.stage, UpdateStage::Identified);
+  EXPECT_EQ(u.state.stage, UpdateStage::Identified);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -25,7 +25,7 @@ const std::string kProblem =
 // A front end with a command link (7) to a unit and a journal.
 struct JournalBench {
   JournalBench() {
-    rec.deviceLinkId = 7;
+    state.deviceLinkId = 7;
     u.journal = &journal;
     u.imageFolder = UNIT_FILES_FOLDER;
     u.display.rememberServer("192.168.0.254");
@@ -51,8 +51,8 @@ struct JournalBench {
   FakeLibrary lib;
   FakeClock clock;
   FakeJournal journal;
-  ProcedureContext u{ui, lib, clock};
-  UpdateRecord& rec = u.rec;
+  UpdateSession u{ui, lib, clock};
+  UnitState& state = u.state;
   std::vector<std::string> commandsAtHold;
 };
 
@@ -66,10 +66,10 @@ TEST_F(JournalHooksTest, LockedUnitIsHeldWithItsLockAndDateBeforeTheLockIsOpened
   ASSERT_EQ(journal.held.size(), 1u);
   EXPECT_EQ(commandsAtHold, (std::vector<std::string>{"DIAG:IDN?", "CAL:LOCK?", "CAL:DATE?"}));
   EXPECT_EQ(written()[3], "CAL:LOCK 0");
-  const HeldFacts& held = journal.held.front();
-  EXPECT_EQ(held.unit.identification, kIdn);
-  EXPECT_EQ(held.unit.serialNumber, "7654321");
-  EXPECT_TRUE(held.unit.locked);
+  const UnitFacts& held = journal.held.front();
+  EXPECT_EQ(held.identification, kIdn);
+  EXPECT_EQ(held.serialNumber, "7654321");
+  EXPECT_TRUE(held.locked);
   EXPECT_EQ(held.calibrationDate, "2024-05-02");
   EXPECT_EQ(held.address, "192.168.0.254");
   // The step that runs while the record is made reaches the journal as well.
@@ -89,7 +89,7 @@ TEST_F(JournalHooksTest, UnlockedUnitIsHeldOnlyWhenTheUpdateStarts) {
   const auto hold = std::find(journal.events.begin(), journal.events.end(), "hold 7654321");
   const auto boot = std::find(journal.events.begin(), journal.events.end(), "start boot sector");
   EXPECT_LT(hold, boot);
-  const UnitFacts& held = journal.held.front().unit;
+  const UnitFacts& held = journal.held.front();
   EXPECT_EQ(held.macAddress, kMac);
   EXPECT_TRUE(held.hasUserIdentification);
   EXPECT_EQ(held.userIdentification, "Line 3");
@@ -174,7 +174,7 @@ TEST_F(JournalHooksTest, FailedRelinkAfterTheFirstRebootLeavesTheUnitToBeIdentif
 UnfinishedUpdate Record(const std::string& id, const std::string& serial) {
   UnfinishedUpdate record;
   record.id = id;
-  record.facts.unit.serialNumber = serial;
+  record.facts.serialNumber = serial;
   return record;
 }
 

@@ -38,11 +38,11 @@ std::string SecondsText(double seconds) {
 class RevisionWriteBackTest : public ::testing::Test {
  protected:
   RevisionWriteBackTest() {
-    rec.deviceLinkId = 4;
-    rec.stage = UpdateStage::Flashed;
-    rec.serialNumber = "123456";
-    rec.macAddress = "00-11-22-33-44-55";
-    rec.hasUserIdentification = false;
+    state.deviceLinkId = 4;
+    state.stage = UpdateStage::Flashed;
+    state.before.serialNumber = "123456";
+    state.before.macAddress = "00-11-22-33-44-55";
+    state.before.hasUserIdentification = false;
     u.display.setProgress(kRelinked);
   }
 
@@ -70,14 +70,14 @@ class RevisionWriteBackTest : public ::testing::Test {
   FakePresenter ui;
   FakeLibrary lib;
   TracingClock clock{lib};
-  ProcedureContext u{ui, lib, clock};
-  UpdateRecord& rec = u.rec;
+  UpdateSession u{ui, lib, clock};
+  UnitState& state = u.state;
 };
 
 TEST_F(RevisionWriteBackTest, LockedUnitWithUserIdentification) {
-  rec.wasLocked = true;
-  rec.hasUserIdentification = true;
-  rec.userIdentification = "Bench 4 interface";
+  state.before.locked = true;
+  state.before.hasUserIdentification = true;
+  state.before.userIdentification = "Bench 4 interface";
   lib.scriptReply(std::string(kNewIdn) + "\n");
   const WriteBackOutcome out = WriteBackUnitValues(u);
 
@@ -86,17 +86,17 @@ TEST_F(RevisionWriteBackTest, LockedUnitWithUserIdentification) {
                             "mac_address(1, 00-11-22-33-44-55)", "*SAV 0", "DIAG:IDN?",
                             "CAL:IDN Bench 4 interface", "*SAV 0", "pause 0.3", "CAL:DATE 15.12.26",
                             "pause 0.3", "CAL:LOCK 1", "*SAV 0", "pause 0.3"}));
-  EXPECT_EQ(rec.identificationAfter, kNewIdn);
+  EXPECT_EQ(state.identificationAfter, kNewIdn);
   EXPECT_EQ(ui.serverResponse, "Bench 4 interface");
   EXPECT_EQ(ui.progress, kRelinked + kLineBreak + "The IDN message has been updated");
-  EXPECT_EQ(rec.stage, UpdateStage::WrittenBack);
+  EXPECT_EQ(state.stage, UpdateStage::WrittenBack);
   EXPECT_TRUE(u.traffic.sinceTick);
   EXPECT_TRUE(out.step.succeeded);
   EXPECT_TRUE(out.notRestored.empty());
 }
 
 TEST_F(RevisionWriteBackTest, UnlockedUnitWithoutUserIdentification) {
-  rec.wasLocked = false;
+  state.before.locked = false;
   lib.scriptReply(std::string(kNewIdn) + "\n");
   WriteBackUnitValues(u);
 
@@ -105,7 +105,7 @@ TEST_F(RevisionWriteBackTest, UnlockedUnitWithoutUserIdentification) {
                                       "mac_address(1, 00-11-22-33-44-55)", "*SAV 0", "DIAG:IDN?",
                                       "CAL:DATE 15.12.26", "pause 0.3", "*SAV 0", "pause 0.3"}));
   EXPECT_EQ(ui.serverResponse, kNewIdn);
-  EXPECT_EQ(rec.stage, UpdateStage::WrittenBack);
+  EXPECT_EQ(state.stage, UpdateStage::WrittenBack);
 }
 
 // The steps of a locked unit with user identification, as the library sees them.
@@ -144,9 +144,9 @@ class FailedWriteBackStep : public RevisionWriteBackTest,
 // not go on, and the failure's line is the one left in the error box.
 TEST_P(FailedWriteBackStep, IsReportedWithWhatToRestoreByHand) {
   const WriteFailure& c = GetParam();
-  rec.wasLocked = true;
-  rec.hasUserIdentification = true;
-  rec.userIdentification = "Bench 4 interface";
+  state.before.locked = true;
+  state.before.hasUserIdentification = true;
+  state.before.userIdentification = "Bench 4 interface";
   lib.scriptReply(std::string(kNewIdn) + "\n");
   if (c.failingWrite == 0) {
     lib.script("mac_address", -1);
@@ -161,8 +161,8 @@ TEST_P(FailedWriteBackStep, IsReportedWithWhatToRestoreByHand) {
   EXPECT_TRUE(ui.errorShown);
   EXPECT_EQ(ui.progress,
             kRelinked + kLineBreak + "The IDN message has been updated" + kLineBreak + c.byHand);
-  EXPECT_EQ(rec.stage, UpdateStage::Flashed);
-  EXPECT_EQ(rec.identificationAfter, kNewIdn);
+  EXPECT_EQ(state.stage, UpdateStage::Flashed);
+  EXPECT_EQ(state.identificationAfter, kNewIdn);
   EXPECT_FALSE(out.step.succeeded);
   EXPECT_EQ(out.step.status, c.status);
   EXPECT_EQ(out.step.errorLine, c.errorLine);
@@ -197,8 +197,8 @@ TEST_F(RevisionWriteBackTest, SeveralFailuresAreAllListedAndTheFirstStaysShown) 
   const std::string userText =
       "Pr\xFC"
       "fplatz 3";  // Latin-1, as the unit holds it
-  rec.hasUserIdentification = true;
-  rec.userIdentification = userText;
+  state.before.hasUserIdentification = true;
+  state.before.userIdentification = userText;
   lib.scriptReply(std::string(kNewIdn) + "\n");
   lib.script("device_write", 0);
   lib.script("device_write", 5);  // DIAG:SN
@@ -213,7 +213,7 @@ TEST_F(RevisionWriteBackTest, SeveralFailuresAreAllListedAndTheFirstStaysShown) 
       "MAC address not restored - restore by hand: 00-11-22-33-44-55" + kLineBreak +
       "User identification not restored - restore by hand: " + userText;
   EXPECT_TRUE(EndsWith(ui.progress, listed)) << ui.progress;
-  EXPECT_EQ(rec.stage, UpdateStage::Flashed);
+  EXPECT_EQ(state.stage, UpdateStage::Flashed);
   EXPECT_EQ(out.step.status, 5);
   EXPECT_EQ(out.step.errorLine, "device Write Error 5 CmdStr$= DIAG:SN 123456");
   EXPECT_EQ(ValueTexts(out.notRestored),
@@ -222,8 +222,8 @@ TEST_F(RevisionWriteBackTest, SeveralFailuresAreAllListedAndTheFirstStaysShown) 
 }
 
 TEST_F(RevisionWriteBackTest, FailedIdentificationQueryStillRestoresTheRest) {
-  rec.hasUserIdentification = true;
-  rec.userIdentification = "Bench 4 interface";
+  state.before.hasUserIdentification = true;
+  state.before.userIdentification = "Bench 4 interface";
   lib.script("device_read", 6);
   const WriteBackOutcome out = WriteBackUnitValues(u);
 
@@ -234,8 +234,8 @@ TEST_F(RevisionWriteBackTest, FailedIdentificationQueryStillRestoresTheRest) {
   EXPECT_EQ(ui.error, "Device Read Error 6 CmdStr$= DIAG:IDN?");
   EXPECT_TRUE(ui.errorShown);
   EXPECT_EQ(ui.progress, kRelinked);
-  EXPECT_EQ(rec.stage, UpdateStage::Flashed);
-  EXPECT_EQ(rec.identificationAfter, "");
+  EXPECT_EQ(state.stage, UpdateStage::Flashed);
+  EXPECT_EQ(state.identificationAfter, "");
   EXPECT_EQ(ui.serverResponse, "");
   EXPECT_TRUE(u.traffic.sinceTick);
   EXPECT_FALSE(out.step.succeeded);
@@ -244,13 +244,13 @@ TEST_F(RevisionWriteBackTest, FailedIdentificationQueryStillRestoresTheRest) {
 }
 
 TEST_F(RevisionWriteBackTest, BlankSerialNumberIsNotWritten) {
-  rec.serialNumber = "";
+  state.before.serialNumber = "";
   lib.scriptReply(std::string(kNewIdn) + "\n");
   WriteBackUnitValues(u);
   EXPECT_EQ(lib.writtenCommands(),
             (std::vector<std::string>{"DIAG:REV 00.07", "*SAV 0", "DIAG:IDN?", "CAL:DATE 15.12.26",
                                       "*SAV 0"}));
-  EXPECT_EQ(rec.stage, UpdateStage::WrittenBack);
+  EXPECT_EQ(state.stage, UpdateStage::WrittenBack);
 }
 
 TEST_F(RevisionWriteBackTest, FailedSaveDoesNotStopTheWriteBack) {
@@ -258,7 +258,7 @@ TEST_F(RevisionWriteBackTest, FailedSaveDoesNotStopTheWriteBack) {
   for (int i = 0; i < 2; ++i) lib.script("device_write", 0);
   lib.script("device_write", 3);  // the first "*SAV 0"
   const WriteBackOutcome out = WriteBackUnitValues(u);
-  EXPECT_EQ(rec.stage, UpdateStage::WrittenBack);
+  EXPECT_EQ(state.stage, UpdateStage::WrittenBack);
   EXPECT_EQ(lib.writtenCommands().back(), "*SAV 0");
   EXPECT_TRUE(out.step.succeeded);
 }

@@ -12,7 +12,7 @@ namespace {
 // enabled; the events start after that.
 struct LinkedUnit {
   LinkedUnit() {
-    u.rec.deviceLinkId = 7;
+    u.state.deviceLinkId = 7;
     u.display.selectServer("192.168.0.254");
     ui.setButtonEnabled(Presenter::Button::LdFlash, true);
     ui.events.clear();
@@ -21,7 +21,7 @@ struct LinkedUnit {
   FakePresenter ui;
   FakeLibrary lib;
   FakeClock clock;
-  ProcedureContext u{ui, lib, clock};
+  UpdateSession u{ui, lib, clock};
 };
 
 TEST(SaveAndReboot, CommitsRebootsAndLetsGoOfTheLinks) {
@@ -36,8 +36,8 @@ TEST(SaveAndReboot, CommitsRebootsAndLetsGoOfTheLinks) {
                                   kLineBreak +
                                   "Find and relink to the unit to complete the update process" +
                                   kLineBreak + "DO NOT EXIT THIS PROGRAM UNTIL TOLD TO DO SO");
-  EXPECT_EQ(unit.u.rec.deviceLinkId, 0);
-  EXPECT_EQ(unit.u.rec.lastStatus, 0);
+  EXPECT_EQ(unit.u.state.deviceLinkId, 0);
+  EXPECT_EQ(unit.u.state.lastStatus, 0);
   EXPECT_EQ(unit.ui.serverBox, "");
   EXPECT_EQ(unit.u.display.selectedServer(), "");
   // The cleared server box enables the link button again.
@@ -81,7 +81,7 @@ TEST(SaveAndReboot, FailedCommandIsShownAndLinksStay) {
     EXPECT_TRUE(unit.ui.errorShown);
     EXPECT_EQ(unit.ui.beeps, 1);
     EXPECT_EQ(unit.ui.progress, c.progress);
-    EXPECT_EQ(unit.u.rec.deviceLinkId, 7);
+    EXPECT_EQ(unit.u.state.deviceLinkId, 7);
     EXPECT_EQ(unit.ui.serverBox, "192.168.0.254");
     EXPECT_TRUE(unit.ui.isEnabled(Presenter::Button::LdFlash));
     EXPECT_FALSE(out.succeeded);

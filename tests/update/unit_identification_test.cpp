@@ -21,7 +21,7 @@ const std::string kMac = "00-11-22-33-44-55";
 // A freshly loaded front end with a command link (7) to a unit.
 struct Bench {
   Bench() {
-    rec.deviceLinkId = 7;
+    state.deviceLinkId = 7;
     u.observer = &steps;
   }
 
@@ -38,8 +38,8 @@ struct Bench {
   FakeLibrary lib;
   FakeClock clock;
   RecordingObserver steps;
-  ProcedureContext u{ui, lib, clock};
-  UpdateRecord& rec = u.rec;
+  UpdateSession u{ui, lib, clock};
+  UnitState& state = u.state;
 };
 
 class IdentifyUnitTest : public ::testing::Test, protected Bench {};
@@ -52,12 +52,12 @@ TEST_F(IdentifyUnitTest, WorkedExampleIdentifiesTheUnitAndEnablesProgramming) {
             (std::vector<std::string>{"DIAG:IDN?", "CAL:LOCK?", "CAL:IDN?"}));
   EXPECT_EQ(lib.callTexts({"mac_address"}),
             std::vector<std::string>{"mac_address(0, " + std::string(17, ' ') + ")"});
-  EXPECT_EQ(rec.identificationBefore, kWorkedExample);
-  EXPECT_EQ(rec.stage, UpdateStage::Identified);
-  EXPECT_FALSE(rec.wasLocked);
-  EXPECT_FALSE(rec.hasUserIdentification);
-  EXPECT_EQ(rec.serialNumber, "123456");
-  EXPECT_EQ(rec.macAddress, kMac);
+  EXPECT_EQ(state.before.identification, kWorkedExample);
+  EXPECT_EQ(state.stage, UpdateStage::Identified);
+  EXPECT_FALSE(state.before.locked);
+  EXPECT_FALSE(state.before.hasUserIdentification);
+  EXPECT_EQ(state.before.serialNumber, "123456");
+  EXPECT_EQ(state.before.macAddress, kMac);
   EXPECT_EQ(ui.serverResponse, kWorkedExample + kLineBreak + "Mac Address = " + kMac);
   EXPECT_EQ(
       ui.progress,
@@ -128,13 +128,13 @@ TEST(IdentifyUnit, GateLeavesAKnownUnitOrARunningUpdateAlone) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Bench b;
-    b.rec.identificationBefore = c.identificationBefore;
-    b.rec.stage = c.stage;
+    b.state.before.identification = c.identificationBefore;
+    b.state.stage = c.stage;
     b.u.display.setProgress("Link created to inst0");
     b.scriptUnit(c.idn);
     const IdentificationOutcome out = IdentifyUnit(b.u);
     EXPECT_EQ(b.lib.writtenCommands(), std::vector<std::string>{"DIAG:IDN?"});
-    EXPECT_EQ(b.rec.stage, c.stage);
+    EXPECT_EQ(b.state.stage, c.stage);
     EXPECT_EQ(b.ui.progress, "Link created to inst0");
     EXPECT_EQ(b.ui.beeps, 0);
     EXPECT_EQ(out.result, c.result);
@@ -150,7 +150,7 @@ TEST_F(IdentifyUnitTest, NameNotAtTheStartIsNotOurProduct) {
   EXPECT_EQ(ui.progress,
             Lines({"Link created to inst0", "ALERT-Unit is not an Vantrel product",
                    "IDN = Vantrel Electronics, 6210, 1234567, Rev 00.07 Ver 18.08.31"}));
-  EXPECT_EQ(rec.stage, UpdateStage::None);  // a new link identifies again
+  EXPECT_EQ(state.stage, UpdateStage::None);  // a new link identifies again
   EXPECT_EQ(ui.beeps, 0);
   EXPECT_FALSE(ui.isEnabled(Presenter::Button::LdFlash));
 }
@@ -161,9 +161,9 @@ TEST_F(IdentifyUnitTest, LockedUnitIsUnlockedAndUserIdentificationKept) {
 
   EXPECT_EQ(lib.writtenCommands(),
             (std::vector<std::string>{"DIAG:IDN?", "CAL:LOCK?", "CAL:LOCK 0", "CAL:IDN?"}));
-  EXPECT_TRUE(rec.wasLocked);
-  EXPECT_TRUE(rec.hasUserIdentification);
-  EXPECT_EQ(rec.userIdentification, "Bench 4 interface");
+  EXPECT_TRUE(state.before.locked);
+  EXPECT_TRUE(state.before.hasUserIdentification);
+  EXPECT_EQ(state.before.userIdentification, "Bench 4 interface");
   EXPECT_EQ(ui.serverResponse,
             "Bench 4 interface" + std::string(kLineBreak) + "Mac Address = " + kMac);
   EXPECT_TRUE(out.facts.locked);
@@ -194,10 +194,10 @@ TEST_F(IdentifyUnitTest, MacReadFailureKeepsProgrammingDisabled) {
   EXPECT_EQ(ui.error, "Device MAC address read Error-4");
   EXPECT_TRUE(ui.errorShown);
   EXPECT_EQ(ui.progress, "Unable to update unit without a MAC Address");
-  EXPECT_EQ(rec.serialNumber, "");
+  EXPECT_EQ(state.before.serialNumber, "");
   EXPECT_FALSE(ui.isEnabled(Presenter::Button::LdFlash));
-  EXPECT_EQ(rec.stage, UpdateStage::None);
-  EXPECT_EQ(rec.identificationBefore, "");
+  EXPECT_EQ(state.stage, UpdateStage::None);
+  EXPECT_EQ(state.before.identification, "");
 }
 
 // The failed reply (the blank buffer, or the lock reply before it) must never become the user
@@ -216,8 +216,8 @@ TEST_F(IdentifyUnitTest, FailedUserIdentificationReadKeepsProgrammingDisabled) {
   EXPECT_TRUE(ui.errorShown);
   EXPECT_EQ(ui.beeps, 1);
   EXPECT_EQ(ui.progress, "Unable to update unit without its user identification");
-  EXPECT_FALSE(rec.hasUserIdentification);
-  EXPECT_EQ(rec.userIdentification, "");
+  EXPECT_FALSE(state.before.hasUserIdentification);
+  EXPECT_EQ(state.before.userIdentification, "");
   EXPECT_FALSE(ui.isEnabled(Presenter::Button::LdFlash));
 }
 
@@ -236,13 +236,13 @@ TEST(IdentifyUnit, SerialFieldMustBePresentButMayBeBlank) {
     b.scriptUnit(c.idn);
     IdentifyUnit(b.u);
     EXPECT_EQ(b.ui.isEnabled(Presenter::Button::LdFlash), c.enabled);
-    EXPECT_EQ(b.rec.serialNumber, c.serial);
+    EXPECT_EQ(b.state.before.serialNumber, c.serial);
     if (c.enabled) continue;
     EXPECT_EQ(b.ui.error, "No serial number field in the IDN string");
     EXPECT_TRUE(b.ui.errorShown);
     EXPECT_EQ(b.ui.progress, Lines({"Unable to update unit without a serial number",
                                     std::string("IDN =") + c.idn}));
-    EXPECT_EQ(b.rec.stage, UpdateStage::None);
+    EXPECT_EQ(b.state.stage, UpdateStage::None);
   }
 }
 
@@ -297,7 +297,7 @@ TEST(IdentifyUnit, UnknownOrUnopenedLockEndsIdentification) {
     EXPECT_TRUE(b.ui.errorShown);
     EXPECT_EQ(b.ui.progress, c.progress);
     EXPECT_FALSE(b.ui.isEnabled(Presenter::Button::LdFlash));
-    EXPECT_EQ(b.rec.stage, UpdateStage::None);
+    EXPECT_EQ(b.state.stage, UpdateStage::None);
     EXPECT_EQ(out.result, IdentificationResult::NoLockState);
     EXPECT_EQ(out.errorLine, c.error);
     EXPECT_FALSE(out.identified());
@@ -325,9 +325,9 @@ TEST_F(IdentifyUnitTest, NewLinkAfterAFailedIdentificationIdentifiesAgain) {
   EXPECT_EQ(lib.writtenCommands(),
             (std::vector<std::string>{"DIAG:IDN?", "CAL:LOCK?", "CAL:LOCK 0", "CAL:IDN?"}));
   EXPECT_TRUE(ui.isEnabled(Presenter::Button::LdFlash));
-  EXPECT_EQ(rec.stage, UpdateStage::Identified);
-  EXPECT_TRUE(rec.wasLocked);
-  EXPECT_EQ(rec.identificationBefore, kWorkedExample);
+  EXPECT_EQ(state.stage, UpdateStage::Identified);
+  EXPECT_TRUE(state.before.locked);
+  EXPECT_EQ(state.before.identification, kWorkedExample);
   EXPECT_EQ(out.result, IdentificationResult::Identified);
 }
 
@@ -335,8 +335,8 @@ TEST_F(IdentifyUnitTest, FailedIdentificationQueryEndsAtOnce) {
   lib.script("device_write", 5);
   IdentifyUnit(u);
   EXPECT_EQ(lib.writtenCommands(), std::vector<std::string>{"DIAG:IDN?"});
-  EXPECT_EQ(rec.stage, UpdateStage::None);
-  EXPECT_EQ(rec.identificationBefore, "");
+  EXPECT_EQ(state.stage, UpdateStage::None);
+  EXPECT_EQ(state.before.identification, "");
 }
 
 TEST_F(IdentifyUnitTest, LinkAndIdentifyIdentifiesOnlyAfterTheDeviceLink) {
@@ -351,7 +351,7 @@ TEST_F(IdentifyUnitTest, LinkAndIdentifyIdentifiesOnlyAfterTheDeviceLink) {
   LinkAndIdentify(u, kFactoryDefaultAddress);
   EXPECT_EQ(lib.writtenCommands(),
             (std::vector<std::string>{"DIAG:IDN?", "CAL:LOCK?", "CAL:IDN?"}));
-  EXPECT_EQ(rec.stage, UpdateStage::Identified);
+  EXPECT_EQ(state.stage, UpdateStage::Identified);
 }
 
 // Each way identification can end, as LinkAndIdentify returns it.

@@ -30,7 +30,7 @@ UnfinishedUpdate CutRecord(const std::string& id = "rec-1") {
   record.bench = "bench-4";
   record.stepReached = UpdateStep::RebootAndRelink;
   record.facts.address = "192.168.0.254";
-  UnitFacts& unit = record.facts.unit;
+  UnitFacts& unit = record.facts;
   unit.identification = kOldIdn;
   unit.serialNumber = "7654321";
   unit.macAddress = kMac;
@@ -42,7 +42,7 @@ UnfinishedUpdate CutRecord(const std::string& id = "rec-1") {
 
 struct CutBench {
   CutBench() {
-    rec.deviceLinkId = 7;
+    state.deviceLinkId = 7;
     u.journal = &journal;
     u.imageFolder = UNIT_FILES_FOLDER;
     u.display.rememberServer("192.168.0.254");
@@ -82,8 +82,8 @@ struct CutBench {
   FakeLibrary lib;
   FakeClock clock;
   FakeJournal journal;
-  ProcedureContext u{ui, lib, clock};
-  UpdateRecord& rec = u.rec;
+  UpdateSession u{ui, lib, clock};
+  UnitState& state = u.state;
 };
 
 class UpdateFinishingTest : public ::testing::Test, protected CutBench {};
@@ -176,9 +176,9 @@ TEST_F(UpdateFinishingTest, OneUpdateIsOfferedInAYesNoBoxWithItsValues) {
 
 TEST_F(UpdateFinishingTest, SeveralUpdatesAreOfferedInAListToChooseFrom) {
   UnfinishedUpdate other = CutRecord("rec-2");
-  other.facts.unit.serialNumber = "";
-  other.facts.unit.hasUserIdentification = false;
-  other.facts.unit.locked = false;
+  other.facts.serialNumber = "";
+  other.facts.hasUserIdentification = false;
+  other.facts.locked = false;
   other.stepReached.reset();
   ui.picks = {1, -1};
 

@@ -26,12 +26,12 @@ const std::string kUserText = "Bench 4 interface";
 // front end whose operator confirms the update and declines the web pages.
 struct IdentifiedUnit {
   IdentifiedUnit() {
-    rec.identificationBefore = kOldIdn;
-    rec.serialNumber = "123456";
-    rec.macAddress = kMac;
-    rec.hasUserIdentification = false;
-    rec.stage = UpdateStage::Identified;
-    rec.deviceLinkId = 2;
+    state.before.identification = kOldIdn;
+    state.before.serialNumber = "123456";
+    state.before.macAddress = kMac;
+    state.before.hasUserIdentification = false;
+    state.stage = UpdateStage::Identified;
+    state.deviceLinkId = 2;
     u.display.rememberServer(kAddress);
     ui.answers = {Answer::Ok, Answer::No};
     u.observer = &steps;
@@ -40,9 +40,9 @@ struct IdentifiedUnit {
 
   // The unit as identification found it when it was locked and held a user identification.
   void lockedWithUserText() {
-    rec.wasLocked = true;
-    rec.hasUserIdentification = true;
-    rec.userIdentification = kUserText;
+    state.before.locked = true;
+    state.before.hasUserIdentification = true;
+    state.before.userIdentification = kUserText;
   }
 
   void findUnit() {
@@ -64,7 +64,7 @@ struct IdentifiedUnit {
   void scriptFinalCheck(const std::string& idn = kNewIdn, FakeLibrary::Answer mac = {0, kMac, {}}) {
     lib.scriptReply(idn + "\n");
     lib.script("mac_address", std::move(mac));
-    if (rec.hasUserIdentification) lib.scriptReply(kUserText + "\n");
+    if (state.before.hasUserIdentification) lib.scriptReply(kUserText + "\n");
   }
   void scriptHealthyUnit() {
     findUnit();
@@ -86,8 +86,8 @@ struct IdentifiedUnit {
   FakeLibrary lib;
   FakeClock clock;
   RecordingObserver steps;
-  ProcedureContext u{ui, lib, clock};
-  UpdateRecord& rec = u.rec;
+  UpdateSession u{ui, lib, clock};
+  UnitState& state = u.state;
 };
 
 class UpdateSequenceTest : public ::testing::Test, protected IdentifiedUnit {};
@@ -127,8 +127,8 @@ TEST_F(UpdateSequenceTest, FullUpdateEndsVerified) {
   EXPECT_EQ(count("reboot"), 2);
   EXPECT_EQ(clock.pauses,
             (std::vector<double>{1, 10, 2, 0.5, 0.5, 1, 0.3, 0.3, 10, 2, 0.5, 0.5, 1}));
-  EXPECT_EQ(rec.stage, UpdateStage::WrittenBack);
-  EXPECT_FALSE(rec.hasUserIdentification);
+  EXPECT_EQ(state.stage, UpdateStage::WrittenBack);
+  EXPECT_FALSE(state.before.hasUserIdentification);
   EXPECT_FALSE(ui.errorShown);
   EXPECT_EQ(ui.beeps, 1);
 
@@ -149,7 +149,7 @@ TEST_F(UpdateSequenceTest, CancelChangesNothing) {
   const UpdateOutcome out = UpdateUnit(u);
   EXPECT_TRUE(lib.calls().empty());
   EXPECT_TRUE(ui.progressHistory.empty());
-  EXPECT_EQ(rec.stage, UpdateStage::Identified);
+  EXPECT_EQ(state.stage, UpdateStage::Identified);
   EXPECT_EQ(ui.beeps, 0);
   EXPECT_EQ(out.result, UpdateResult::Declined);
   EXPECT_FALSE(out.unitChanged);
@@ -164,7 +164,7 @@ TEST_F(UpdateSequenceTest, FailedFlashImageEndsTheUpdate) {
   EXPECT_EQ(lib.callTexts(), (std::vector<std::string>{"flash_file(-1, M6170ABoot.bin)",
                                                        "flash_file(100, M6210Relr7.bin)"}));
   EXPECT_EQ(ui.messages.size(), 1u);
-  EXPECT_EQ(rec.stage, UpdateStage::None);
+  EXPECT_EQ(state.stage, UpdateStage::None);
 }
 
 // Every named step in order, each ended as it went; the web pages only when asked for.
@@ -399,7 +399,7 @@ TEST_F(UpdateSequenceTest, FailedWebPageReloadStillSavesAndRebootsAndStaysVisibl
 
   EXPECT_EQ(count("flash_webservice"), 1);
   EXPECT_EQ(count("commit_config"), 2);
-  EXPECT_EQ(rec.stage, UpdateStage::WrittenBack);
+  EXPECT_EQ(state.stage, UpdateStage::WrittenBack);
   EXPECT_EQ(ui.textEndingWith("UUT relinked - Updating revisions 1").substr(0, 28),
             "Flash Loaded - Rebooting now");
   EXPECT_EQ(ui.progress, Lines({"The standard HTML pages were not loaded into flash.",
@@ -443,7 +443,7 @@ TEST_F(UpdateSequenceTest, UnitNotFoundFallsBackToTheDefaultAddress) {
             Lines({"Revision updated - Rebooting now", "Waiting for unit to reboot",
                    "Unable to Find the UUT 8", "Trying default address", "Link created to inst0",
                    "UUT relinked - Checking IDN msg 1"}));
-  EXPECT_EQ(rec.stage, UpdateStage::WrittenBack);
+  EXPECT_EQ(state.stage, UpdateStage::WrittenBack);
 }
 
 TEST_F(UpdateSequenceTest, UnitFoundAtTheLastSearchCountsAsFound) {
@@ -457,7 +457,7 @@ TEST_F(UpdateSequenceTest, UnitFoundAtTheLastSearchCountsAsFound) {
 
   EXPECT_EQ(count("findVXIserver"), 17);
   EXPECT_FALSE(progressShowed("Unable to Find the UUT"));
-  EXPECT_EQ(rec.stage, UpdateStage::WrittenBack);
+  EXPECT_EQ(state.stage, UpdateStage::WrittenBack);
 }
 
 struct SaveOrRebootFailure {
@@ -489,7 +489,7 @@ TEST_P(FailedSaveOrReboot, EndsTheUpdate) {
   EXPECT_TRUE(ui.errorShown);
   EXPECT_EQ(count("findVXIserver"), c.afterWriteBack ? 1 : 0);
   EXPECT_EQ(ui.progress.find("You may now exit this program."), std::string::npos);
-  EXPECT_EQ(rec.stage, c.afterWriteBack ? UpdateStage::WrittenBack : UpdateStage::Flashed);
+  EXPECT_EQ(state.stage, c.afterWriteBack ? UpdateStage::WrittenBack : UpdateStage::Flashed);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -534,8 +534,8 @@ TEST(UpdateSequence, FiveFailedRelinksEndTheUpdate) {
 
     EXPECT_TRUE(EndsWith(unit.ui.progress, kLineBreak + Lines({"Unable to relink with the UUT 6",
                                                                ClosingLine(out)})));
-    EXPECT_EQ(unit.rec.stage, c.stage);
-    EXPECT_EQ(unit.rec.deviceLinkId, 0);
+    EXPECT_EQ(unit.state.stage, c.stage);
+    EXPECT_EQ(unit.state.deviceLinkId, 0);
     // The warning beep and one per failed relink; none of the sequence's own.
     EXPECT_EQ(unit.ui.beeps, 6);
     EXPECT_EQ(unit.ui.events.back(), "refresh Progress");
@@ -554,7 +554,7 @@ TEST_F(UpdateSequenceTest, IncompleteWriteBackEndsBeforeTheSecondReboot) {
                                            ClosingLine(out)})))
       << ui.progress;
   EXPECT_EQ(count("commit_config"), 1);
-  EXPECT_EQ(rec.stage, UpdateStage::Flashed);
+  EXPECT_EQ(state.stage, UpdateStage::Flashed);
 }
 
 TEST_F(UpdateSequenceTest, FailedFinalQueryEndsWithItsReport) {
@@ -569,7 +569,7 @@ TEST_F(UpdateSequenceTest, FailedFinalQueryEndsWithItsReport) {
   EXPECT_EQ(count("mac_address"), 1);
   EXPECT_TRUE(
       EndsWith(ui.progress, Lines({"UUT relinked - Checking IDN msg 1", ClosingLine(out)})));
-  EXPECT_FALSE(rec.hasUserIdentification);
+  EXPECT_FALSE(state.before.hasUserIdentification);
 }
 
 TEST(UpdateSequence, FinalCheckRejectsAChangedUnit) {
@@ -630,22 +630,22 @@ TEST(UpdateSequence, FinalCheckRejectsAChangedUnit) {
 }
 
 TEST_F(UpdateSequenceTest, UserIdentificationIsCheckedAndShownAfterTheUpdate) {
-  rec.hasUserIdentification = true;
-  rec.userIdentification = kUserText;
+  state.before.hasUserIdentification = true;
+  state.before.userIdentification = kUserText;
   scriptHealthyUnit();
   const UpdateOutcome out = UpdateUnit(u);
 
   EXPECT_EQ(lib.writtenCommands().back(), "CAL:IDN?");
   EXPECT_EQ(ui.serverResponse, Lines({kUserText, "Mac Address = " + kMac}));
   EXPECT_TRUE(EndsWith(ui.progress, "You may now exit this program."));
-  EXPECT_FALSE(rec.hasUserIdentification);
+  EXPECT_FALSE(state.before.hasUserIdentification);
   EXPECT_TRUE(out.after.hasUserIdentification);
   EXPECT_EQ(out.after.userIdentification, kUserText);
 }
 
 TEST_F(UpdateSequenceTest, LostUserIdentificationFailsTheFinalCheck) {
-  rec.hasUserIdentification = true;
-  rec.userIdentification = kUserText;
+  state.before.hasUserIdentification = true;
+  state.before.userIdentification = kUserText;
   findUnit();
   findUnit();
   scriptWriteBack();
@@ -667,7 +667,7 @@ TEST_F(UpdateSequenceTest, LostUserIdentificationFailsTheFinalCheck) {
 // The library writes the address in upper case; a unit that reported it in lower case holds
 // the same address afterwards.
 TEST_F(UpdateSequenceTest, MacAddressesCompareWithoutRegardToCase) {
-  rec.macAddress = "00-0d-3f-12-34-5a";
+  state.before.macAddress = "00-0d-3f-12-34-5a";
   findUnit();
   findUnit();
   scriptWriteBack();

@@ -34,13 +34,13 @@ TEST(ValuesAtRisk, NameWhatTheUnitHadWithItsValues) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    UpdateRecord rec;
-    rec.serialNumber = c.serialNumber;
-    rec.macAddress = "00-11-22-33-44-55";
-    rec.hasUserIdentification = c.hasUserIdentification;
-    rec.userIdentification = c.hasUserIdentification ? "Bench 4" : "";
-    rec.wasLocked = c.locked;
-    EXPECT_EQ(ValueTexts(ValuesAtRisk(rec)), c.values);
+    UnitFacts before;
+    before.serialNumber = c.serialNumber;
+    before.macAddress = "00-11-22-33-44-55";
+    before.hasUserIdentification = c.hasUserIdentification;
+    before.userIdentification = c.hasUserIdentification ? "Bench 4" : "";
+    before.locked = c.locked;
+    EXPECT_EQ(ValueTexts(ValuesAtRisk(before)), c.values);
   }
 }
 

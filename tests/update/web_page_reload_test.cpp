@@ -19,7 +19,7 @@ TEST_F(WebPageReloadTest, HandsTheLibraryTheNamesJoinedByColonsAndANul) {
   EXPECT_EQ(lib.calls()[0].args[0], expected);
   EXPECT_EQ(ui.progress, "Factory HTML pages sucessfully loaded into flash.");
   EXPECT_EQ(clock.pauses, (std::vector<double>{1.0, 1.0}));
-  EXPECT_EQ(rec.stage, UpdateStage::Flashed);
+  EXPECT_EQ(state.stage, UpdateStage::Flashed);
   EXPECT_TRUE(out.succeeded);
 }
 
@@ -33,7 +33,7 @@ TEST_F(WebPageReloadTest, FailureEmptiesProgressAndDisablesSaveAndReboot) {
   EXPECT_TRUE(ui.errorShown);
   EXPECT_EQ(ui.beeps, 1);
   EXPECT_FALSE(ui.isEnabled(Presenter::Button::Reboot));
-  EXPECT_EQ(rec.stage, UpdateStage::None);
+  EXPECT_EQ(state.stage, UpdateStage::None);
   EXPECT_EQ(clock.pauses, std::vector<double>{1.0});
   EXPECT_FALSE(out.succeeded);
   EXPECT_EQ(out.status, -1);

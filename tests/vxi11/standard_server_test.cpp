@@ -4,7 +4,7 @@
 
 #include "FakeClock.h"
 #include "FakePresenter.h"
-#include "core/ProcedureContext.h"
+#include "core/UpdateSession.h"
 #include "link/NetworkLibrary.h"
 #include "link/StatusCode.h"
 #include "sim/UnitSimulator.h"
@@ -30,7 +30,7 @@ TEST(StandardVxi11Server, IdentificationRunsAndTheMacReadFailsWithItsOwnStatus) 
   NetworkLibrary library(config);
   FakePresenter ui;
   FakeClock clock;
-  ProcedureContext u{ui, library, clock};
+  UpdateSession u{ui, library, clock};
 
   const IdentificationOutcome out = LinkAndIdentify(u, "192.168.0.254");
   EXPECT_EQ(out.facts.identification.rfind("Vantrel Electronics, 6210, 1234567", 0), 0u)

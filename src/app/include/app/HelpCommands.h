@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/ProcedureContext.h"
+#include "core/UpdateSession.h"
 
 #include <QString>
 
@@ -14,10 +14,10 @@ inline QString UpdateHelpFileName() {
 }
 
 // Click on "Help": the program's help file through the desktop's help viewer.
-void HelpClick(ProcedureContext& u);
+void HelpClick(UpdateSession& u);
 // Double-click on a free part of the window: the update help file from the installed help
 // folder (an installation setting).
-void DoubleClickHelp(ProcedureContext& u, const QString& helpFolder);
+void DoubleClickHelp(UpdateSession& u, const QString& helpFolder);
 
 // The installed help folder from its setting: an absolute folder as it stands, a relative one
 // taken from the program's own folder, so that an installation works wherever it was unpacked.

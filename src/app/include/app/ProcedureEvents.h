@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/WindowEvents.h"
-#include "core/ProcedureContext.h"
+#include "core/UpdateSession.h"
 
 #include <QString>
 
@@ -9,7 +9,7 @@
 // the procedures return: what it shows, they have already presented.
 class ProcedureEvents : public WindowEvents {
  public:
-  ProcedureEvents(ProcedureContext& updater, QString helpFolder);
+  ProcedureEvents(UpdateSession& updater, QString helpFolder);
 
   void onFindServer() override;
   void onLink(const std::string& serverBoxText) override;
@@ -21,6 +21,6 @@ class ProcedureEvents : public WindowEvents {
   void onTimerTick() override;
 
  private:
-  ProcedureContext& u_;
+  UpdateSession& u_;
   QString helpFolder_;
 };

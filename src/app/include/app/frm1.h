@@ -4,7 +4,7 @@
 #include "app/WindowAliveClock.h"
 #include "app/WindowAliveLibrary.h"
 #include "core/Presenter.h"
-#include "core/ProcedureContext.h"
+#include "core/UpdateSession.h"
 #include "link/KeepAlive.h"
 
 #include <QString>
@@ -53,7 +53,7 @@ class frm1 : public QWidget, public Presenter {
 
   // The record, what the procedures showed, this window as their Presenter, the library and
   // the clock, as every procedure takes them.
-  ProcedureContext& procedureContext() { return context_; }
+  UpdateSession& procedureContext() { return context_; }
   const QString& helpFolder() const { return helpFolder_; }
   // Events go nowhere until a handler set is given; `events` must outlive the window.
   void setEvents(WindowEvents* events) { events_ = events; }
@@ -108,7 +108,7 @@ class frm1 : public QWidget, public Presenter {
   WindowAliveCall aliveCall_;
   WindowAliveLibrary aliveLibrary_;
   WindowAliveClock aliveClock_;
-  ProcedureContext context_;
+  UpdateSession context_;
   QString helpFolder_;
   WindowEvents* events_ = nullptr;
   int runningHandlers_ = 0;

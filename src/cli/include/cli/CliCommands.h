@@ -7,7 +7,7 @@
 #include "cli/TerminalOutput.h"
 #include "cli/TerminalPrompt.h"
 #include "core/Outcomes.h"
-#include "core/ProcedureContext.h"
+#include "core/UpdateSession.h"
 
 #include <functional>
 #include <string>
@@ -17,7 +17,7 @@
 struct CliRun {
   const CliOptions& options;
   // Its Presenter shows the run, its observer follows the named steps into `log`.
-  ProcedureContext& u;
+  UpdateSession& u;
   TerminalOutput& out;
   RunLog& log;
   Interruption& interruption;

@@ -19,12 +19,6 @@ struct SearchOutcome {
   bool found() const { return count > 0; }
 };
 
-enum class FirmwareVerdict {
-  NeedsUpdate,  // the unit's firmware is older than the carried one
-  Current,      // the same date
-  Newer,        // the unit's firmware is newer
-};
-
 enum class IdentificationResult {
   Identified,            // the unit may be updated; `verdict` says whether it needs it
   AlreadyIdentified,     // the same unit again, or an update under way: left as it was

@@ -5,7 +5,7 @@
 
 // What a front end shows of the procedures: the window, or the command line on a terminal.
 // It only presents; everything a procedure must remember stays with the procedure (OperatorDisplay,
-// UpdateRecord). Texts are bytes, one byte a character, as the unit has them; line breaks
+// UnitState). Texts are bytes, one byte a character, as the unit has them; line breaks
 // inside a text are kLineBreak. A front end converts a text once, where it shows it.
 class Presenter {
  public:

@@ -8,7 +8,7 @@
 #include <vector>
 
 // The record of every update on disk, which the procedures keep before they change a unit and
-// which lets a cut update be finished. The procedures reach it through ProcedureContext; the
+// which lets a cut update be finished. The procedures reach it through UpdateSession; the
 // front ends give the one on the user's data folder, tests a fake. It follows the update's named
 // steps (each start and end is recorded). Called on the procedures' thread.
 class UpdateJournal : public StepObserver {
@@ -17,7 +17,7 @@ class UpdateJournal : public StepObserver {
   // record, or completes it while the unit is still as identification found it. A record taken
   // over to be finished keeps the facts it holds. False with `problem` (the journal's path and
   // the reason) when they could not be written: the unit must then not be changed.
-  virtual bool hold(const HeldFacts& facts, std::string& problem) = 0;
+  virtual bool hold(const UnitFacts& facts, std::string& problem) = 0;
 
   // Every unfinished record, newest first, apart from the one this run keeps.
   virtual std::vector<UnfinishedUpdate> unfinished() = 0;

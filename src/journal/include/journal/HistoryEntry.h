@@ -16,7 +16,7 @@ struct HistoryEntry {
   std::optional<std::int64_t> endedMs;
   std::string bench;
   std::string address;
-  HeldFacts before;
+  UnitFacts before;
   // The unit as read at the end (the history reads its identification string); empty: not
   // read.
   std::optional<UnitFacts> after;

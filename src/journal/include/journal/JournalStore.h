@@ -26,11 +26,11 @@ class JournalStore {
     std::string bench;
     std::string programVersion;
     std::string imageChecksums;
-    HeldFacts facts;
+    UnitFacts facts;
   };
   bool insertRecord(const NewRecord& record, QString& problem);
   // The facts of a record whose unit was not changed yet, completed.
-  bool updateFacts(const std::string& id, const HeldFacts& facts, const std::string& checksums,
+  bool updateFacts(const std::string& id, const UnitFacts& facts, const std::string& checksums,
                    QString& problem);
 
   bool startStep(const std::string& id, int seq, UpdateStep step, std::int64_t ms,

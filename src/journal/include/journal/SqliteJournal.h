@@ -45,7 +45,7 @@ class SqliteJournal : public UpdateJournal {
   // copy never holds the update up for longer than its connection time-out once.
   void setShop(ShopHistory* shop);
 
-  bool hold(const HeldFacts& facts, std::string& problem) override;
+  bool hold(const UnitFacts& facts, std::string& problem) override;
   std::vector<UnfinishedUpdate> unfinished() override;
   bool resume(const std::string& id, std::string& problem) override;
   void close(const UpdateOutcome& outcome) override;
@@ -72,7 +72,7 @@ class SqliteJournal : public UpdateJournal {
   };
 
   bool openDatabase(QString& problem);
-  bool insertRecord(const HeldFacts& facts, std::string& problem);
+  bool insertRecord(const UnitFacts& facts, std::string& problem);
   void writeStepStart(RunningStep& step);
   void dropRecord(const Record& record);
   std::string problemText(const QString& reason) const;

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "core/ProcedureContext.h"
+#include "core/UpdateSession.h"
 
 #include <cstdint>
 #include <string>
 
 enum class LinkResult {
-  Linked,              // rec.deviceLinkId holds the new device link
+  Linked,              // state.deviceLinkId holds the new device link
   NoServer,            // no address
   WrongAddress,        // not the factory default address; the operator was told
   Failed,              // a library call failed; `status` and the error line say which
@@ -22,6 +22,6 @@ struct LinkOutcome {
 
 // Click on "Select and Create Link" with the server box's `address`: drops the old command
 // link, opens the interface link and the device link "inst0".
-LinkOutcome LinkToServer(ProcedureContext& u, const std::string& address);
+LinkOutcome LinkToServer(UpdateSession& u, const std::string& address);
 // The update sequence's relink, to the server the last search selected.
-LinkOutcome Relink(ProcedureContext& u);
+LinkOutcome Relink(UpdateSession& u);

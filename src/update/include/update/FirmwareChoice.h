@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/Outcomes.h"
-#include "core/ProcedureContext.h"
+#include "core/UpdateSession.h"
 
 // The unit's firmware date (the numeric value of its yymmdd digits) against the carried one.
 FirmwareVerdict FirmwareVerdictFor(double unitDate);
@@ -10,4 +10,4 @@ FirmwareVerdict FirmwareVerdictFor(double unitDate);
 // the same firmware again or to go back to this one; on a unit whose firmware is the same or
 // newer that takes a question of its own, naming both dates, with No as its default. True
 // when the update may go on to its usual warning.
-bool ConfirmFirmwareChoice(ProcedureContext& u);
+bool ConfirmFirmwareChoice(UpdateSession& u);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/ProcedureContext.h"
+#include "core/UpdateSession.h"
 #include "core/UpdateSteps.h"
 
 #include <cstdint>
@@ -8,9 +8,9 @@
 #include <vector>
 
 // Writes the three firmware images, each its own step (boot sector, factory code, user program
-// sector) reported to the context's observer; the first failure stops the rest. rec.stage
+// sector) reported to the context's observer; the first failure stops the rest. state.stage
 // becomes Flashed when all were written.
-StepOutcome WriteFirmwareImages(ProcedureContext& u);
+StepOutcome WriteFirmwareImages(UpdateSession& u);
 // The image files WriteFirmwareImages writes, in its order; the library finds them in its
 // file folder.
 std::vector<std::string> FlashImageFileNames();

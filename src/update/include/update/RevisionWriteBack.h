@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/Outcomes.h"
-#include "core/ProcedureContext.h"
+#include "core/UpdateSession.h"
 
 #include <vector>
 
@@ -11,7 +11,7 @@ struct WriteBackOutcome {
 };
 
 // Writes revision, serial number, MAC address, user identification and date back into the
-// reprogrammed unit and saves them; rec.stage becomes WrittenBack when every one was taken. A
+// reprogrammed unit and saves them; state.stage becomes WrittenBack when every one was taken. A
 // failed write does not stop the others: at the end the first failure's error line is shown
 // again and the Progress Window lists what to restore by hand.
-WriteBackOutcome WriteBackUnitValues(ProcedureContext& u);
+WriteBackOutcome WriteBackUnitValues(UpdateSession& u);

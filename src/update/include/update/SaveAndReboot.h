@@ -1,11 +1,11 @@
 #pragma once
 
-#include "core/ProcedureContext.h"
+#include "core/UpdateSession.h"
 #include "core/UpdateSteps.h"
 
 // Commits the unit's running settings and flash ("Changes saved").
-StepOutcome SaveChanges(ProcedureContext& u);
+StepOutcome SaveChanges(UpdateSession& u);
 // Tells the unit to reboot, lets go of its links and leaves only "Exit" enabled.
-StepOutcome StartReboot(ProcedureContext& u);
+StepOutcome StartReboot(UpdateSession& u);
 // Click on "Save +  Reboot": both, the reboot only after a successful save.
-StepOutcome SaveAndReboot(ProcedureContext& u);
+StepOutcome SaveAndReboot(UpdateSession& u);

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/Outcomes.h"
-#include "core/ProcedureContext.h"
 #include "core/UnfinishedUpdate.h"
+#include "core/UpdateSession.h"
 
 #include <optional>
 #include <string>
@@ -22,7 +22,7 @@ std::string StepReachedText(const std::optional<UpdateStep>& step);
 // Offers to finish one of the unfinished updates that fit the identified unit: one is shown
 // in a Yes/No box, several in a list to choose from. Empty when the operator declines: the
 // records stay unfinished.
-std::optional<UnfinishedUpdate> ChooseUpdateToFinish(ProcedureContext& u,
+std::optional<UnfinishedUpdate> ChooseUpdateToFinish(UpdateSession& u,
                                                      const std::vector<UnfinishedUpdate>& fitting);
 
 // Finishes `record` on the unit identification just read (`identified`). On a unit that runs
@@ -30,5 +30,5 @@ std::optional<UnfinishedUpdate> ChooseUpdateToFinish(ProcedureContext& u,
 // check. On a unit that still runs the old firmware: the whole update, with the record's values
 // wherever the unit's are blank and its lock as the record found it. A record that does not fit
 // the unit is refused (Declined) and nothing is sent.
-UpdateOutcome FinishUpdate(ProcedureContext& u, const IdentificationOutcome& identified,
+UpdateOutcome FinishUpdate(UpdateSession& u, const IdentificationOutcome& identified,
                            const UnfinishedUpdate& record);

@@ -1,14 +1,14 @@
 #pragma once
 
 #include "core/Outcomes.h"
-#include "core/ProcedureContext.h"
+#include "core/UpdateSession.h"
 
 // Click on "Prgm  Flash": the image files in the context's image folder are checked, a unit
 // whose firmware is the same or newer is asked about, the update is confirmed; then the whole
 // update to the final check, each named step reported to the context's observer.
-UpdateOutcome UpdateUnit(ProcedureContext& u);
+UpdateOutcome UpdateUnit(UpdateSession& u);
 
 // The finishing of a cut update on a unit that already runs the new firmware: the write-back of
 // the values in the context's record, the second save, reboot and relink, and the final check,
 // ending as the update does.
-UpdateOutcome FinishFromWriteBack(ProcedureContext& u);
+UpdateOutcome FinishFromWriteBack(UpdateSession& u);

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "core/ProcedureContext.h"
+#include "core/UpdateSession.h"
 #include "core/UpdateSteps.h"
 
 #include <string>
 
 // Reloads the standard web pages into the unit's flash.
-StepOutcome ReloadWebPages(ProcedureContext& u);
+StepOutcome ReloadWebPages(UpdateSession& u);
 // The page list the library's web page reload takes: the standard pages joined by ':', closed
 // by a NUL character that travels as part of the text.
 std::string WebPageList();

@@ -2,8 +2,8 @@
 
 #include "core/Clock.h"
 #include "core/OperatorDisplay.h"
+#include "core/UnitState.h"
 #include "core/UpdateJournal.h"
-#include "core/UpdateRecord.h"
 #include "core/UpdateSteps.h"
 
 #include <string>
@@ -21,13 +21,13 @@ struct LinkTraffic {
 // the front end's Presenter behind the OperatorDisplay, the interface library, the clock, an
 // optional observer of the update's steps and the journal, which also follows the steps (none:
 // nothing is kept on disk). One per front end; the front end owns it.
-struct ProcedureContext {
-  ProcedureContext(Presenter& presenter, InterfaceLibrary& library, Clock& clock)
+struct UpdateSession {
+  UpdateSession(Presenter& presenter, InterfaceLibrary& library, Clock& clock)
       : display(presenter), lib(library), clock(clock) {}
-  ProcedureContext(const ProcedureContext&) = delete;
-  ProcedureContext& operator=(const ProcedureContext&) = delete;
+  UpdateSession(const UpdateSession&) = delete;
+  UpdateSession& operator=(const UpdateSession&) = delete;
 
-  UpdateRecord rec;
+  UnitState state;
   OperatorDisplay display;
   InterfaceLibrary& lib;
   Clock& clock;

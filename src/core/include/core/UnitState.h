@@ -1,0 +1,27 @@
+#pragma once
+
+#include "core/UnitFacts.h"
+
+#include <cstdint>
+#include <string>
+
+// How far the update of the linked unit has come.
+enum class UpdateStage {
+  None,         // no unit identified yet, or identification did not complete
+  Identified,   // identification completed; the unit is unchanged
+  Flashed,      // the three images were written (and the web pages, when asked for)
+  WrittenBack,  // the unit's values were written back into the new firmware and saved
+};
+
+// What the procedures know of the linked unit and its link during one program run (the
+// journal's record is what is kept on disk). One exists per front end, inside its
+// UpdateSession. Texts are bytes, one byte a character, exactly as the unit sent them.
+struct UnitState {
+  std::int32_t deviceLinkId = 0;  // the link "inst0" that carries every command; 0 = none
+  std::string lastReply;          // the unit's last reply line
+  std::int16_t lastStatus = 0;    // low 16 bits, signed, of the last library result kept
+
+  UpdateStage stage = UpdateStage::None;
+  UnitFacts before;                 // the unit as identification found it: what the update restores
+  std::string identificationAfter;  // identification string read after the write-back
+};
