@@ -53,3 +53,7 @@ double ShareBefore(UpdateStep step) {
   }
   return before;
 }
+
+bool ValuesAtRiskFrom(UpdateStep step) {
+  return step >= UpdateStep::RebootAndRelink;
+}

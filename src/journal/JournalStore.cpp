@@ -248,7 +248,7 @@ bool JournalStore::progress(const std::string& id, Progress& out, QString& probl
     const std::optional<UpdateStep> step = StepNamed(Bytes(query.value(1)));
     if (!step) continue;
     out.updateStarted = out.updateStarted || *step != UpdateStep::Identification;
-    out.valuesAtRisk = out.valuesAtRisk || *step >= UpdateStep::RebootAndRelink;
+    out.valuesAtRisk = out.valuesAtRisk || ValuesAtRiskFrom(*step);
   }
   return true;
 }

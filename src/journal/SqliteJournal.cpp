@@ -285,7 +285,7 @@ void SqliteJournal::readAfter(const UnitFacts& facts) {
 void SqliteJournal::writeStepStart(RunningStep& step) {
   Record& record = *current_;
   if (step.step != UpdateStep::Identification) record.updateStarted = true;
-  if (step.step >= UpdateStep::RebootAndRelink) record.valuesAtRisk = true;
+  if (ValuesAtRiskFrom(step.step)) record.valuesAtRisk = true;
   step.seq = ++record.lastSeq;
   // The facts are held already; a step that could not be written only blurs where it stopped.
   QString reason;

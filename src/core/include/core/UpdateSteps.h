@@ -35,6 +35,10 @@ const char* StepName(UpdateStep step);
 double StepShare(UpdateStep step);
 // The share of those steps that are done when `step` starts, from 0 to 1.
 double ShareBefore(UpdateStep step);
+// From the start of `step` on, the unit may come back without its values (serial number, MAC
+// address, user identification, lock) until the write-back gave them back: the first reboot
+// onto the new firmware.
+bool ValuesAtRiskFrom(UpdateStep step);
 
 // How one step ended. A failed step names its error line (as the error box shows it) and the
 // library status that caused it, 0 when it was not a library call (a wrong answer).
