@@ -35,14 +35,14 @@ std::string VerdictText(FirmwareVerdict verdict) {
   return std::string();
 }
 
-void PrintFacts(CliRun& r, const UnitFacts& facts, FirmwareVerdict verdict) {
+void PrintFacts(CliRun& r, const UnitFacts& facts) {
   r.out.resultLine("Identification: " + facts.identification);
   r.out.resultLine("Serial number: " + facts.serialNumber);
   r.out.resultLine("MAC address: " + facts.macAddress);
   r.out.resultLine("User identification: " +
                    (facts.hasUserIdentification ? facts.userIdentification : "(none)"));
   r.out.resultLine(std::string("Calibration lock: ") + (facts.locked ? "locked" : "unlocked"));
-  r.out.resultLine("Firmware: " + VerdictText(verdict) + " (dated " + facts.firmwareDate +
+  r.out.resultLine("Firmware: " + VerdictText(facts.verdict) + " (dated " + facts.firmwareDate +
                    ", this program's " + kCarriedFirmwareDate + ")");
 }
 
@@ -81,7 +81,7 @@ std::optional<IdentificationOutcome> IdentifyAndShow(CliRun& r, CommandOutcome& 
     return std::nullopt;
   }
   r.log.setBefore(identification.facts);
-  PrintFacts(r, identification.facts, identification.verdict);
+  PrintFacts(r, identification.facts);
   return identification;
 }
 
@@ -191,7 +191,7 @@ CommandOutcome FinishRecord(CliRun& r, const IdentificationOutcome& identified,
   r.atRisk = RecordValuesAtRisk(record, identified.facts.locked);
   r.lockOpened = identified.facts.locked;
   // On the new firmware the choice was the confirmation; the old firmware's whole update asks.
-  if (identified.verdict == FirmwareVerdict::Current && !r.interruption.confirm()) {
+  if (identified.facts.verdict == FirmwareVerdict::Current && !r.interruption.confirm()) {
     ReleaseUnit(r.u);
     return Interrupted(r);
   }
@@ -224,7 +224,8 @@ CommandOutcome RunIdentifyCommand(CliRun& r) {
   if (r.interruption.stopRequested()) return Interrupted(r);
   if (!identification) return failed;
   ShowUnfinished(r, *identification);
-  if (identification->verdict == FirmwareVerdict::NeedsUpdate) return {kExitDone, "needs updating"};
+  if (identification->facts.verdict == FirmwareVerdict::NeedsUpdate)
+    return {kExitDone, "needs updating"};
   return {kExitNothingToDo, "nothing to do"};
 }
 
@@ -242,7 +243,7 @@ CommandOutcome RunUpdateCommand(CliRun& r) {
       return {kExitWrongUse, "no update chosen"};
     }
   }
-  if (r.interruption.stopRequested() || !MayProgram(r, identification->verdict)) {
+  if (r.interruption.stopRequested() || !MayProgram(r, identification->facts.verdict)) {
     ReleaseUnit(r.u);
     if (r.interruption.stopRequested()) return Interrupted(r);
     return {kExitNothingToDo, "nothing to do"};

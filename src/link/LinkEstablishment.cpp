@@ -33,12 +33,11 @@ LinkOutcome Refused(LinkResult result, std::string errorLine = {}) {
   return {result, 0, std::move(errorLine)};
 }
 
-// Keeps the call's status; a failure is shown with it and ends the link.
+// A failed call is shown with its status and ends the link.
 bool Failed(UpdateSession& u, std::int32_t result, const char* message, LinkOutcome& outcome) {
-  u.state.lastStatus = LowWord(result);
-  if (u.state.lastStatus == 0) return false;
-  outcome = {LinkResult::Failed, u.state.lastStatus,
-             message + NumberText(u.state.lastStatus) + " - Retry"};
+  const std::int16_t status = LowWord(result);
+  if (status == 0) return false;
+  outcome = {LinkResult::Failed, status, message + NumberText(status) + " - Retry"};
   u.display.showError(outcome.errorLine);
   return true;
 }

@@ -57,11 +57,11 @@ SearchOutcome DiscoverServers(UpdateSession& u, ListClearing clearing) {
     outcome.servers.push_back(TextUpToNul(buffer));
     presenter.addServerEntry(outcome.servers.back());
     if (i == outcome.count) break;
-    u.state.lastStatus = LowWord(u.lib.findVXIserver(i, buffer));
+    outcome.lastFetchStatus = LowWord(u.lib.findVXIserver(i, buffer));
     // The next entry is the buffer as the failed fetch left it, so the list keeps its length.
-    if (u.state.lastStatus < 0) {
+    if (*outcome.lastFetchStatus < 0) {
       ReportFailure(u.display, outcome,
-                    kFetchError + NumberText(u.state.lastStatus) + " - Call Vesk");
+                    kFetchError + NumberText(*outcome.lastFetchStatus) + " - Call Vesk");
     }
   }
   return outcome;

@@ -13,23 +13,23 @@ FirmwareVerdict FirmwareVerdictFor(double unitDate) {
 }
 
 bool ConfirmFirmwareChoice(UpdateSession& u) {
-  const IdentificationFields unit = ParseIdentification(u.state.before.identification);
+  const UnitFacts& unit = u.state.before;
   const std::string carried = kCarriedFirmwareDate;
   std::string text;
   std::string title;
-  switch (FirmwareVerdictFor(unit.dateValue)) {
+  switch (unit.verdict) {
     case FirmwareVerdict::NeedsUpdate:
       return true;
     case FirmwareVerdict::Current:
       title = "Same Firmware";
-      text = "The unit's firmware, dated " + unit.dateDigits +
+      text = "The unit's firmware, dated " + unit.firmwareDate +
              ", is the same as this program's, "
              "dated " +
              carried + ".  Program the same firmware again?";
       break;
     case FirmwareVerdict::Newer:
       title = "Older Firmware";
-      text = "The unit's firmware, dated " + unit.dateDigits +
+      text = "The unit's firmware, dated " + unit.firmwareDate +
              ", is newer than this program's, "
              "dated " +
              carried +

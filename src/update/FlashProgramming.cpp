@@ -38,10 +38,10 @@ StepOutcome WriteImage(UpdateSession& u, const FlashImage& image) {
   u.display.setProgress(image.progressLine);
   u.display.refresh(Presenter::Box::Progress);
   const std::int16_t status = LowWord(u.lib.flash_file(image.area, image.fileName));
-  u.state.lastStatus = status;
   if (status == 0) return StepOutcome::Success();
-  u.display.showError(image.errorMessage + NumberText(status) + image.errorTail);
-  return StepOutcome::Failure(status, u.display.errorLine());
+  const std::string errorLine = image.errorMessage + NumberText(status) + image.errorTail;
+  u.display.showError(errorLine);
+  return StepOutcome::Failure(status, errorLine);
 }
 }  // namespace
 

@@ -3,9 +3,9 @@
 #include "RestoreByHand.h"
 #include "core/NumberText.h"
 #include "core/SystemConstants.h"
-#include "link/DevCmd.h"
 #include "link/InterfaceLibrary.h"
 #include "link/StatusCode.h"
+#include "link/UnitCommand.h"
 
 #include <optional>
 
@@ -18,10 +18,10 @@ constexpr std::int32_t kMacWrite = 1;
 // written and saved; the failures are shown together at the end.
 class WriteBackFailures {
  public:
-  // The failed command's line is the one the error box shows now.
-  void add(const OperatorDisplay& display, std::int16_t status,
+  // The first failure's line is the one shown again at the end.
+  void add(std::int16_t status, const std::string& errorLine,
            std::optional<ValueToRestore> byHand = std::nullopt) {
-    if (outcome_.step.succeeded) outcome_.step = StepOutcome::Failure(status, display.errorLine());
+    if (outcome_.step.succeeded) outcome_.step = StepOutcome::Failure(status, errorLine);
     if (byHand) outcome_.notRestored.push_back(std::move(*byHand));
   }
   bool none() const { return outcome_.step.succeeded; }
@@ -39,8 +39,8 @@ void SaveSettings(UpdateSession& u) {
 // operator must restore by hand.
 void Restore(UpdateSession& u, const std::string& command, WriteBackFailures& failures,
              ValueToRestore byHand) {
-  const std::int16_t status = SendCommand(u, command);
-  if (status != 0) failures.add(u.display, status, std::move(byHand));
+  const Reply reply = SendCommand(u, command);
+  if (!reply.ok()) failures.add(reply.status, reply.errorLine, std::move(byHand));
 }
 
 void WriteMacAddress(UpdateSession& u, WriteBackFailures& failures) {
@@ -48,24 +48,25 @@ void WriteMacAddress(UpdateSession& u, WriteBackFailures& failures) {
   const std::string asRead = state.before.macAddress;
   std::string mac = state.before.macAddress;
   const std::int16_t status = LowWord(u.lib.mac_address(kMacWrite, mac));
-  state.lastStatus = status;
+  // The final check compares with the address as the library left it after the write.
   state.before.macAddress = mac;
   if (status == 0) return;
-  u.display.showError("Device MAC address write Error" + NumberText(status));
-  failures.add(u.display, status, ValueToRestore{kMacAddressValue, asRead});
+  const std::string errorLine = "Device MAC address write Error" + NumberText(status);
+  u.display.showError(errorLine);
+  failures.add(status, errorLine, ValueToRestore{kMacAddressValue, asRead});
 }
 
 // The identification string after the write-back, kept for the final check.
 void ReadNewIdentification(UpdateSession& u, WriteBackFailures& failures) {
   UnitState& state = u.state;
-  const std::int16_t status = SendCommand(u, "DIAG:IDN?");
-  if (status != 0) {
-    failures.add(u.display, status);
+  const Reply reply = SendCommand(u, "DIAG:IDN?");
+  if (!reply.ok()) {
+    failures.add(reply.status, reply.errorLine);
     return;
   }
-  state.identificationAfter = state.lastReply;
+  state.identificationAfter = reply.text;
   u.display.setServerResponse(state.before.hasUserIdentification ? state.before.userIdentification
-                                                                 : state.lastReply);
+                                                                 : reply.text);
   u.display.refresh(Presenter::Box::ServerResponse);
   u.display.addProgress("The IDN message has been updated");
   u.display.refresh(Presenter::Box::Progress);

@@ -6,15 +6,15 @@
 
 namespace {
 StepOutcome Refused(UpdateSession& u, const char* message, std::int16_t status) {
-  u.display.showError(message + NumberText(status));
-  return StepOutcome::Failure(status, u.display.errorLine());
+  const std::string errorLine = message + NumberText(status);
+  u.display.showError(errorLine);
+  return StepOutcome::Failure(status, errorLine);
 }
 }  // namespace
 
 StepOutcome SaveChanges(UpdateSession& u) {
   u.display.hideError();
   const std::int16_t status = LowWord(u.lib.commit_config());
-  u.state.lastStatus = status;
   if (status != 0) return Refused(u, "Device failed to save changes, Error", status);
   u.display.setProgress("Changes saved");
   u.display.refresh(Presenter::Box::Progress);
@@ -23,7 +23,6 @@ StepOutcome SaveChanges(UpdateSession& u) {
 
 StepOutcome StartReboot(UpdateSession& u) {
   const std::int16_t status = LowWord(u.lib.reboot());
-  u.state.lastStatus = status;
   if (status != 0) return Refused(u, "Device failed to reboot, Error", status);
   OperatorDisplay& display = u.display;
   display.setProgress("Changes saved");

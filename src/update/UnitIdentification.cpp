@@ -2,11 +2,11 @@
 
 #include "core/NumberText.h"
 #include "core/SystemConstants.h"
-#include "link/DevCmd.h"
 #include "link/InterfaceLibrary.h"
 #include "link/LibraryBuffers.h"
 #include "link/LinkEstablishment.h"
 #include "link/StatusCode.h"
+#include "link/UnitCommand.h"
 #include "update/FirmwareChoice.h"
 #include "update/IdentificationText.h"
 #include "update/JournalHooks.h"
@@ -45,23 +45,35 @@ void ReportNotOurVendor(UpdateSession& u) {
 
 enum class LockOpening { Open, StateUnknown, StillClosed, NotHeld };
 
-// Opens a closed calibration lock for the update; the lock as found says to close it again. The
-// state must be known and the lock open: a unit that goes into the update locked refuses the
-// write-back after the flash has erased what it must restore. The journal holds the lock as
-// found before it is opened; without the journal it stays closed (`problem` says why).
-LockOpening OpenCalibrationLock(UpdateSession& u, std::string& problem) {
-  if (SendCommand(u, "CAL:LOCK?") != 0) return LockOpening::StateUnknown;
-  u.state.before.locked = LockStateValue(u.state.lastReply) == kLocked;
-  if (!HoldBeforeOpeningLock(u, problem)) {
-    u.state.before.locked = false;  // left closed: nothing to close again
-    return LockOpening::NotHeld;
+struct LockResult {
+  LockOpening opening = LockOpening::Open;
+  Reply failed;         // the refused query or command when StateUnknown or StillClosed
+  std::string problem;  // why the journal could not hold the unit when NotHeld
+};
+
+// Opens a closed calibration lock for the update; the lock as found says to close it again.
+// The state must be known and the lock open: a unit that goes into the update locked refuses
+// the write-back after the flash has erased what it must restore. The journal holds the lock as
+// found before it is opened; without the journal it stays closed.
+LockResult OpenCalibrationLock(UpdateSession& u) {
+  UnitFacts& before = u.state.before;
+  const Reply state = SendCommand(u, "CAL:LOCK?");
+  if (!state.ok()) return {LockOpening::StateUnknown, state, {}};
+  before.locked = LockStateValue(state.text) == kLocked;
+  LockResult result;
+  if (!HoldBeforeOpeningLock(u, result.problem)) {
+    before.locked = false;  // left closed: nothing to close again
+    result.opening = LockOpening::NotHeld;
+    return result;
   }
-  if (u.state.before.locked && SendCommand(u, "CAL:LOCK 0") != 0) {
+  if (!before.locked) return result;
+  const Reply opened = SendCommand(u, "CAL:LOCK 0");
+  if (!opened.ok()) {
     // Still as it was found: the journal's record of it has nothing to keep.
     if (u.journal != nullptr) u.journal->released(true);
-    return LockOpening::StillClosed;
+    return {LockOpening::StillClosed, opened, {}};
   }
-  return LockOpening::Open;
+  return result;
 }
 
 void ReportLockNotOpened(UpdateSession& u, LockOpening opening) {
@@ -70,42 +82,43 @@ void ReportLockNotOpened(UpdateSession& u, LockOpening opening) {
                             : "Unable to update unit with its calibration lock closed");
 }
 
-// False when the unit did not answer: without its user identification the update would write
-// whatever the failed exchange left over it.
-bool ReadUserIdentification(UpdateSession& u) {
-  UnitState& state = u.state;
-  if (SendCommand(u, "CAL:IDN?") != 0) return false;
-  if (StartsWith(state.lastReply, kFactoryIdentificationMarker)) {
-    state.before.hasUserIdentification = false;
-    u.display.setServerResponse(state.before.identification);
+// Without its user identification the update would write whatever the failed exchange left
+// over it: a failed query is returned.
+Reply ReadUserIdentification(UpdateSession& u) {
+  UnitFacts& before = u.state.before;
+  const Reply reply = SendCommand(u, "CAL:IDN?");
+  if (!reply.ok()) return reply;
+  if (StartsWith(reply.text, kFactoryIdentificationMarker)) {
+    before.hasUserIdentification = false;
+    u.display.setServerResponse(before.identification);
   } else {
-    state.before.hasUserIdentification = true;
-    state.before.userIdentification = state.lastReply;
-    u.display.setServerResponse(state.before.userIdentification);
+    before.hasUserIdentification = true;
+    before.userIdentification = reply.text;
+    u.display.setServerResponse(before.userIdentification);
   }
-  return true;
+  return reply;
 }
 
 // An identification that stops leaves the lock as it was found, so that identifying the unit
-// again on a new link reads the same state. The line already in the error box stays shown.
-void CloseCalibrationLockAgain(UpdateSession& u) {
+// again on a new link reads the same state. `shownError`, the line the error box showed before
+// (none: it was hidden), is shown again once the lock is closed.
+void CloseCalibrationLockAgain(UpdateSession& u, const std::string* shownError = nullptr) {
   if (!u.state.before.locked) return;
-  const std::string shownError = u.display.errorLine();
-  const bool errorShown = u.display.errorShown();
-  const bool closed = SendCommand(u, "CAL:LOCK 1") == 0;
+  const bool closed = SendCommand(u, "CAL:LOCK 1").ok();
   if (u.journal != nullptr) u.journal->released(closed);
-  if (!closed || !errorShown) return;
-  u.display.restoreError(shownError);
+  if (closed && shownError != nullptr) u.display.restoreError(*shownError);
 }
 
 void ReportUnknownUserIdentification(UpdateSession& u) {
   u.display.setProgress("Unable to update unit without its user identification");
 }
 
-void ReportMissingSerialField(UpdateSession& u) {
-  u.display.showError("No serial number field in the IDN string");
+std::string ReportMissingSerialField(UpdateSession& u) {
+  const std::string errorLine = "No serial number field in the IDN string";
+  u.display.showError(errorLine);
   u.display.setProgress("Unable to update unit without a serial number");
   u.display.addProgress("IDN =" + u.state.before.identification);
+  return errorLine;
 }
 
 void ReportWrongModel(UpdateSession& u) {
@@ -116,142 +129,146 @@ void ReportWrongModel(UpdateSession& u) {
 }
 
 // The update writes the MAC address back after reprogramming, so without it nothing may start.
-bool ReadMacAddress(UpdateSession& u) {
-  UnitState& state = u.state;
+// Returns the library's status.
+std::int16_t ReadMacAddress(UpdateSession& u) {
   std::string buffer = BlankBuffer(kMacTextLength);
-  state.lastStatus = LowWord(u.lib.mac_address(kMacRead, buffer));
-  state.before.macAddress = buffer;
-  if (state.lastStatus != 0) return false;
-  u.display.addServerResponse("Mac Address = " + state.before.macAddress);
+  const std::int16_t status = LowWord(u.lib.mac_address(kMacRead, buffer));
+  if (status != 0) return status;
+  u.state.before.macAddress = buffer;
+  u.display.addServerResponse("Mac Address = " + buffer);
   u.display.refresh(Presenter::Box::ServerResponse);
-  return true;
+  return status;
 }
 
-void ReportMacReadFailure(UpdateSession& u, std::int16_t status) {
-  u.display.showError("Device MAC address read Error" + NumberText(status));
+std::string ReportMacReadFailure(UpdateSession& u, std::int16_t status) {
+  const std::string errorLine = "Device MAC address read Error" + NumberText(status);
+  u.display.showError(errorLine);
   u.display.setProgress("Unable to update unit without a MAC Address");
+  return errorLine;
 }
 
-FirmwareVerdict ReportFirmwareVerdict(UpdateSession& u, double unitDate) {
+void ReportFirmwareVerdict(UpdateSession& u, FirmwareVerdict verdict, double unitDate) {
   const std::string carriedDate = kCarriedFirmwareDate;
-  const FirmwareVerdict verdict = FirmwareVerdictFor(unitDate);
   OperatorDisplay& display = u.display;
-  if (verdict == FirmwareVerdict::NeedsUpdate) {
-    display.setProgress("Current firmware dated " + DateValueText(unitDate) + " needs updating.");
-    display.addProgress("New firmware revision date is " + carriedDate + ".");
-    display.addProgress("Please verify that this is the correct unit to be updated.");
-    display.addProgress("Next press the Program Flash Button to update this unit.");
-    return FirmwareVerdict::NeedsUpdate;
+  switch (verdict) {
+    case FirmwareVerdict::NeedsUpdate:
+      display.setProgress("Current firmware dated " + DateValueText(unitDate) + " needs updating.");
+      display.addProgress("New firmware revision date is " + carriedDate + ".");
+      display.addProgress("Please verify that this is the correct unit to be updated.");
+      display.addProgress("Next press the Program Flash Button to update this unit.");
+      return;
+    case FirmwareVerdict::Current:
+      display.setProgress("Current firmware dated " + DateValueText(unitDate) +
+                          " is the same as the new revision date.");
+      display.addProgress("The current firmware does not need updating.");
+      display.addProgress("Press Exit to end this program.");
+      return;
+    case FirmwareVerdict::Newer:
+      display.setProgress("Current firmware is newer than this revision date.");
+      display.addProgress("Press Exit to end this program.");
+      return;
   }
-  if (verdict == FirmwareVerdict::Current) {
-    display.setProgress("Current firmware dated " + DateValueText(unitDate) +
-                        " is the same as the new revision date.");
-    display.addProgress("The current firmware does not need updating.");
-    display.addProgress("Press Exit to end this program.");
-    return FirmwareVerdict::Current;
-  }
-  display.setProgress("Current firmware is newer than this revision date.");
-  display.addProgress("Press Exit to end this program.");
-  return FirmwareVerdict::Newer;
 }
 
 // What the unit must be before the update may start: its lock opened, its user identification
 // known, the right model, its MAC address known. A failure is reported and ends it.
 bool ReadUnitValues(UpdateSession& u, IdentificationOutcome& out) {
-  UnitState& state = u.state;
-  std::string problem;
-  const LockOpening lock = OpenCalibrationLock(u, problem);
-  if (lock == LockOpening::NotHeld) {
-    ReportNoJournal(u, problem);
-    Ended(out, IdentificationResult::NoJournal, 0, u.display.errorLine());
+  const LockResult lock = OpenCalibrationLock(u);
+  if (lock.opening == LockOpening::NotHeld) {
+    Ended(out, IdentificationResult::NoJournal, 0, ReportNoJournal(u, lock.problem));
     return false;
   }
-  if (lock != LockOpening::Open) {
-    Ended(out, IdentificationResult::NoLockState, state.lastStatus, u.display.errorLine());
-    ReportLockNotOpened(u, lock);
+  if (lock.opening != LockOpening::Open) {
+    Ended(out, IdentificationResult::NoLockState, lock.failed.status, lock.failed.errorLine);
+    ReportLockNotOpened(u, lock.opening);
     return false;
   }
-  out.facts.locked = state.before.locked;
-  if (!ReadUserIdentification(u)) {
-    Ended(out, IdentificationResult::NoUserIdentification, state.lastStatus, u.display.errorLine());
-    CloseCalibrationLockAgain(u);
+  const Reply user = ReadUserIdentification(u);
+  if (!user.ok()) {
+    Ended(out, IdentificationResult::NoUserIdentification, user.status, user.errorLine);
+    CloseCalibrationLockAgain(u, &user.errorLine);
     ReportUnknownUserIdentification(u);
     return false;
   }
-  out.facts.hasUserIdentification = state.before.hasUserIdentification;
-  if (state.before.hasUserIdentification)
-    out.facts.userIdentification = state.before.userIdentification;
-  if (!Contains(state.before.identification, kModelNumber)) {
+  if (!Contains(u.state.before.identification, kModelNumber)) {
     CloseCalibrationLockAgain(u);
     ReportWrongModel(u);
     Ended(out, IdentificationResult::WrongModel);
     return false;
   }
-  if (!ReadMacAddress(u)) {
-    const std::int16_t status = state.lastStatus;
+  const std::int16_t macStatus = ReadMacAddress(u);
+  if (macStatus != 0) {
     CloseCalibrationLockAgain(u);
-    ReportMacReadFailure(u, status);
-    state.lastStatus = status;
-    Ended(out, IdentificationResult::NoMacAddress, status, u.display.errorLine());
+    Ended(out, IdentificationResult::NoMacAddress, macStatus, ReportMacReadFailure(u, macStatus));
     return false;
   }
-  out.facts.macAddress = state.before.macAddress;
   return true;
 }
 
 // Everything identification must know before the update may start: the unit is ours, its
 // user identification, MAC address and serial number are known. Each failure is reported.
-bool ExamineUnit(UpdateSession& u, IdentificationOutcome& out) {
-  UnitState& state = u.state;
-  if (!StartsWith(state.before.identification, kVendorShortName)) {
+bool ExamineUnit(UpdateSession& u, const IdentificationFields& fields, IdentificationOutcome& out) {
+  if (!StartsWith(u.state.before.identification, kVendorShortName)) {
     ReportNotOurVendor(u);
     Ended(out, IdentificationResult::NotOurVendor);
     return false;
   }
   if (!ReadUnitValues(u, out)) return false;
-
-  const IdentificationFields fields = ParseIdentification(state.before.identification);
-  state.lastReply = fields.workingText;
-  out.facts.firmwareDate = fields.dateDigits;
   if (!fields.hasSerialField) {
     CloseCalibrationLockAgain(u);
-    ReportMissingSerialField(u);
-    Ended(out, IdentificationResult::NoSerialField, 0, u.display.errorLine());
+    Ended(out, IdentificationResult::NoSerialField, 0, ReportMissingSerialField(u));
     return false;
   }
-  state.before.serialNumber = fields.serialNumber;
-  out.facts.serialNumber = state.before.serialNumber;
-  out.verdict = ReportFirmwareVerdict(u, fields.dateValue);
+  ReportFirmwareVerdict(u, u.state.before.verdict, fields.dateValue);
   Ended(out, IdentificationResult::Identified);
   return true;
+}
+
+// A new unit's facts start from its identification string, taken apart once here: the serial
+// number (when the string has its field), the firmware date and its verdict, and the address.
+UnitFacts FactsFromIdentification(const std::string& identification,
+                                  const IdentificationFields& fields, const std::string& address) {
+  UnitFacts facts;
+  facts.identification = identification;
+  if (fields.hasSerialField) facts.serialNumber = fields.serialNumber;
+  facts.firmwareDate = fields.dateDigits;
+  facts.verdict = FirmwareVerdictFor(fields.dateValue);
+  facts.address = address;
+  return facts;
 }
 
 // The identification query and what its answer leads to.
 IdentificationOutcome Identify(UpdateSession& u) {
   UnitState& state = u.state;
   IdentificationOutcome out;
-  const std::int16_t status = SendCommand(u, "DIAG:IDN?");
-  if (status != 0)
-    return Ended(out, IdentificationResult::QueryFailed, status, u.display.errorLine());
-  out.facts.identification = state.lastReply;
+  const Reply reply = SendCommand(u, "DIAG:IDN?");
+  if (!reply.ok())
+    return Ended(out, IdentificationResult::QueryFailed, reply.status, reply.errorLine);
+  out.facts.identification = reply.text;
 
   // Once per unit and run: the same unit again, or an update under way, is left alone.
   if (state.stage != UpdateStage::None) return Ended(out, IdentificationResult::AlreadyIdentified);
-  if (!Contains(state.lastReply, kVendorFullName))
+  if (!Contains(reply.text, kVendorFullName))
     return Ended(out, IdentificationResult::NotAVantrelUnit);
-  if (state.before.identification == state.lastReply)
+  if (state.before.identification == reply.text)
     return Ended(out, IdentificationResult::AlreadyIdentified);
   state.stage = UpdateStage::Identified;
-  state.before.identification = state.lastReply;
+  const IdentificationFields fields = ParseIdentification(reply.text);
+  state.before = FactsFromIdentification(reply.text, fields, u.display.selectedServer());
 
-  if (ExamineUnit(u, out)) {
+  const bool examined = ExamineUnit(u, fields, out);
+  out.facts = state.before;
+  if (examined) {
     u.display.presenter().setButtonEnabled(Presenter::Button::LdFlash, true);
-    out.unfinished = FittingUnfinished(u, out.facts, out.verdict);
+    out.unfinished = FittingUnfinished(u, out.facts);
     return out;
   }
-  // Only a completed identification counts: a new link identifies the unit again.
+  // Only a completed identification counts: a new link identifies the unit again. Only the lock
+  // as found stays, so that Exit leaves the unit as it came.
   state.stage = UpdateStage::None;
-  state.before.identification.clear();
+  const bool locked = state.before.locked;
+  state.before = UnitFacts{};
+  state.before.locked = locked;
   return out;
 }
 

@@ -10,11 +10,14 @@ constexpr double kAfterFailedRelinkSeconds = 0.5;
 }  // namespace
 
 bool RediscoverUnit(UpdateSession& u, int attempts) {
+  // Found when a search selected its one server and no fetch of a further address failed
+  // since the reboot (a failed fetch counts until a later fetch succeeds).
+  std::int16_t fetchStatus = 0;
   int attempt = 1;
   for (; attempt <= attempts; ++attempt) {
-    // Found when the search selected its one server and no status failed since.
-    SearchForUnit(u);
-    if (!u.display.selectedServer().empty() && u.state.lastStatus == 0) break;
+    const SearchOutcome search = SearchForUnit(u);
+    if (search.lastFetchStatus) fetchStatus = *search.lastFetchStatus;
+    if (search.count == 1 && !search.servers.front().empty() && fetchStatus == 0) break;
   }
   u.clock.pause(kAfterSearchSeconds);
 

@@ -1,15 +1,15 @@
 #include "update/UnitRelease.h"
 
-#include "link/DevCmd.h"
 #include "link/InterfaceLibrary.h"
+#include "link/UnitCommand.h"
 
 void ReleaseUnit(UpdateSession& u) {
   UnitState& state = u.state;
   // A unit found locked was unlocked for the update; it leaves locked, as it came.
   bool lockAsFound = true;
   if (state.before.locked) {
-    lockAsFound = SendCommand(u, "CAL:LOCK 1") == 0;
-    lockAsFound = SendCommand(u, "*SAV 0") == 0 && lockAsFound;
+    lockAsFound = SendCommand(u, "CAL:LOCK 1").ok();
+    lockAsFound = SendCommand(u, "*SAV 0").ok() && lockAsFound;
   }
   if (state.deviceLinkId != 0) {
     u.lib.destroy_link(state.deviceLinkId);

@@ -1,10 +1,10 @@
 #include "update/UnitVerification.h"
 
 #include "core/SystemConstants.h"
-#include "link/DevCmd.h"
 #include "link/InterfaceLibrary.h"
 #include "link/LibraryBuffers.h"
 #include "link/StatusCode.h"
+#include "link/UnitCommand.h"
 #include "update/IdentificationText.h"
 
 #include <algorithm>
@@ -37,34 +37,36 @@ std::vector<std::string> MissingFromIdentification(const IdentificationFields& f
   return missing;
 }
 
-// A wrong answer: the error line, then what was expected and what came.
+// A wrong answer: the error line, then what was expected and the unit's last reply line.
 StepOutcome Mismatch(UpdateSession& u, const char* errorLine, const std::string& expected,
-                     const std::vector<std::string>& details = {}) {
+                     const std::string& lastReply, const std::vector<std::string>& details = {}) {
   u.display.showError(errorLine);
   u.display.setProgress(expected);
-  u.display.addProgress("Instring$= " + u.state.lastReply);
+  u.display.addProgress("Instring$= " + lastReply);
   for (const std::string& line : details) u.display.addProgress(line);
-  return StepOutcome::Failure(0, u.display.errorLine());
+  return StepOutcome::Failure(0, errorLine);
 }
 
-StepOutcome CommandFailed(UpdateSession& u, std::int16_t status) {
-  return StepOutcome::Failure(status, u.display.errorLine());
+StepOutcome CommandFailed(const Reply& reply) {
+  return StepOutcome::Failure(reply.status, reply.errorLine);
 }
 
 StepOutcome VerifyIdentification(UpdateSession& u, UnitFacts& verified) {
   UnitState& state = u.state;
-  const std::int16_t status = SendCommand(u, "DIAG:IDN?");
-  if (status != 0) return CommandFailed(u, status);
-  verified.identification = state.lastReply;
-  const IdentificationFields fields = ParseIdentification(state.lastReply);
+  const Reply reply = SendCommand(u, "DIAG:IDN?");
+  if (!reply.ok()) return CommandFailed(reply);
+  verified.identification = reply.text;
+  const IdentificationFields fields = ParseIdentification(reply.text);
   if (fields.hasSerialField) verified.serialNumber = fields.serialNumber;
   verified.firmwareDate = fields.dateDigits;
 
-  const bool same = state.lastReply == state.identificationAfter;
+  const bool same = reply.text == state.identificationAfter;
   const std::vector<std::string> missing =
       same ? MissingFromIdentification(fields, state) : std::vector<std::string>();
-  if (!same || !missing.empty())
-    return Mismatch(u, "IDN String not correct", "NewIDN$ = " + state.identificationAfter, missing);
+  if (!same || !missing.empty()) {
+    return Mismatch(u, "IDN String not correct", "NewIDN$ = " + state.identificationAfter,
+                    reply.text, missing);
+  }
   return StepOutcome::Success();
 }
 
@@ -73,11 +75,12 @@ StepOutcome VerifyMacAddress(UpdateSession& u, UnitFacts& verified) {
   UnitState& state = u.state;
   std::string buffer = BlankBuffer(kMacTextLength);
   const std::int16_t status = LowWord(u.lib.mac_address(kMacRead, buffer));
-  state.lastStatus = status;
   if (status == 0) verified.macAddress = buffer;
   if (status != 0 || !SameMacAddress(buffer, state.before.macAddress)) {
+    // The last reply line is the identification string just checked.
     const StepOutcome wrong =
-        Mismatch(u, "MAC Address not correct", "macaddr$ = " + state.before.macAddress);
+        Mismatch(u, "MAC Address not correct", "macaddr$ = " + state.before.macAddress,
+                 verified.identification);
     return StepOutcome::Failure(status, wrong.errorLine);
   }
   return StepOutcome::Success();
@@ -86,13 +89,14 @@ StepOutcome VerifyMacAddress(UpdateSession& u, UnitFacts& verified) {
 StepOutcome VerifyUserIdentification(UpdateSession& u, UnitFacts& verified) {
   UnitState& state = u.state;
   if (!state.before.hasUserIdentification) return StepOutcome::Success();
-  const std::int16_t status = SendCommand(u, "CAL:IDN?");
-  if (status != 0) return CommandFailed(u, status);
+  const Reply reply = SendCommand(u, "CAL:IDN?");
+  if (!reply.ok()) return CommandFailed(reply);
   verified.hasUserIdentification = true;
-  verified.userIdentification = state.lastReply;
-  if (state.lastReply != state.before.userIdentification)
+  verified.userIdentification = reply.text;
+  if (reply.text != state.before.userIdentification) {
     return Mismatch(u, "User identification not correct",
-                    "userIDN$ = " + state.before.userIdentification);
+                    "userIDN$ = " + state.before.userIdentification, reply.text);
+  }
   return StepOutcome::Success();
 }
 }  // namespace
@@ -102,7 +106,7 @@ StepOutcome VerifyUnit(UpdateSession& u, UnitFacts& verified) {
   StepOutcome outcome = VerifyIdentification(u, verified);
   if (!outcome.succeeded) return outcome;
   u.display.setServerResponse(state.before.hasUserIdentification ? state.before.userIdentification
-                                                                 : state.lastReply);
+                                                                 : verified.identification);
   outcome = VerifyMacAddress(u, verified);
   if (!outcome.succeeded) return outcome;
   outcome = VerifyUserIdentification(u, verified);

@@ -93,17 +93,16 @@ UpdateOutcome FinishUpdate(UpdateSession& u, const IdentificationOutcome& identi
   out.result = UpdateResult::Declined;
   // A record's values only ever go to its own unit.
   if (identified.result != IdentificationResult::Identified ||
-      !FitsUnit(record, identified.facts, identified.verdict)) {
+      !FitsUnit(record, identified.facts)) {
     return out;
   }
   std::string problem;
   if (u.journal != nullptr && !u.journal->resume(record.id, problem)) {
-    ReportNoJournal(u, problem);
     out.result = UpdateResult::Failed;
-    out.errorLine = u.display.errorLine();
+    out.errorLine = ReportNoJournal(u, problem);
     return out;
   }
-  const bool newFirmware = identified.verdict == FirmwareVerdict::Current;
+  const bool newFirmware = identified.facts.verdict == FirmwareVerdict::Current;
   TakeRecordValues(u.state, record.facts, newFirmware);
   return newFirmware ? FinishFromWriteBack(u) : UpdateUnit(u);
 }

@@ -120,10 +120,8 @@ bool Failed(UpdateOutcome& out, const StepTracker& steps, const StepOutcome& fai
 // its values. A failed web page load does not stop the update; its line is kept in `out`.
 bool WriteNewFirmware(UpdateSession& u, const StepTracker& steps, UpdateOutcome& out) {
   std::string problem;
-  if (!HoldBeforeUpdate(u, problem)) {
-    ReportNoJournal(u, problem);
-    return Failed(out, steps, StepOutcome::Failure(0, u.display.errorLine()));
-  }
+  if (!HoldBeforeUpdate(u, problem))
+    return Failed(out, steps, StepOutcome::Failure(0, ReportNoJournal(u, problem)));
   u.state.stage = UpdateStage::None;
   out.unitChanged = true;  // the first image is written at once
   const StepOutcome images = WriteFirmwareImages(u);

@@ -30,12 +30,12 @@ StepOutcome ReloadWebPages(UpdateSession& u) {
 
   std::string pageList = WebPageList();
   const std::int16_t status = LowWord(u.lib.flash_webservice(pageList));
-  u.state.lastStatus = status;
   if (status != 0) {
+    const std::string errorLine = "Webservice flash save error" + NumberText(status) + " - Retry.";
     display.setProgress("");
-    display.showError("Webservice flash save error" + NumberText(status) + " - Retry.");
+    display.showError(errorLine);
     display.presenter().setButtonEnabled(Presenter::Button::Reboot, false);
-    return StepOutcome::Failure(status, display.errorLine());
+    return StepOutcome::Failure(status, errorLine);
   }
   display.setProgress("Factory HTML pages sucessfully loaded into flash.");
   display.refresh(Presenter::Box::Progress);

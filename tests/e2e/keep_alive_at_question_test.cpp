@@ -135,8 +135,6 @@ UpdateSnapshot StateOf(const UpdateSession& u) {
 
 void ExpectSameState(const UpdateSnapshot& a, const UpdateSnapshot& b) {
   EXPECT_EQ(a.state.deviceLinkId, b.state.deviceLinkId);
-  EXPECT_EQ(a.state.lastReply, b.state.lastReply);
-  EXPECT_EQ(a.state.lastStatus, b.state.lastStatus);
   EXPECT_EQ(a.state.stage, b.state.stage);
   EXPECT_EQ(a.state.before.identification, b.state.before.identification);
   EXPECT_EQ(a.state.identificationAfter, b.state.identificationAfter);

@@ -193,18 +193,23 @@ def texts_of(path):
         error_calls += "|" + "|".join(map(re.escape, sorted(helpers)))
     error_parts = [code[slice(*enclosing(spans, m.start()))]
                    for m in calls(code, error_calls).finditer(code)]
-    constants = {}
+    constants, declared = {}, {}
     for start, end in spans:
         m = DECLARATION.match(code[start:end])
         if m and m.group(1) not in WRAPPERS:
             constants.setdefault(m.group(1), set()).update(tokens_in(code[start:end]))
+            declared.setdefault(m.group(1), []).append(code[start:end])
+    member = r"(?:\.|->)\s*(\w+)\b(?!\s*\()"
     found, members = set(), set()
     for part in error_parts:
         found.update(tokens_in(part))
-        members.update(re.findall(r"(?:\.|->)\s*(\w+)\b(?!\s*\()", part))
+        members.update(re.findall(member, part))
         for name, numbers in constants.items():
             if re.search(r"\b%s\b" % re.escape(name), part):
                 found |= numbers
+                # A line built first and then reported: the table fields it is built from.
+                for declaration in declared[name]:
+                    members.update(re.findall(member, declaration))
     found |= table_texts(code, members)
     return shown, {texts[i] for i in found} & shown
 

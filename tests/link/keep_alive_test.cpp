@@ -31,8 +31,7 @@ TEST_F(KeepAliveTest, NoLinkNoProbe) {
 // Every field of the record, so that a difference names the field.
 std::string Fields(const UnitState& r) {
   std::ostringstream out;
-  out << "deviceLinkId=" << r.deviceLinkId << " lastReply=" << r.lastReply
-      << " lastStatus=" << r.lastStatus << " stage=" << static_cast<int>(r.stage)
+  out << "deviceLinkId=" << r.deviceLinkId << " stage=" << static_cast<int>(r.stage)
       << " identificationBefore=" << r.before.identification
       << " identificationAfter=" << r.identificationAfter
       << " serialNumber=" << r.before.serialNumber << " macAddress=" << r.before.macAddress
@@ -49,11 +48,9 @@ std::string Shown(const OperatorDisplay& d) {
 
 // A tick that falls due while the update waits at a question (here after the flash, with a
 // failed save on the error line) must leave the update exactly as it was, even when the
-// probe fails: the update decides from its own status and reply when it goes on.
+// probe fails: the update decides from the replies its own commands returned when it goes on.
 TEST_F(KeepAliveTest, FailedProbeLeavesTheUpdateAsItWas) {
   state.deviceLinkId = 4;
-  state.lastStatus = 3;
-  state.lastReply = "1";
   state.stage = UpdateStage::Flashed;
   state.before.identification = "Vantrel Electronics, 6210, 1234567, Rev 00.06 Ver 18.03.15";
   state.before.serialNumber = "1234567";

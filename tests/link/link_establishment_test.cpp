@@ -74,7 +74,7 @@ TEST_F(LinkTest, ClickDropsTheOldLinkThenOpensInterfaceAndDeviceLinks) {
   // The interface link got id 1, the device link id 2: the device link carries the commands.
   EXPECT_EQ(state.deviceLinkId, 2);
   EXPECT_TRUE(u.traffic.sinceTick);
-  EXPECT_EQ(state.lastStatus, 0);
+  EXPECT_EQ(outcome.status, 0);
   EXPECT_EQ(u.display.selectedServer(), kFactoryAddress);
   EXPECT_EQ(ui.progressHistory,
             (std::vector<std::string>{"Link created to 192.168.0.254", "Link created to inst0"}));
@@ -186,7 +186,6 @@ TEST_P(LinkFailureTest, ShowsTheStatusStopsAndLeavesNoCommandLink) {
   EXPECT_EQ(outcome.result, LinkResult::Failed);
   EXPECT_EQ(outcome.status, c.status);
   EXPECT_EQ(outcome.errorLine, c.error);
-  EXPECT_EQ(state.lastStatus, c.status);
   EXPECT_EQ(ui.error, c.error);
   EXPECT_TRUE(ui.errorShown);
   EXPECT_EQ(ui.beeps, 1);

@@ -20,7 +20,6 @@ class ServerDiscoveryTest : public UpdaterFixture {
     ui.serverBox = "previous";
     ui.serverList = Servers{"previous", "other"};
     u.display.rememberServer("previous");
-    state.lastStatus = 42;
   }
 
   void scriptServers(const Servers& addresses) {
@@ -44,7 +43,7 @@ TEST_F(ServerDiscoveryTest, ClickWithOneServerSelectsItAndReportsTheCount) {
   EXPECT_EQ(u.display.selectedServer(), "192.168.0.254");
   EXPECT_EQ(ui.progress, "FindServers:  1 server found\r\nSelect a server and press Create Link");
   EXPECT_TRUE(ui.isEnabled(Presenter::Button::Link));
-  EXPECT_EQ(state.lastStatus, 42);
+  EXPECT_FALSE(found.lastFetchStatus);  // no further address was fetched
   EXPECT_FALSE(ui.errorShown);
   // The wait line is on screen before the library blocks.
   const std::vector<std::string> before(ui.events.begin(), ui.events.begin() + 6);
@@ -67,7 +66,7 @@ TEST_F(ServerDiscoveryTest, ClickWithThreeServersListsThemInOrderAndKeepsTheBoxT
   EXPECT_EQ(ui.serverBox, "previous");
   EXPECT_EQ(u.display.selectedServer(), "previous");
   EXPECT_EQ(ui.progress, "FindServers:  3 servers found\r\nSelect a server and press Create Link");
-  EXPECT_EQ(state.lastStatus, 0);
+  EXPECT_EQ(found.lastFetchStatus, 0);
   EXPECT_TRUE(ui.isEnabled(Presenter::Button::Link));
 }
 
@@ -97,7 +96,7 @@ TEST_P(ClickWithoutServersTest, KeepsListAndTextAndStillEnablesLink) {
   EXPECT_EQ(ui.beeps, 1);
   EXPECT_EQ(ui.progress, "FindServers: Wait while looking for VXI-11 Interfaces");
   EXPECT_TRUE(ui.isEnabled(Presenter::Button::Link));
-  EXPECT_EQ(state.lastStatus, 42);
+  EXPECT_FALSE(found.lastFetchStatus);  // no further address was fetched
 }
 
 INSTANTIATE_TEST_SUITE_P(Counts, ClickWithoutServersTest,
@@ -119,15 +118,16 @@ TEST_F(ServerDiscoveryTest, FailedFetchIsReportedAndTheLoopStillFillsEveryEntry)
   EXPECT_EQ(ui.count("error shown"), 2);
   EXPECT_EQ(ui.beeps, 2);
   EXPECT_EQ(ui.error, "Find Server Fetch Error-7 - Call Vesk");
-  EXPECT_EQ(state.lastStatus, 0);
+  EXPECT_EQ(found.lastFetchStatus, 0);
 }
 
 TEST_F(ServerDiscoveryTest, FetchErrorLineNamesTheStatus) {
   lib.script("findVXIserver", Address(2, "10.0.0.1"));
   lib.script("findVXIserver", -1);
-  EXPECT_EQ(FindServers(u).errorLine, "Find Server Fetch Error-1 - Call Vesk");
+  const SearchOutcome found = FindServers(u);
+  EXPECT_EQ(found.errorLine, "Find Server Fetch Error-1 - Call Vesk");
   EXPECT_EQ(ui.error, "Find Server Fetch Error-1 - Call Vesk");
-  EXPECT_EQ(state.lastStatus, -1);
+  EXPECT_EQ(found.lastFetchStatus, -1);
 }
 
 struct SequenceSearchCase {
@@ -155,7 +155,8 @@ TEST_P(SequenceSearchTest, SelectsASingleServerOnly) {
   EXPECT_EQ(ui.progress, "");
   EXPECT_TRUE(u.traffic.sinceTick);
   EXPECT_FALSE(ui.errorShown);
-  EXPECT_EQ(state.lastStatus, servers.size() == 1 ? 42 : 0);
+  EXPECT_EQ(found.lastFetchStatus,
+            servers.size() == 1 ? std::nullopt : std::optional<std::int16_t>(0));
 }
 
 INSTANTIATE_TEST_SUITE_P(Counts, SequenceSearchTest,
@@ -174,7 +175,7 @@ TEST_F(ServerDiscoveryTest, SearchOfTheSequenceLeavesTheBoxEmptyOnFailure) {
   EXPECT_TRUE(ui.serverList.empty());
   EXPECT_EQ(ui.error, "Find Server Error-1 - Retry");
   EXPECT_TRUE(u.traffic.sinceTick);
-  EXPECT_EQ(state.lastStatus, 42);
+  EXPECT_FALSE(found.lastFetchStatus);  // no further address was fetched
 }
 
 }  // namespace

@@ -10,7 +10,6 @@ using ExitTest = UpdaterFixture;
 TEST_F(ExitTest, ExitLocksALockedUnitAgainThenClosesTheLinks) {
   state.before.locked = true;
   state.deviceLinkId = 7;
-  state.lastStatus = 0;
   lib.script("destroy_link", -9);
   lib.script("disconnectEth488", -9);
   u.display.restoreError("Find Server Error-1 - Retry");
@@ -20,7 +19,6 @@ TEST_F(ExitTest, ExitLocksALockedUnitAgainThenClosesTheLinks) {
                                                        "device_write(7, 8, *SAV 0\n)",
                                                        "destroy_link(7)", "disconnectEth488()"}));
   EXPECT_EQ(state.deviceLinkId, 0);
-  EXPECT_EQ(state.lastStatus, 0);  // the closing calls' results change nothing
   EXPECT_FALSE(ui.errorShown);
   EXPECT_TRUE(ui.ended);
   EXPECT_EQ(ui.events.back(), "end program");

@@ -3,6 +3,8 @@
 #include "FakeClock.h"
 #include "FakeLibrary.h"
 #include "FakePresenter.h"
+#include "update/FirmwareChoice.h"
+#include "update/IdentificationText.h"
 #include "update/UpdateSequence.h"
 
 #include <gtest/gtest.h>
@@ -34,7 +36,11 @@ const Choice kChoices[] = {
 struct Bench {
   explicit Bench(const std::string& identification) {
     u.imageFolder = UNIT_FILES_FOLDER;
+    // As identification leaves the facts of a unit it read this identification string from.
+    const IdentificationFields fields = ParseIdentification(identification);
     u.state.before.identification = identification;
+    u.state.before.firmwareDate = fields.dateDigits;
+    u.state.before.verdict = FirmwareVerdictFor(fields.dateValue);
     u.state.stage = UpdateStage::Identified;
     u.state.deviceLinkId = 2;
   }

@@ -23,7 +23,6 @@ TEST_F(FlashProgrammingTest, WritesTheThreeImagesInOrderThenSettles) {
                              "UUT firmware sucessfully updated.");
   EXPECT_EQ(clock.pauses, std::vector<double>{1.0});
   EXPECT_EQ(state.stage, UpdateStage::Flashed);
-  EXPECT_EQ(state.lastStatus, 0);
   EXPECT_EQ(ui.count("refresh Progress"), 4);
   EXPECT_TRUE(out.succeeded);
   EXPECT_EQ(steps.events,
@@ -85,9 +84,9 @@ TEST_F(FlashProgrammingTest, FailureLeavesAnEarlierStateAsItWas) {
   state.stage = UpdateStage::Flashed;
   lib.script("flash_file", 0);
   lib.script("flash_file", 3);
-  WriteFirmwareImages(u);
+  const StepOutcome out = WriteFirmwareImages(u);
   EXPECT_EQ(state.stage, UpdateStage::Flashed);
-  EXPECT_EQ(state.lastStatus, 3);
+  EXPECT_EQ(out.status, 3);
 }
 
 }  // namespace

@@ -199,7 +199,8 @@ TEST(FitsUnit, OnlyTheRecordsOwnUnitOrABlankUnitOnTheNewFirmware) {
     SCOPED_TRACE(c.name);
     UnitFacts unit;
     unit.serialNumber = c.unitSerial;
-    EXPECT_EQ(FitsUnit(Record("r", c.recordSerial), unit, c.verdict), c.fits);
+    unit.verdict = c.verdict;
+    EXPECT_EQ(FitsUnit(Record("r", c.recordSerial), unit), c.fits);
   }
 }
 

@@ -37,7 +37,6 @@ TEST(SaveAndReboot, CommitsRebootsAndLetsGoOfTheLinks) {
                                   "Find and relink to the unit to complete the update process" +
                                   kLineBreak + "DO NOT EXIT THIS PROGRAM UNTIL TOLD TO DO SO");
   EXPECT_EQ(unit.u.state.deviceLinkId, 0);
-  EXPECT_EQ(unit.u.state.lastStatus, 0);
   EXPECT_EQ(unit.ui.serverBox, "");
   EXPECT_EQ(unit.u.display.selectedServer(), "");
   // The cleared server box enables the link button again.

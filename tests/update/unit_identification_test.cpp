@@ -67,7 +67,7 @@ TEST_F(IdentifyUnitTest, WorkedExampleIdentifiesTheUnitAndEnablesProgramming) {
   EXPECT_EQ(ui.beeps, 0);
 
   EXPECT_EQ(out.result, IdentificationResult::Identified);
-  EXPECT_EQ(out.verdict, FirmwareVerdict::Current);
+  EXPECT_EQ(out.facts.verdict, FirmwareVerdict::Current);
   EXPECT_EQ(out.facts.identification, kWorkedExample);
   EXPECT_EQ(out.facts.serialNumber, "123456");
   EXPECT_EQ(out.facts.macAddress, kMac);
@@ -105,7 +105,7 @@ TEST(IdentifyUnit, VerdictFollowsTheFirmwareDate) {
     EXPECT_EQ(b.ui.progress, c.progress);
     EXPECT_TRUE(b.ui.isEnabled(Presenter::Button::LdFlash));
     EXPECT_EQ(out.result, IdentificationResult::Identified);
-    EXPECT_EQ(out.verdict, c.verdict);
+    EXPECT_EQ(out.facts.verdict, c.verdict);
   }
 }
 

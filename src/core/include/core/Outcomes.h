@@ -5,6 +5,7 @@
 #include "core/UpdateSteps.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,8 @@ struct SearchOutcome {
   std::int16_t count = 0;  // as the search reported it: negative when the search failed
   std::vector<std::string> servers;
   std::string errorLine;  // the search's or a fetch's failure; empty when none
+  // The status of the last fetch of a further address (index 1 on); none when no fetch ran.
+  std::optional<std::int16_t> lastFetchStatus;
   bool found() const { return count > 0; }
 };
 
@@ -40,8 +43,7 @@ enum class IdentificationResult {
 // Identification of a linked unit.
 struct IdentificationOutcome {
   IdentificationResult result = IdentificationResult::NoLink;
-  FirmwareVerdict verdict = FirmwareVerdict::NeedsUpdate;  // when identified
-  UnitFacts facts;                                         // as far as they were read
+  UnitFacts facts;          // as far as they were read; the firmware verdict when identified
   std::int16_t status = 0;  // the library status of a failure, 0 when none
   std::string errorLine;    // the error box's line of a failure, empty when none
   // Unfinished updates whose unit this may be, newest first: the front end offers to finish.

@@ -18,8 +18,6 @@ enum class UpdateStage {
 // UpdateSession. Texts are bytes, one byte a character, exactly as the unit sent them.
 struct UnitState {
   std::int32_t deviceLinkId = 0;  // the link "inst0" that carries every command; 0 = none
-  std::string lastReply;          // the unit's last reply line
-  std::int16_t lastStatus = 0;    // low 16 bits, signed, of the last library result kept
 
   UpdateStage stage = UpdateStage::None;
   UnitFacts before;                 // the unit as identification found it: what the update restores

@@ -15,19 +15,18 @@
 // it). False with `problem` when the journal could not hold it: the lock must stay closed.
 bool HoldBeforeOpeningLock(UpdateSession& u, std::string& problem);
 
-// Before the first image: holds the unit's facts as identification read them. False with
-// `problem` when they could not be written: the update must not start.
+// Before the first image: holds the unit's facts as identification read them (the state's
+// "before"). False with `problem` when they could not be written: the update must not start.
 bool HoldBeforeUpdate(UpdateSession& u, std::string& problem);
 
 // The unit stays as it is because the journal could not be written: the error box and the
-// Progress Window say why, with the journal's path.
-void ReportNoJournal(UpdateSession& u, const std::string& problem);
+// Progress Window say why, with the journal's path. Returns the error line.
+std::string ReportNoJournal(UpdateSession& u, const std::string& problem);
 
 // Whether an unfinished update may be finished on the unit identification read: its serial
 // number is the record's, or it runs the carried firmware with a blank serial number field (the
 // state the first reboot leaves it in). A unit with newer firmware never fits.
-bool FitsUnit(const UnfinishedUpdate& record, const UnitFacts& unit, FirmwareVerdict verdict);
+bool FitsUnit(const UnfinishedUpdate& record, const UnitFacts& unit);
 
 // The journal's unfinished updates that fit the identified unit, newest first.
-std::vector<UnfinishedUpdate> FittingUnfinished(UpdateSession& u, const UnitFacts& unit,
-                                                FirmwareVerdict verdict);
+std::vector<UnfinishedUpdate> FittingUnfinished(UpdateSession& u, const UnitFacts& unit);

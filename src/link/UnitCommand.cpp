@@ -1,4 +1,4 @@
-#include "link/DevCmd.h"
+#include "link/UnitCommand.h"
 
 #include "core/NumberText.h"
 #include "core/SystemConstants.h"
@@ -30,37 +30,36 @@ bool IsQuery(const std::string& command) {
   return command.substr(0, command.find(' ')).find('?') != std::string::npos;
 }
 
-std::string FailureLine(const char* message, std::int16_t status, const std::string& command) {
-  return message + NumberText(status) + " CmdStr$= " + command;
+// A failure is shown as it happens and returned with its line, which names the command.
+Reply Failed(UpdateSession& u, Reply reply, const char* message, const std::string& command) {
+  reply.errorLine = message + NumberText(reply.status) + " CmdStr$= " + command;
+  u.display.showError(reply.errorLine);
+  return reply;
 }
 }  // namespace
 
-std::int16_t SendCommand(UpdateSession& u, const std::string& command) {
-  UnitState& state = u.state;
-  const std::int32_t link = state.deviceLinkId;
+Reply SendCommand(UpdateSession& u, const std::string& command) {
+  const std::int32_t link = u.state.deviceLinkId;
   u.display.hideError();
 
-  state.lastStatus = LowWord(u.lib.device_write(link, kWriteEndFlag, command + kLineFeed));
-  if (state.lastStatus != 0) {
-    u.display.showError(FailureLine("device Write Error", state.lastStatus, command));
-    return state.lastStatus;
-  }
+  Reply reply;
+  reply.status = LowWord(u.lib.device_write(link, kWriteEndFlag, command + kLineFeed));
+  if (!reply.ok()) return Failed(u, reply, "device Write Error", command);
   u.display.hideError();
   u.traffic.sinceTick = true;
 
-  if (!IsQuery(command)) return state.lastStatus;
+  if (!IsQuery(command)) return reply;
 
   // Each read starts from a fresh blank buffer, so the library always gets all of it.
   std::string buffer = BlankBuffer(kReplyBufferLength);
   std::int32_t size = static_cast<std::int32_t>(buffer.size());
-  state.lastStatus = LowWord(u.lib.device_read(link, kReadTermCharFlag, buffer, size, kLineFeed));
-  // A failed read leaves the buffer as the library left it.
-  state.lastReply = buffer;
-  if (state.lastStatus != 0) {
-    u.display.showError(FailureLine("Device Read Error", state.lastStatus, command));
-    return state.lastStatus;
+  reply.status = LowWord(u.lib.device_read(link, kReadTermCharFlag, buffer, size, kLineFeed));
+  if (!reply.ok()) {
+    // A failed read leaves the buffer as the library left it.
+    reply.text = buffer;
+    return Failed(u, reply, "Device Read Error", command);
   }
   u.traffic.sinceTick = true;
-  state.lastReply = ReplyLine(buffer);
-  return state.lastStatus;
+  reply.text = ReplyLine(buffer);
+  return reply;
 }
