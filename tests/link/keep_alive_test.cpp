@@ -28,7 +28,7 @@ TEST_F(KeepAliveTest, NoLinkNoProbe) {
   EXPECT_FALSE(u.traffic.sinceTick);
 }
 
-// Every field of the record, so that a difference names the field.
+// Every field of the state, so that a difference names the field.
 std::string Fields(const UnitState& r) {
   std::ostringstream out;
   out << "deviceLinkId=" << r.deviceLinkId << " stage=" << static_cast<int>(r.stage)
@@ -61,7 +61,7 @@ TEST_F(KeepAliveTest, FailedProbeLeavesTheUpdateAsItWas) {
   u.display.setProgress("Flash Loaded");
   u.display.showError("device Write Error 3 CmdStr$= *SAV 0");
   u.display.selectServer("192.168.0.254");
-  const std::string recordBefore = Fields(state);
+  const std::string stateBefore = Fields(state);
   const std::string shownBefore = Shown(u.display);
   ui.events.clear();
 
@@ -69,7 +69,7 @@ TEST_F(KeepAliveTest, FailedProbeLeavesTheUpdateAsItWas) {
   KeepAliveTick(u);
 
   EXPECT_EQ(lib.callTexts(), std::vector<std::string>{"queryBusStatus(4, 1, 0)"});
-  EXPECT_EQ(Fields(state), recordBefore);
+  EXPECT_EQ(Fields(state), stateBefore);
   EXPECT_EQ(Shown(u.display), shownBefore);
   EXPECT_TRUE(ui.events.empty());
 }

@@ -17,10 +17,11 @@ struct LinkTraffic {
   bool sinceTick = false;
 };
 
-// What every procedure works with: the record and what was shown (the procedures' own state),
-// the front end's Presenter behind the OperatorDisplay, the interface library, the clock, an
-// optional observer of the update's steps and the journal, which also follows the steps (none:
-// nothing is kept on disk). One per front end; the front end owns it.
+// What every procedure works with during one program run: the linked unit's state and what was
+// shown (the procedures' own state), the front end's Presenter behind the OperatorDisplay, the
+// interface library, the clock, an optional observer of the update's steps and the journal,
+// which also follows the steps (none: nothing is kept on disk). One per front end; the front
+// end owns it.
 struct UpdateSession {
   UpdateSession(Presenter& presenter, InterfaceLibrary& library, Clock& clock)
       : display(presenter), lib(library), clock(clock) {}

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-// Pure text functions that take the unit's answers apart. No record, no window, no library:
+// Pure text functions that take the unit's answers apart. No state, no window, no library:
 // easy to test and to fuzz. Texts are bytes as the unit sent them.
 
 // The decimal number at the start of `text` (optional sign, digits, optional fraction);
