@@ -120,10 +120,6 @@ std::optional<UnitFacts> ReadUnitAgain(CliRun& r) {
   return std::nullopt;
 }
 
-std::string StepText(UpdateStep step) {
-  return "step " + std::to_string(StepNumber(step)) + " (" + StepName(step) + ")";
-}
-
 // A unit whose firmware is not older than this program's is changed only when the command
 // line asks for exactly that; otherwise it is left as it is.
 bool MayProgram(CliRun& r, FirmwareVerdict verdict) {

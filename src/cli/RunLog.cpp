@@ -44,19 +44,7 @@ RunLog::MonotonicMs SteadyMs() {
   };
 }
 
-double ExpectedSeconds(UpdateStep step) {
-  for (const StepDescription& d : UpdateSteps())
-    if (d.step == step) return d.expectedSeconds;
-  return 0;
-}
 }  // namespace
-
-int StepNumber(UpdateStep step) {
-  const std::vector<StepDescription>& steps = UpdateSteps();
-  const auto at = std::find_if(steps.begin(), steps.end(),
-                               [step](const StepDescription& d) { return d.step == step; });
-  return static_cast<int>(at - steps.begin()) + 1;
-}
 
 RunLog::RunLog(std::string command, std::string address, MonotonicMs now)
     : now_(now ? std::move(now) : SteadyMs()),
@@ -112,7 +100,7 @@ std::optional<double> RunLog::updateFraction() const {
   const Step& last = steps_.back();
   double done = 1;
   if (last.endMs < 0) {
-    const double expectedMs = ExpectedSeconds(last.step) * 1000;
+    const double expectedMs = DescribeStep(last.step).expectedSeconds * 1000;
     done = expectedMs > 0 ? std::min(1.0, (now_() - last.startMs) / expectedMs) : 1;
   }
   return ShareBefore(last.step) + StepShare(last.step) * done;

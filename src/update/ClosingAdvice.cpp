@@ -45,20 +45,16 @@ const std::vector<ConditionAdvice>& ClosingAdviceTable() {
 UnitCondition ConditionAfterFailure(const UpdateOutcome& outcome) {
   if (outcome.result == UpdateResult::ImagesNotReady || !outcome.unitChanged)
     return UnitCondition::NothingWritten;
-  if (outcome.step <= UpdateStep::Save) return UnitCondition::ImagesIncomplete;
-  if (outcome.step == UpdateStep::WriteBack)
-    return outcome.toRestore.empty() ? UnitCondition::NotVerified
-                                     : UnitCondition::ValuesNotRestored;
-  if (outcome.step <= UpdateStep::SecondSave) return UnitCondition::ValuesLost;
-  return UnitCondition::NotVerified;
+  const UnitCondition condition = DescribeStep(outcome.step).conditionIfFailed;
+  // Values not restored, and none left to restore: they were all written back.
+  if (condition == UnitCondition::ValuesNotRestored && outcome.toRestore.empty())
+    return UnitCondition::NotVerified;
+  return condition;
 }
 
 UnitCondition ConditionAfterCut(std::optional<UpdateStep> lastStep) {
-  if (!lastStep || *lastStep == UpdateStep::Identification) return UnitCondition::NothingWritten;
-  if (*lastStep <= UpdateStep::Save) return UnitCondition::ImagesIncomplete;
-  // Until the second save has ended, what the write-back put back may not be kept.
-  if (*lastStep <= UpdateStep::SecondSave) return UnitCondition::ValuesLost;
-  return UnitCondition::NotVerified;
+  if (!lastStep) return UnitCondition::NothingWritten;
+  return DescribeStep(*lastStep).conditionIfCut;
 }
 
 std::string AdviceText(UnitCondition condition, const std::vector<ValueToRestore>& values) {

@@ -44,11 +44,7 @@ void TakeRecordValues(UnitState& state, const UnitFacts& held, bool newFirmware)
 }  // namespace
 
 std::string StepReachedText(const std::optional<UpdateStep>& step) {
-  if (!step) return "no step";
-  const std::vector<StepDescription>& steps = UpdateSteps();
-  int number = 1;
-  while (steps[number - 1].step != *step) ++number;
-  return "step " + std::to_string(number) + " (" + StepName(*step) + ")";
+  return step ? StepText(*step) : "no step";
 }
 
 std::vector<std::string> UnfinishedUpdateLines(const UnfinishedUpdate& record) {

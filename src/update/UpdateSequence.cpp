@@ -236,8 +236,7 @@ void EndUpdate(UpdateSession& u, UpdateOutcome& out) {
   ReportEnd(u, out);
   // Linking again identifies the unit again, which offers to finish the update from the
   // journal, as the closing line says.
-  if (out.result == UpdateResult::Failed && out.step >= UpdateStep::RebootAndRelink &&
-      u.journal != nullptr) {
+  if (out.result == UpdateResult::Failed && ValuesAtRiskFrom(out.step) && u.journal != nullptr) {
     u.state.stage = UpdateStage::None;
   }
   if (out.verified()) u.state.before.hasUserIdentification = false;

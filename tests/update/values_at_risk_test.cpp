@@ -1,4 +1,5 @@
 #include "TestTexts.h"
+#include "core/UpdateSteps.h"
 #include "update/ValuesAtRisk.h"
 
 #include <gtest/gtest.h>
@@ -41,6 +42,15 @@ TEST(ValuesAtRisk, NameWhatTheUnitHadWithItsValues) {
     before.userIdentification = c.hasUserIdentification ? "Bench 4" : "";
     before.locked = c.locked;
     EXPECT_EQ(ValueTexts(ValuesAtRisk(before)), c.values);
+  }
+}
+
+// From the first reboot onto the new firmware on, to the end of the update; never before it.
+TEST(ValuesAtRisk, AreAtRiskFromTheFirstRebootOn) {
+  for (const StepDescription& row : UpdateSteps()) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(ValuesAtRiskFrom(row.step),
+              StepNumber(row.step) >= StepNumber(UpdateStep::RebootAndRelink));
   }
 }
 

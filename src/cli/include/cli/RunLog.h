@@ -83,6 +83,3 @@ class RunLog {
   std::string result_;
   int exitCode_ = -1;
 };
-
-// The number a named step carries in lines and reports: its place in the update, from 1.
-int StepNumber(UpdateStep step);

@@ -29,8 +29,3 @@ class TerminalSteps : public StepObserver {
   std::function<void()> updateStarted_;
   bool updateUnderWay_ = false;
 };
-
-// The command line's line for a step ("Restarting the unit (up to 2 min)") and the word for
-// what it is doing ("restarting").
-const std::string& TerminalStepLine(UpdateStep step);
-const char* TerminalStepActivity(UpdateStep step);

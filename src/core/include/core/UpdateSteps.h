@@ -5,9 +5,10 @@
 #include <utility>
 #include <vector>
 
-// The update's named steps, in the order they run. Identification runs when the unit is
-// linked; the others when the update is started. The web pages run only when the operator
-// asks for them.
+// The update's named steps. Identification runs when the unit is linked; the others when the
+// update is started. The web pages run only when the operator asks for them. What the program
+// knows about a step, its place in the update included, is its row in UpdateSteps(): the order
+// of these names means nothing.
 enum class UpdateStep {
   Identification,
   BootSector,
@@ -22,22 +23,42 @@ enum class UpdateStep {
   Verification,
 };
 
-struct StepDescription {
-  UpdateStep step;
-  const char* name;        // short and stable: "boot sector", "reboot and relink", ...
-  double expectedSeconds;  // on a healthy unit, for shares of the whole update's time
+// Where a unit stands after an update that stopped early: the closing advice follows from it.
+enum class UnitCondition {
+  NothingWritten,     // it runs its old firmware, unchanged
+  ImagesIncomplete,   // images written or being written, not yet restarted onto them
+  ValuesLost,         // it holds the new firmware; its values may be gone
+  ValuesNotRestored,  // it runs the new firmware; the write-back could not restore some values
+  NotVerified,        // its values were written back; the final check failed or did not run
 };
 
-// Every step, in order.
+// One step as every part of the program speaks of it.
+struct StepDescription {
+  UpdateStep step;
+  const char* name;                 // short and stable: "boot sector", "reboot and relink", ...
+  double expectedSeconds;           // on a healthy unit, for shares of the whole update's time
+  std::string terminalLine;         // the command line's progress line: "Writing boot sector"
+  const char* terminalActivity;     // the command line's word for it on its bar: "writing"
+  UnitCondition conditionIfFailed;  // the unit's condition when the update fails in it
+  UnitCondition conditionIfCut;     // ... when it is cut in it, or after it before the next
+  // From the start of this step on, the unit may come back without its values (serial
+  // number, MAC address, user identification, lock) until the write-back gave them back.
+  bool valuesAtRisk;
+};
+
+// Every step, in the order they run.
 const std::vector<StepDescription>& UpdateSteps();
+const StepDescription& DescribeStep(UpdateStep step);
+// The number a step carries in lines, reports and the journal's texts: its place, from 1.
+int StepNumber(UpdateStep step);
 const char* StepName(UpdateStep step);
+// "step 7 (reboot and relink)"
+std::string StepText(UpdateStep step);
 // The step's expected share of the time of the steps that follow identification, from 0 to 1.
 double StepShare(UpdateStep step);
 // The share of those steps that are done when `step` starts, from 0 to 1.
 double ShareBefore(UpdateStep step);
-// From the start of `step` on, the unit may come back without its values (serial number, MAC
-// address, user identification, lock) until the write-back gave them back: the first reboot
-// onto the new firmware.
+// Whether the unit's values are at risk once `step` started: its row says.
 bool ValuesAtRiskFrom(UpdateStep step);
 
 // How one step ended. A failed step names its error line (as the error box shows it) and the

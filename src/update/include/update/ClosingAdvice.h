@@ -7,17 +7,10 @@
 #include <string>
 #include <vector>
 
-// Where a unit stands after an update that stopped early, and what the operator is told: the
-// same advice in the window's closing line, in the command line's last line and in the help's
-// error guide. Every piece of advice can be followed on the unit as it is then.
-enum class UnitCondition {
-  NothingWritten,     // it runs its old firmware, unchanged
-  ImagesIncomplete,   // images written or being written, not yet restarted onto them
-  ValuesLost,         // it holds the new firmware; its values may be gone
-  ValuesNotRestored,  // it runs the new firmware; the write-back could not restore some values
-  NotVerified,        // its values were written back; the final check failed or did not run
-};
-
+// What the operator is told of a unit after an update that stopped early (its UnitCondition,
+// from the steps' table): the same advice in the window's closing line, in the command line's
+// last line and in the help's error guide. Every piece of advice can be followed on the unit as
+// it is then.
 struct ConditionAdvice {
   UnitCondition condition;
   bool mayBeSwitchedOff;
@@ -27,10 +20,11 @@ struct ConditionAdvice {
 // One row per condition.
 const std::vector<ConditionAdvice>& ClosingAdviceTable();
 
-// After an update that failed (Failed, or ImagesNotReady).
+// After an update that failed (Failed, or ImagesNotReady): the failed step's condition, unless
+// nothing was written, or a step that could not restore values left none to restore.
 UnitCondition ConditionAfterFailure(const UpdateOutcome& outcome);
-// After an update cut in or after `lastStep`, without the unit being released; empty: before
-// its first step.
+// After an update cut in or after `lastStep`, without the unit being released: the step's
+// condition; empty: before its first step.
 UnitCondition ConditionAfterCut(std::optional<UpdateStep> lastStep);
 
 // The condition's advice with the values to restore by hand: "... Restoring by hand): Serial

@@ -1,0 +1,30 @@
+# The cut tests' cases in the update's steps, from the program's own list: `list_command`
+# prints one step a line ("7 reboot and relink"). Sets `names_var` to the tests' names
+# ("killed_in_step_7_reboot_and_relink") and `cases_var` to the cut test script's cases
+# ("killed:reboot and relink"), in the same order; `problem_var` to why there are none, or empty.
+function(cut_step_cases list_command names_var cases_var problem_var)
+  set(names)
+  set(cases)
+  set(problem)
+  execute_process(COMMAND ${list_command} RESULT_VARIABLE result OUTPUT_VARIABLE listing
+                  ERROR_VARIABLE errors TIMEOUT 30)
+  if(NOT result EQUAL 0)
+    set(problem "${list_command} failed (${result}): ${errors}")
+  endif()
+  string(REGEX MATCHALL "[^\n]+" lines "${listing}")
+  foreach(line IN LISTS lines)
+    if(NOT line MATCHES "^([0-9]+) ([^;]+)$")
+      set(problem "${list_command} printed \"${line}\", not a step's number and name")
+      break()
+    endif()
+    string(REPLACE " " "_" name "${CMAKE_MATCH_2}")
+    list(APPEND names "killed_in_step_${CMAKE_MATCH_1}_${name}")
+    list(APPEND cases "killed:${CMAKE_MATCH_2}")
+  endforeach()
+  if(NOT problem AND NOT names)
+    set(problem "${list_command} printed no step")
+  endif()
+  set(${names_var} "${names}" PARENT_SCOPE)
+  set(${cases_var} "${cases}" PARENT_SCOPE)
+  set(${problem_var} "${problem}" PARENT_SCOPE)
+endfunction()
