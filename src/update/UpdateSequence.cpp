@@ -105,14 +105,17 @@ StepOutcome RebootAndRelink(UpdateSession& u, const Reboot& reboot) {
   return StepOutcome::Success();
 }
 
-// The update ends failed in the step that runs, with what the unit may have lost by then.
-bool Failed(UpdateOutcome& out, const StepTracker& steps, const StepOutcome& failure,
-            std::vector<ValueToRestore> toRestore = {}) {
+// The update ends failed in the step that runs. What the unit may have lost by then: the values
+// the step names (a write-back that could not restore some), or, where the steps' table says a
+// failure there may leave the unit without its values, every value identification found.
+bool Failed(UpdateSession& u, UpdateOutcome& out, const StepTracker& steps,
+            const StepOutcome& failure, std::vector<ValueToRestore> notRestored = {}) {
   out.result = UpdateResult::Failed;
   out.step = steps.current();
   out.status = failure.status;
   out.errorLine = failure.errorLine;
-  out.toRestore = std::move(toRestore);
+  const bool valuesLost = DescribeStep(out.step).conditionIfFailed == UnitCondition::ValuesLost;
+  out.toRestore = valuesLost ? ValuesAtRisk(u.state.before) : std::move(notRestored);
   return false;
 }
 
@@ -121,18 +124,18 @@ bool Failed(UpdateOutcome& out, const StepTracker& steps, const StepOutcome& fai
 bool WriteNewFirmware(UpdateSession& u, const StepTracker& steps, UpdateOutcome& out) {
   std::string problem;
   if (!HoldBeforeUpdate(u, problem))
-    return Failed(out, steps, StepOutcome::Failure(0, ReportNoJournal(u, problem)));
+    return Failed(u, out, steps, StepOutcome::Failure(0, ReportNoJournal(u, problem)));
   u.state.stage = UpdateStage::None;
   out.unitChanged = true;  // the first image is written at once
   const StepOutcome images = WriteFirmwareImages(u);
-  if (!images.succeeded) return Failed(out, steps, images);
+  if (!images.succeeded) return Failed(u, out, steps, images);
   // The new firmware still has to be saved after a failed page load.
   if (WantsWebPages(u)) {
     const StepOutcome pages = RunStep(u, UpdateStep::WebPages, [&] { return ReloadWebPages(u); });
     if (!pages.succeeded) out.webPagesErrorLine = pages.errorLine;
   }
   const StepOutcome saved = RunStep(u, UpdateStep::Save, [&] { return SaveChanges(u); });
-  if (!saved.succeeded) return Failed(out, steps, saved);
+  if (!saved.succeeded) return Failed(u, out, steps, saved);
   return true;
 }
 
@@ -144,16 +147,17 @@ bool WriteBackAndVerify(UpdateSession& u, const StepTracker& steps, UpdateOutcom
     writeBack = WriteBackUnitValues(u);
     return writeBack.step;
   });
-  if (!writeBack.step.succeeded) return Failed(out, steps, writeBack.step, writeBack.notRestored);
+  if (!writeBack.step.succeeded)
+    return Failed(u, out, steps, writeBack.step, writeBack.notRestored);
 
   // Until the second save the unit may restart without what the write-back gave it.
   StepOutcome outcome = RunStep(u, UpdateStep::SecondSave, [&] { return SaveChanges(u); });
-  if (!outcome.succeeded) return Failed(out, steps, outcome, ValuesAtRisk(u.state.before));
+  if (!outcome.succeeded) return Failed(u, out, steps, outcome);
   outcome = RunStep(u, UpdateStep::SecondRebootAndRelink,
                     [&] { return RebootAndRelink(u, kRebootAfterWriteBack); });
-  if (!outcome.succeeded) return Failed(out, steps, outcome);
+  if (!outcome.succeeded) return Failed(u, out, steps, outcome);
   outcome = RunStep(u, UpdateStep::Verification, [&] { return VerifyUnit(u, out.after); });
-  if (!outcome.succeeded) return Failed(out, steps, outcome);
+  if (!outcome.succeeded) return Failed(u, out, steps, outcome);
   return true;
 }
 
@@ -163,7 +167,7 @@ bool RestoreAndVerify(UpdateSession& u, const StepTracker& steps, UpdateOutcome&
   // write-back gave them back.
   const StepOutcome outcome = RunStep(u, UpdateStep::RebootAndRelink,
                                       [&] { return RebootAndRelink(u, kRebootAfterFlash); });
-  if (!outcome.succeeded) return Failed(out, steps, outcome, ValuesAtRisk(u.state.before));
+  if (!outcome.succeeded) return Failed(u, out, steps, outcome);
   return WriteBackAndVerify(u, steps, out);
 }
 
