@@ -7,8 +7,8 @@ namespace {
 constexpr char kCheckFiles[] = "check-files";
 
 // The program's options, in the order --help lists them.
-std::vector<OptionSpec> ProgramOptionTable() {
-  std::vector<OptionSpec> table = HelpAndVersionOptions();
+std::vector<OptionEntry> ProgramOptionTable() {
+  std::vector<OptionEntry> table = HelpAndVersionOptions();
   table.push_back(
       SimulateOption("Update a simulated 6210 running inside the program on loopback."));
   table.push_back(FilesOption());
@@ -18,7 +18,7 @@ std::vector<OptionSpec> ProgramOptionTable() {
        "exit (1: a file missing, or an image that would stop the update).",
        ""});
   table.push_back(HistoryDbOption());
-  for (OptionSpec& option : SimulatedUnitOptions()) table.push_back(std::move(option));
+  for (OptionEntry& option : SimulatedUnitOptions()) table.push_back(std::move(option));
   return table;
 }
 

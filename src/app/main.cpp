@@ -39,7 +39,8 @@ std::optional<int> RunWithoutWindow(int& argc, char** argv, ProgramOptions& opti
   if (!ParseProgramOptions(WithoutWindowSystemOptions(arguments), options, problem))
     return ReportWrongUse(kProgram, problem);
   if (options.help) {
-    std::fputs(ProgramHelpText(arguments.front()).c_str(), stdout);
+    std::fputs(ProgramHelpText(arguments.empty() ? std::string() : arguments.front()).c_str(),
+               stdout);
     return 0;
   }
   if (options.version) {

@@ -24,9 +24,9 @@ const char kCommandsAndExitCodes[] =
     "  4  no unit found, or no link to the unit\n";
 
 // The command line's options, in the order --help lists them.
-std::vector<OptionSpec> CliOptionTable() {
-  std::vector<OptionSpec> table = HelpAndVersionOptions();
-  const std::vector<OptionSpec> own = {
+std::vector<OptionEntry> CliOptionTable() {
+  std::vector<OptionEntry> table = HelpAndVersionOptions();
+  const std::vector<OptionEntry> own = {
       {"yes", "", "Confirm the update without asking (needed without a terminal).", ""},
       {"web-pages", "yes|no",
        "Reload the unit's standard web pages during the update: yes or no (asked on a terminal "
@@ -47,7 +47,7 @@ std::vector<OptionSpec> CliOptionTable() {
       HistoryDbOption(),
   };
   table.insert(table.end(), own.begin(), own.end());
-  for (OptionSpec& option : SimulatedUnitOptions()) table.push_back(std::move(option));
+  for (OptionEntry& option : SimulatedUnitOptions()) table.push_back(std::move(option));
   return table;
 }
 
@@ -114,7 +114,7 @@ CliParse ParseCliOptions(const std::vector<std::string>& arguments, CliOptions& 
   if (!ParseCommandLine(CliOptionTable(), arguments, parsed, problem)) return CliParse::WrongUse;
   switch (AskedFor(parsed)) {
     case Asked::Help:
-      helpText = CliHelpText(arguments.front());
+      helpText = CliHelpText(arguments.empty() ? std::string() : arguments.front());
       return CliParse::Help;
     case Asked::Version:
       helpText = std::string("update6210-cli ") + kUpdaterVersion + "\n";

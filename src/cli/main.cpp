@@ -32,7 +32,7 @@ static_assert(kExitWrongUse == kWrongUseExitCode && kExitFailed == kStartFailedE
               "the command line's exit codes are those of the start-up");
 
 void PrintError(const QString& text) {
-  std::fprintf(stderr, "update6210-cli: error: %s\n", text.toLocal8Bit().constData());
+  std::fprintf(stderr, "%s: error: %s\n", kProgram, text.toLocal8Bit().constData());
 }
 
 std::string CommandName(CliOptions::Command command) {

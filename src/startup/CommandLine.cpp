@@ -2,15 +2,15 @@
 
 namespace {
 
-const OptionSpec* Named(const std::vector<OptionSpec>& table, const std::string& name) {
-  for (const OptionSpec& option : table) {
+const OptionEntry* Named(const std::vector<OptionEntry>& table, const std::string& name) {
+  for (const OptionEntry& option : table) {
     if (option.name == name) return &option;
   }
   return nullptr;
 }
 
-const OptionSpec* WithShortName(const std::vector<OptionSpec>& table, char name) {
-  for (const OptionSpec& option : table) {
+const OptionEntry* WithShortName(const std::vector<OptionEntry>& table, char name) {
+  for (const OptionEntry& option : table) {
     if (option.shortNames.find(name) != std::string::npos) return &option;
   }
   return nullptr;
@@ -35,13 +35,13 @@ struct Problems {
 };
 
 // Reads one "--name[=value]" at arguments[i]; its value may be the next argument.
-void ReadLongOption(const std::vector<OptionSpec>& table, const std::vector<std::string>& arguments,
-                    std::size_t& i, std::map<std::string, std::vector<std::string>>& given,
-                    Problems& problems) {
+void ReadLongOption(const std::vector<OptionEntry>& table,
+                    const std::vector<std::string>& arguments, std::size_t& i,
+                    std::map<std::string, std::vector<std::string>>& given, Problems& problems) {
   const std::string& argument = arguments[i];
   const std::size_t equals = argument.find('=');
   const std::string name = argument.substr(2, equals == std::string::npos ? equals : equals - 2);
-  const OptionSpec* option = Named(table, name);
+  const OptionEntry* option = Named(table, name);
   if (option == nullptr) {
     problems.unknown.push_back(name);
     return;
@@ -60,7 +60,7 @@ void ReadLongOption(const std::vector<OptionSpec>& table, const std::vector<std:
 }
 
 // Reads "-hv": each character a switch of its own.
-void ReadShortSwitches(const std::vector<OptionSpec>& table, const std::string& argument,
+void ReadShortSwitches(const std::vector<OptionEntry>& table, const std::string& argument,
                        std::map<std::string, std::vector<std::string>>& given, Problems& problems) {
   for (std::size_t at = 1; at < argument.size(); ++at) {
     const std::string name(1, argument[at]);
@@ -68,7 +68,7 @@ void ReadShortSwitches(const std::vector<OptionSpec>& table, const std::string& 
       problems.misused("Unexpected value after '-" + std::string(1, argument[at - 1]) + "'.");
       return;
     }
-    const OptionSpec* option = WithShortName(table, argument[at]);
+    const OptionEntry* option = WithShortName(table, argument[at]);
     if (option == nullptr) {
       problems.unknown.push_back(name);
     } else {
@@ -89,7 +89,7 @@ std::vector<std::string> ParsedCommandLine::values(const std::string& name) cons
   return found == given_.end() ? std::vector<std::string>() : found->second;
 }
 
-bool ParseCommandLine(const std::vector<OptionSpec>& table,
+bool ParseCommandLine(const std::vector<OptionEntry>& table,
                       const std::vector<std::string>& arguments, ParsedCommandLine& parsed,
                       std::string& problem) {
   parsed = ParsedCommandLine();

@@ -10,7 +10,7 @@ constexpr std::size_t kWidestNameColumn = 50;
 constexpr char kIndent[] = "  ";
 
 // "-h, --help" or "--files <folder>".
-std::string Names(const OptionSpec& option) {
+std::string Names(const OptionEntry& option) {
   std::string names;
   for (const char shortName : option.shortNames) names += std::string("-") + shortName + ", ";
   names += "--" + option.name;
@@ -62,19 +62,19 @@ std::string Entry(const std::string& names, std::size_t column, const std::strin
 std::string HelpText(const HelpPage& page) {
   std::string usage = page.program;
   if (!page.options.empty()) usage += " [options]";
-  for (const WordSpec& word : page.words) usage += " " + word.syntax;
+  for (const WordEntry& word : page.words) usage += " " + word.syntax;
   std::string text = "Usage: " + usage + "\n";
   if (!page.description.empty()) text += page.description + "\n";
   text += "\n";
 
   std::size_t column = 0;
-  for (const OptionSpec& option : page.options) column = std::max(column, Names(option).size());
+  for (const OptionEntry& option : page.options) column = std::max(column, Names(option).size());
   column = std::min(kWidestNameColumn, column + 1);
   if (!page.options.empty()) text += "Options:\n";
-  for (const OptionSpec& option : page.options) text += Entry(Names(option), column, option.help);
+  for (const OptionEntry& option : page.options) text += Entry(Names(option), column, option.help);
   if (page.words.empty()) return text;
   if (!page.options.empty()) text += "\n";
   text += "Arguments:\n";
-  for (const WordSpec& word : page.words) text += Entry(word.name, column, word.help);
+  for (const WordEntry& word : page.words) text += Entry(word.name, column, word.help);
   return text;
 }

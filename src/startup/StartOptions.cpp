@@ -37,7 +37,7 @@ std::vector<std::string> GivenValues(const ParsedCommandLine& parsed,
 
 }  // namespace
 
-std::vector<OptionSpec> HelpAndVersionOptions() {
+std::vector<OptionEntry> HelpAndVersionOptions() {
 #ifdef _WIN32
   const char* const helpNames = "?h";
 #else
@@ -48,20 +48,20 @@ std::vector<OptionSpec> HelpAndVersionOptions() {
           {"version", "", "Displays version information.", "v"}};
 }
 
-OptionSpec SimulateOption(const std::string& help) {
+OptionEntry SimulateOption(const std::string& help) {
   return {"simulate", "", help, ""};
 }
 
-OptionSpec FilesOption() {
+OptionEntry FilesOption() {
   return {"files", "folder", "Folder of the firmware images and web pages.", ""};
 }
 
-OptionSpec HistoryDbOption() {
+OptionEntry HistoryDbOption() {
   return {"history-db", "url", kShopAddressOptionHelp, ""};
 }
 
-std::vector<OptionSpec> SimulatedUnitOptions() {
-  std::vector<OptionSpec> options;
+std::vector<OptionEntry> SimulatedUnitOptions() {
+  std::vector<OptionEntry> options;
   for (const sim::UnitSettingOption& setting : sim::UnitSettingOptions()) {
     options.push_back({kSimulationPrefix + std::string(setting.name),
                        setting.valueName == nullptr ? "" : setting.valueName, setting.help, ""});

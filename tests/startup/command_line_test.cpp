@@ -12,7 +12,7 @@ namespace {
 
 using Arguments = std::vector<std::string>;
 
-const std::vector<OptionSpec> kTable = {
+const std::vector<OptionEntry> kTable = {
     {"help", "", "Shows the help.", "h"},
     {"version", "", "Shows the version.", "v"},
     {"yes", "", "Confirms.", ""},
@@ -27,7 +27,7 @@ std::string Reading(const Arguments& arguments) {
   std::string problem;
   if (!ParseCommandLine(kTable, line, parsed, problem)) return problem;
   std::string text;
-  for (const OptionSpec& option : kTable) {
+  for (const OptionEntry& option : kTable) {
     for (const std::string& value : parsed.values(option.name))
       text += option.name + "=" + value + " ";
   }

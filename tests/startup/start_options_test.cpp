@@ -124,11 +124,11 @@ TEST(SharedOptionsHelpTest, BothHelpsListEverySharedOption) {
   ASSERT_EQ(ParseCliOptions({"update6210-cli", "--help"}, cliOptions, problem, cliHelp),
             CliParse::Help);
   const std::string windowHelp = ProgramHelpText("update6210");
-  std::vector<OptionSpec> shared = HelpAndVersionOptions();
+  std::vector<OptionEntry> shared = HelpAndVersionOptions();
   shared.push_back(FilesOption());
   shared.push_back(HistoryDbOption());
-  for (const OptionSpec& option : SimulatedUnitOptions()) shared.push_back(option);
-  for (const OptionSpec& option : shared) {
+  for (const OptionEntry& option : SimulatedUnitOptions()) shared.push_back(option);
+  for (const OptionEntry& option : shared) {
     SCOPED_TRACE(option.name);
     std::string names = "--" + option.name;
     if (!option.valueName.empty()) names += " <" + option.valueName + ">";

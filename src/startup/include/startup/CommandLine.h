@@ -5,7 +5,7 @@
 #include <vector>
 
 // One option of a program's command line, as its parser reads it and its help shows it.
-struct OptionSpec {
+struct OptionEntry {
   std::string name;        // the long name, without dashes: "files" is given as --files
   std::string valueName;   // what the value is, "folder"; empty for a switch
   std::string help;        // one paragraph; the help text wraps it
@@ -24,7 +24,7 @@ class ParsedCommandLine {
   const std::vector<std::string>& words() const { return words_; }
 
  private:
-  friend bool ParseCommandLine(const std::vector<OptionSpec>&, const std::vector<std::string>&,
+  friend bool ParseCommandLine(const std::vector<OptionEntry>&, const std::vector<std::string>&,
                                ParsedCommandLine&, std::string&);
   std::map<std::string, std::vector<std::string>> given_;
   std::vector<std::string> words_;
@@ -35,6 +35,6 @@ class ParsedCommandLine {
 // is a word; an option may come after the words. False with `problem` when the command line
 // has an option the table does not know ("Unknown option 'x'."), an option without its value
 // ("Missing value after '--files'.") or a switch with one ("Unexpected value after '--yes'.").
-bool ParseCommandLine(const std::vector<OptionSpec>& table,
+bool ParseCommandLine(const std::vector<OptionEntry>& table,
                       const std::vector<std::string>& arguments, ParsedCommandLine& parsed,
                       std::string& problem);

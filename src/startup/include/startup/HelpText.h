@@ -6,7 +6,7 @@
 #include <vector>
 
 // A word of the command line that is no option, as the help shows it.
-struct WordSpec {
+struct WordEntry {
   std::string name;    // "command"
   std::string help;    // "find, identify ADDRESS or update ADDRESS."
   std::string syntax;  // in the usage line: "command [ADDRESS]"
@@ -16,8 +16,8 @@ struct WordSpec {
 struct HelpPage {
   std::string program;      // as the program was started: the first argument
   std::string description;  // one line under the usage
-  std::vector<OptionSpec> options;
-  std::vector<WordSpec> words;
+  std::vector<OptionEntry> options;
+  std::vector<WordEntry> words;
 };
 
 // The help in the layout the programs have always shown: the usage line, the description, then

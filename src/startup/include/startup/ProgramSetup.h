@@ -55,7 +55,8 @@ class ProgramSetup {
   ProgramSetup() = default;
   bool startSimulatedUnit(const sim::UnitSettings& settings, StartProblem& problem);
 
-  // Declared in the order they are built; the journal, which copies to the shop, goes first.
+  // Built in this order and ended in the reverse one: the journal before the shop it copies to,
+  // the library before the simulated unit it reaches.
   std::string imageFolder_;
   std::unique_ptr<SimulatedUnit> simulated_;
   std::unique_ptr<NetworkLibrary> library_;

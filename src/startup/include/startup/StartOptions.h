@@ -19,15 +19,15 @@ struct StartOptions {
 // table, in the order its help shows them, beside its own options.
 
 // -h/--help, --help-all and -v/--version.
-std::vector<OptionSpec> HelpAndVersionOptions();
+std::vector<OptionEntry> HelpAndVersionOptions();
 // --simulate, in the front end's words.
-OptionSpec SimulateOption(const std::string& help);
+OptionEntry SimulateOption(const std::string& help);
 // --files <folder>.
-OptionSpec FilesOption();
+OptionEntry FilesOption();
 // --history-db <url>.
-OptionSpec HistoryDbOption();
+OptionEntry HistoryDbOption();
 // One "--sim-" option for each entry of the simulated unit's settings table, in its order.
-std::vector<OptionSpec> SimulatedUnitOptions();
+std::vector<OptionEntry> SimulatedUnitOptions();
 
 enum class Asked { Run, Help, Version };
 // Whether the command line asks for the help or the version instead of a run.
