@@ -1,7 +1,5 @@
 #include "app/WindowSystemOptions.h"
 
-#include <QString>
-
 namespace {
 
 // Qt takes each with one dash or two.
@@ -17,37 +15,37 @@ const char* const kSwitches[] = {"reverse", "widgetcount", "testability"};
 const char* const kJoinedOptions[] = {"style=", "stylesheet=", "qmljsdebugger="};
 
 // The option's name without its one or two dashes; empty for anything that is no option.
-QString OptionName(const QString& argument) {
-  if (!argument.startsWith(QLatin1Char('-'))) return QString();
-  return argument.mid(argument.startsWith(QLatin1String("--")) ? 2 : 1);
+std::string OptionName(const std::string& argument) {
+  if (argument.empty() || argument[0] != '-') return std::string();
+  return argument.substr(argument.rfind("--", 0) == 0 ? 2 : 1);
 }
 
 template <typename List>
-bool IsOneOf(const List& names, const QString& name) {
+bool IsOneOf(const List& names, const std::string& name) {
   for (const char* entry : names) {
-    if (name == QLatin1String(entry)) return true;
+    if (name == entry) return true;
   }
   return false;
 }
 
 template <typename List>
-bool StartsWithOneOf(const List& prefixes, const QString& name) {
+bool StartsWithOneOf(const List& prefixes, const std::string& name) {
   for (const char* entry : prefixes) {
-    if (name.startsWith(QLatin1String(entry))) return true;
+    if (name.rfind(entry, 0) == 0) return true;
   }
   return false;
 }
 
 }  // namespace
 
-QStringList WithoutWindowSystemOptions(const QStringList& arguments) {
-  QStringList kept = arguments.mid(0, 1);  // the program's name
-  for (int i = 1; i < arguments.size(); ++i) {
-    const QString name = OptionName(arguments.at(i));
+std::vector<std::string> WithoutWindowSystemOptions(const std::vector<std::string>& arguments) {
+  std::vector<std::string> kept(arguments.begin(), arguments.begin() + (arguments.empty() ? 0 : 1));
+  for (std::size_t i = 1; i < arguments.size(); ++i) {
+    const std::string name = OptionName(arguments[i]);
     if (IsOneOf(kOptionsWithValue, name)) {
       ++i;  // and its value
     } else if (!IsOneOf(kSwitches, name) && !StartsWithOneOf(kJoinedOptions, name)) {
-      kept << arguments.at(i);
+      kept.push_back(arguments[i]);
     }
   }
   return kept;

@@ -5,11 +5,8 @@
 #include "app/WindowSystemOptions.h"
 #include "app/frm1.h"
 #include "core/SystemClock.h"
-#include "journal/ShopAddress.h"
-#include "journal/ShopHistory.h"
-#include "journal/SqliteJournal.h"
-#include "link/NetworkLibrary.h"
-#include "simulation/SimulatedUnit.h"
+#include "startup/ProgramSetup.h"
+#include "startup/StartErrors.h"
 #include "updater_version.h"
 
 #include <QApplication>
@@ -18,8 +15,12 @@
 #include <cstdio>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace {
+
+constexpr char kProgram[] = "update6210";
 
 QString HelpFolder() {
   return HelpFolderFromSetting(QStringLiteral(UPDATER_HELP_FOLDER),
@@ -31,85 +32,49 @@ QString HelpFolder() {
 // the exit code when the program ends here.
 std::optional<int> RunWithoutWindow(int& argc, char** argv, ProgramOptions& options) {
   const QCoreApplication core(argc, argv);
-  QCoreApplication::setApplicationName(QStringLiteral("update6210"));
-  if (!ParseProgramOptions(WithoutWindowSystemOptions(QCoreApplication::arguments()), options))
-    return 2;
+  std::vector<std::string> arguments;
+  for (const QString& argument : QCoreApplication::arguments())
+    arguments.push_back(argument.toStdString());
+  std::string problem;
+  if (!ParseProgramOptions(WithoutWindowSystemOptions(arguments), options, problem))
+    return ReportWrongUse(kProgram, problem);
   if (options.help) {
-    std::fputs(qPrintable(ProgramHelpText()), stdout);
+    std::fputs(ProgramHelpText(arguments.empty() ? std::string() : arguments.front()).c_str(),
+               stdout);
     return 0;
   }
   if (options.version) {
-    std::printf("update6210 %s\n", kUpdaterVersion);
+    std::printf("%s %s\n", kProgram, kUpdaterVersion);
     return 0;
   }
-  if (options.checkFiles)
-    return ReportProgramFiles(ProgramFiles(options.filesFolder, HelpFolder()), stdout) ? 0 : 1;
-  // A shop's database that cannot be read is a usage error, told before any window too.
-  const QString shopSetting = options.simulate ? QString() : ShopAddressSetting(options.historyDb);
-  ShopAddress shopAddress;
-  QString shopProblem;
-  if (!shopSetting.isEmpty() && !ReadShopAddress(shopSetting, shopAddress, shopProblem)) {
-    std::fprintf(stderr, "--history-db: %s\n", qPrintable(shopProblem));
-    return 2;
+  if (options.checkFiles) {
+    const QString files = QString::fromStdString(options.start.filesFolder);
+    return ReportProgramFiles(ProgramFiles(files, HelpFolder()), stdout) ? 0 : 1;
   }
   return std::nullopt;
 }
 
-}  // namespace
-
-int main(int argc, char* argv[]) {
-  ProgramOptions options;
-  if (const std::optional<int> ended = RunWithoutWindow(argc, argv, options)) return *ended;
-
-  QApplication app(argc, argv);
-  QApplication::setApplicationName("update6210");
-  const QString helpFolder = HelpFolder();
-
-  vxi11::Config config;
-  config.fileFolder = options.filesFolder.toStdString();
-
-  std::unique_ptr<SimulatedUnit> simulated;
-  if (options.simulate) {
-    simulated = std::make_unique<SimulatedUnit>(options.simulation);
-    std::string error;
-    if (!simulated->start(error)) {
-      std::fprintf(stderr, "The simulated unit could not start: %s\n", error.c_str());
-      return 1;
-    }
-    config = simulated->libraryConfig(config);
-    std::fprintf(stderr, "Simulated 6210 at 192.168.0.254 (127.0.0.1, portmapper port %u)\n",
-                 static_cast<unsigned>(simulated->portmapperPort()));
-  }
-
-  // The shop's copy of the journal; the simulated mode's records stay on the bench.
-  QString shopProblem;
-  const std::unique_ptr<ShopHistory> shop = MakeShopHistory(
-      options.simulate ? QString() : ShopAddressSetting(options.historyDb), shopProblem);
-  if (!shopProblem.isEmpty()) {
-    std::fprintf(stderr, "--history-db: %s\n", qPrintable(shopProblem));
-    return 2;
-  }
-
-  NetworkLibrary library(config);
+// The window on the setup, until the operator ends it.
+int RunWindow(QApplication& app, ProgramSetup& setup) {
   SystemClock clock;
-  // Opened when the first unit is linked; without it no unit is changed. With a shop's
-  // database, opened at the start, which sends what an earlier run left waiting.
-  SqliteJournal journal(JournalFolder(options.simulate), options.filesFolder);
-  journal.setShop(shop.get());
-  if (shop) {
-    QTimer::singleShot(0, &app, [&journal] {
-      std::string problem;
-      journal.open(problem);
-    });
+  frm1 window(setup.library(), clock, HelpFolder());
+  window.procedureContext().journal = &setup.journal();
+  window.procedureContext().imageFolder = setup.imageFolder();
+  if (const std::optional<std::uint16_t> port = setup.simulatedPortmapperPort()) {
+    std::fprintf(stderr, "Simulated 6210 at 192.168.0.254 (127.0.0.1, portmapper port %u)\n",
+                 static_cast<unsigned>(*port));
+    window.markSimulated();
   }
-  frm1 window(library, clock, helpFolder);
-  window.procedureContext().journal = &journal;
-  window.procedureContext().imageFolder = config.fileFolder;
-  if (simulated) window.markSimulated();
-  if (shop) {
+  if (setup.copiesToShop()) {
+    // Opened at the start, which sends what an earlier run left waiting; a journal that does
+    // not open now is tried again, and its problem shown, when the first unit is linked.
+    QTimer::singleShot(0, &app, [&setup] {
+      std::string problem;
+      setup.openJournal(problem);
+    });
     // The window's title says so while the shop's database does not answer.
     const QString title = window.windowTitle();
-    shop->setNotice(
+    setup.setShopNotice(
         [&window, title](const std::string& line) {
           std::fprintf(stderr, "%s\n", line.c_str());
           window.setWindowTitle(title + QStringLiteral(" - shop history not reachable"));
@@ -120,4 +85,23 @@ int main(int argc, char* argv[]) {
   window.setEvents(&events);
   window.show();
   return app.exec();
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  ProgramOptions options;
+  if (const std::optional<int> ended = RunWithoutWindow(argc, argv, options)) return *ended;
+  // Set up before the window system starts, so that a shop's database named wrongly is a
+  // usage error told without a display.
+  StartProblem problem;
+  std::unique_ptr<ProgramSetup> setup = ProgramSetup::Build(options.start, problem);
+  if (!setup) return ReportStartProblem(kProgram, problem);
+
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(kProgram);
+  const int exitCode = RunWindow(app, *setup);
+  // The journal closes its database while the application still runs.
+  setup.reset();
+  return exitCode;
 }

@@ -1,16 +1,9 @@
 #include "cli/CliOptions.h"
 
-#include "journal/ShopAddress.h"
+#include "startup/HelpText.h"
 #include "updater_version.h"
 
-#include <QCommandLineParser>
-
-#include <vector>
-
 namespace {
-
-// Every setting of the simulated unit is an option "--sim-" + its name.
-const char kSimulationPrefix[] = "sim-";
 
 const char kCommandsAndExitCodes[] =
     "\nCommands:\n"
@@ -30,140 +23,107 @@ const char kCommandsAndExitCodes[] =
     "     nor --allow-older was given; the unit was not changed\n"
     "  4  no unit found, or no link to the unit\n";
 
-struct OptionParser {
-  QCommandLineParser parser;
-  QCommandLineOption help = parser.addHelpOption();
-  QCommandLineOption version = parser.addVersionOption();
-  QCommandLineOption yes{"yes", "Confirm the update without asking (needed without a terminal)."};
-  QCommandLineOption webPages{"web-pages",
-                              "Reload the unit's standard web pages during the update: yes or no "
-                              "(asked on a terminal when not given).",
-                              "yes|no"};
-  QCommandLineOption allowOlder{
-      "allow-older", "Update a unit whose firmware is newer, putting this older firmware on it."};
-  QCommandLineOption allowReinstall{
-      "allow-reinstall", "Update a unit whose firmware is this one, programming it again."};
-  QCommandLineOption json{"json", "Write a report of the run into this file (JSON).", "file"};
-  QCommandLineOption history{"history", "Append one line per update to this file (JSON lines).",
-                             "file"};
-  QCommandLineOption files{"files", "Folder of the firmware images and web pages.", "folder"};
-  QCommandLineOption record{"record",
-                            "update: finish the unfinished update with this record identifier "
-                            "(update and history show it).",
-                            "id"};
-  QCommandLineOption simulate{"simulate",
-                              "Work on a simulated 6210 running inside the program on loopback."};
-  QCommandLineOption historyDb{"history-db", QString::fromUtf8(kShopAddressOptionHelp), "url"};
-  // The simulated unit's settings, each from the shared table, in the table's order.
-  std::vector<QCommandLineOption> simulation;
+// The command line's options, in the order --help lists them.
+std::vector<OptionEntry> CliOptionTable() {
+  std::vector<OptionEntry> table = HelpAndVersionOptions();
+  const std::vector<OptionEntry> own = {
+      {"yes", "", "Confirm the update without asking (needed without a terminal).", ""},
+      {"web-pages", "yes|no",
+       "Reload the unit's standard web pages during the update: yes or no (asked on a terminal "
+       "when not given).",
+       ""},
+      {"allow-older", "",
+       "Update a unit whose firmware is newer, putting this older firmware on it.", ""},
+      {"allow-reinstall", "", "Update a unit whose firmware is this one, programming it again.",
+       ""},
+      {"json", "file", "Write a report of the run into this file (JSON).", ""},
+      {"history", "file", "Append one line per update to this file (JSON lines).", ""},
+      FilesOption(),
+      {"record", "id",
+       "update: finish the unfinished update with this record identifier (update and history "
+       "show it).",
+       ""},
+      SimulateOption("Work on a simulated 6210 running inside the program on loopback."),
+      HistoryDbOption(),
+  };
+  table.insert(table.end(), own.begin(), own.end());
+  for (OptionEntry& option : SimulatedUnitOptions()) table.push_back(std::move(option));
+  return table;
+}
 
-  OptionParser() {
-    parser.setApplicationDescription(
-        "Brings the firmware of a model 6210 interface unit up to revision 00.07 over VXI-11, "
-        "from a terminal or a script.");
-    parser.addPositionalArgument("command", "find, identify ADDRESS or update ADDRESS.",
-                                 "command [ADDRESS]");
-    parser.addOptions({yes, webPages, allowOlder, allowReinstall, json, history, files, record,
-                       simulate, historyDb});
-    for (const sim::UnitSettingOption& setting : sim::UnitSettingOptions()) {
-      const QString name = QLatin1String(kSimulationPrefix) + QLatin1String(setting.name);
-      simulation.push_back(setting.valueName == nullptr
-                               ? QCommandLineOption(name, QString::fromUtf8(setting.help))
-                               : QCommandLineOption(name, QString::fromUtf8(setting.help),
-                                                    QString::fromUtf8(setting.valueName)));
-      parser.addOption(simulation.back());
-    }
-  }
-};
+std::string CliHelpText(const std::string& program) {
+  const HelpPage page{
+      program,
+      "Brings the firmware of a model 6210 interface unit up to revision 00.07 "
+      "over VXI-11, from a terminal or a script.",
+      CliOptionTable(),
+      {{"command", "find, identify ADDRESS or update ADDRESS.", "command [ADDRESS]"}}};
+  return HelpText(page) + kCommandsAndExitCodes;
+}
 
-// The simulated unit holds its texts in a Western single-byte code page, one byte a character,
-// as the library carries them: "ü" typed here is byte 0xFC there.
-bool ReadSimulation(const OptionParser& o, sim::UnitSettings& settings, QString& error) {
-  const std::vector<sim::UnitSettingOption>& table = sim::UnitSettingOptions();
-  for (std::size_t i = 0; i < table.size(); ++i) {
-    const QCommandLineOption& option = o.simulation[i];
-    if (!o.parser.isSet(option)) continue;
-    const QStringList values = table[i].valueName == nullptr ? QStringList{QString()}
-                               : table[i].repeatable         ? o.parser.values(option)
-                                                             : QStringList{o.parser.value(option)};
-    for (const QString& value : values) {
-      std::string why;
-      if (!sim::ApplyUnitSetting(kSimulationPrefix, table[i].name, value.toLatin1().toStdString(),
-                                 settings, why)) {
-        error = QString::fromStdString(why);
-        return false;
-      }
-    }
+bool ReadCommand(const std::vector<std::string>& words, CliOptions& options, std::string& problem) {
+  if (words.empty()) {
+    problem = "no command given: find, identify ADDRESS or update ADDRESS";
+    return false;
   }
+  const std::string& command = words.front();
+  const bool takesAddress = command == "identify" || command == "update";
+  if (command == "find") {
+    options.command = CliOptions::Command::Find;
+  } else if (command == "identify") {
+    options.command = CliOptions::Command::Identify;
+  } else if (command == "update") {
+    options.command = CliOptions::Command::Update;
+  } else {
+    problem = "unknown command: " + command;
+    return false;
+  }
+  const std::size_t expected = takesAddress ? 2 : 1;
+  if (words.size() != expected) {
+    problem = command + (takesAddress ? " takes one ADDRESS" : " takes no ADDRESS");
+    return false;
+  }
+  if (takesAddress) options.address = UnitBytesOf(words[1]);
   return true;
 }
 
-bool ReadCommand(const QStringList& words, CliOptions& options, QString& error) {
-  if (words.isEmpty()) {
-    error = QStringLiteral("no command given: find, identify ADDRESS or update ADDRESS");
-    return false;
+// The command line's own options of `parsed`; false with `problem` on a bad value.
+bool ReadOwnOptions(const ParsedCommandLine& parsed, CliOptions& options, std::string& problem) {
+  options.yes = parsed.isSet("yes");
+  if (parsed.isSet("web-pages")) {
+    const std::string answer = parsed.value("web-pages");
+    if (answer != "yes" && answer != "no") {
+      problem = "--web-pages takes yes or no";
+      return false;
+    }
+    options.webPages = answer == "yes";
   }
-  const QString& command = words.first();
-  const bool takesAddress =
-      command == QLatin1String("identify") || command == QLatin1String("update");
-  if (command == QLatin1String("find")) {
-    options.command = CliOptions::Command::Find;
-  } else if (command == QLatin1String("identify")) {
-    options.command = CliOptions::Command::Identify;
-  } else if (command == QLatin1String("update")) {
-    options.command = CliOptions::Command::Update;
-  } else {
-    error = QStringLiteral("unknown command: ") + command;
-    return false;
-  }
-  const int expected = takesAddress ? 2 : 1;
-  if (words.size() != expected) {
-    error = takesAddress ? command + QStringLiteral(" takes one ADDRESS")
-                         : command + QStringLiteral(" takes no ADDRESS");
-    return false;
-  }
-  if (takesAddress) options.address = words.at(1).toLatin1().toStdString();
+  options.allowOlder = parsed.isSet("allow-older");
+  options.allowReinstall = parsed.isSet("allow-reinstall");
+  options.jsonFile = parsed.value("json");
+  options.historyFile = parsed.value("history");
+  options.recordId = parsed.value("record");
   return true;
 }
 
 }  // namespace
 
-CliParse ParseCliOptions(const QStringList& arguments, CliOptions& options, QString& error,
-                         QString& helpText) {
-  OptionParser o;
-  QCommandLineParser& parser = o.parser;
-  if (!parser.parse(arguments)) {
-    error = parser.errorText();
+CliParse ParseCliOptions(const std::vector<std::string>& arguments, CliOptions& options,
+                         std::string& problem, std::string& helpText) {
+  ParsedCommandLine parsed;
+  if (!ParseCommandLine(CliOptionTable(), arguments, parsed, problem)) return CliParse::WrongUse;
+  switch (AskedFor(parsed)) {
+    case Asked::Help:
+      helpText = CliHelpText(arguments.empty() ? std::string() : arguments.front());
+      return CliParse::Help;
+    case Asked::Version:
+      helpText = std::string("update6210-cli ") + kUpdaterVersion + "\n";
+      return CliParse::Help;
+    case Asked::Run:
+      break;
+  }
+  if (!ReadCommand(parsed.words(), options, problem) || !ReadOwnOptions(parsed, options, problem) ||
+      !ReadStartOptions(parsed, options.start, problem))
     return CliParse::WrongUse;
-  }
-  // --help-all, which Qt's parser adds, shows the same help.
-  if (parser.isSet(o.help) || parser.isSet(QStringLiteral("help-all"))) {
-    helpText = parser.helpText() + QLatin1String(kCommandsAndExitCodes);
-    return CliParse::Help;
-  }
-  if (parser.isSet(o.version)) {
-    helpText = QStringLiteral("update6210-cli %1\n").arg(QLatin1String(kUpdaterVersion));
-    return CliParse::Help;
-  }
-  if (!ReadCommand(parser.positionalArguments(), options, error)) return CliParse::WrongUse;
-
-  options.yes = parser.isSet(o.yes);
-  if (parser.isSet(o.webPages)) {
-    const QString answer = parser.value(o.webPages);
-    if (answer != QLatin1String("yes") && answer != QLatin1String("no")) {
-      error = QStringLiteral("--web-pages takes yes or no");
-      return CliParse::WrongUse;
-    }
-    options.webPages = answer == QLatin1String("yes");
-  }
-  options.allowOlder = parser.isSet(o.allowOlder);
-  options.allowReinstall = parser.isSet(o.allowReinstall);
-  options.jsonFile = parser.value(o.json);
-  options.historyFile = parser.value(o.history);
-  options.filesFolder = parser.value(o.files);
-  options.recordId = parser.value(o.record).toStdString();
-  options.simulate = parser.isSet(o.simulate);
-  options.historyDb = parser.value(o.historyDb);
-  if (!ReadSimulation(o, options.simulation, error)) return CliParse::WrongUse;
   return CliParse::Run;
 }

@@ -9,14 +9,10 @@
 #include "cli/TerminalSteps.h"
 #include "cli/TickingClock.h"
 #include "core/SystemClock.h"
-#include "journal/ShopHistory.h"
-#include "journal/SqliteJournal.h"
 #include "link/KeepAlive.h"
-#include "link/NetworkLibrary.h"
-#include "simulation/SimulatedUnit.h"
+#include "startup/ProgramSetup.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -26,11 +22,17 @@
 #include <cstdio>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace {
 
+constexpr char kProgram[] = "update6210-cli";
+static_assert(kExitWrongUse == kWrongUseExitCode && kExitFailed == kStartFailedExitCode,
+              "the command line's exit codes are those of the start-up");
+
 void PrintError(const QString& text) {
-  std::fprintf(stderr, "update6210-cli: error: %s\n", text.toLocal8Bit().constData());
+  std::fprintf(stderr, "%s: error: %s\n", kProgram, text.toLocal8Bit().constData());
 }
 
 std::string CommandName(CliOptions::Command command) {
@@ -53,10 +55,12 @@ QString UsageProblem(const CliOptions& options, bool terminal) {
   if (update && !options.webPages && !terminal)
     return QStringLiteral(
         "no terminal to ask whether to reload the web pages: give --web-pages yes or no");
-  if (!options.filesFolder.isEmpty() && !QFileInfo(options.filesFolder).isDir())
-    return QStringLiteral("--files: no folder ") + options.filesFolder;
-  for (const QString& file : {options.jsonFile, options.historyFile}) {
-    if (file.isEmpty()) continue;
+  const QString filesFolder = QString::fromStdString(options.start.filesFolder);
+  if (!filesFolder.isEmpty() && !QFileInfo(filesFolder).isDir())
+    return QStringLiteral("--files: no folder ") + filesFolder;
+  for (const std::string& name : {options.jsonFile, options.historyFile}) {
+    if (name.empty()) continue;
+    const QString file = QString::fromStdString(name);
     const QFileInfo folder(QFileInfo(file).absolutePath());
     if (!folder.isDir() || !folder.isWritable())
       return QStringLiteral("cannot write into the folder of ") + file;
@@ -80,28 +84,32 @@ bool AppendHistory(const QString& path, const RunLog& log) {
 
 // The report of every run, and a history line for every update that identified its unit.
 void SaveRecords(const CliOptions& options, const RunLog& log) {
-  if (!options.jsonFile.isEmpty() && !WriteReport(options.jsonFile, log))
-    PrintError(QStringLiteral("the report could not be written to ") + options.jsonFile);
-  if (!options.historyFile.isEmpty() && options.command == CliOptions::Command::Update &&
-      log.beforeKnown() && !AppendHistory(options.historyFile, log))
-    PrintError(QStringLiteral("the history line could not be appended to ") + options.historyFile);
+  const QString report = QString::fromStdString(options.jsonFile);
+  const QString history = QString::fromStdString(options.historyFile);
+  if (!report.isEmpty() && !WriteReport(report, log))
+    PrintError(QStringLiteral("the report could not be written to ") + report);
+  if (!history.isEmpty() && options.command == CliOptions::Command::Update && log.beforeKnown() &&
+      !AppendHistory(history, log))
+    PrintError(QStringLiteral("the history line could not be appended to ") + history);
 }
 
 // Reads the command line; returns the exit code when the program must end before any run.
 std::optional<int> ReadOptions(CliOptions& options, bool terminal) {
-  QString error;
-  QString help;
-  switch (ParseCliOptions(QCoreApplication::arguments(), options, error, help)) {
+  std::vector<std::string> arguments;
+  for (const QString& argument : QCoreApplication::arguments())
+    arguments.push_back(argument.toStdString());
+  std::string problem;
+  std::string help;
+  switch (ParseCliOptions(arguments, options, problem, help)) {
     case CliParse::Help:
-      std::fputs(help.toLocal8Bit().constData(), stdout);
+      std::fputs(help.c_str(), stdout);
       return kExitDone;
     case CliParse::WrongUse:
-      PrintError(error + QStringLiteral(" (see --help)"));
-      return kExitWrongUse;
+      return ReportWrongUse(kProgram, problem);
     case CliParse::Run:
       break;
   }
-  error = UsageProblem(options, terminal);
+  const QString error = UsageProblem(options, terminal);
   if (error.isEmpty()) return std::nullopt;
   PrintError(error);
   return kExitWrongUse;
@@ -119,9 +127,8 @@ CommandOutcome RunCommand(CliRun& run) {
   return {kExitFailed, std::string()};
 }
 
-// Runs the command on the library given; the unit's facts and the run's record stay here.
-int Run(const CliOptions& options, InterfaceLibrary& library, bool terminal,
-        UpdateJournal* journal) {
+// Runs the command on the setup's library; the unit's facts and the run's record stay here.
+int Run(const CliOptions& options, ProgramSetup& setup, bool terminal) {
   const bool update = options.command == CliOptions::Command::Update;
   TerminalOutput out(stdout, stderr, terminal && update);
   RunLog log(CommandName(options.command), options.address);
@@ -138,10 +145,10 @@ int Run(const CliOptions& options, InterfaceLibrary& library, bool terminal,
   steps.setUpdateStarted([&input] { input.silence(); });
   SystemClock systemClock;
   TickingClock clock(systemClock, [&steps](double left) { steps.showBar(left); });
-  UpdateSession u(presenter, library, clock);
+  UpdateSession u(presenter, setup.library(), clock);
   u.observer = &steps;
-  u.journal = journal;
-  u.imageFolder = QDir::toNativeSeparators(options.filesFolder).toStdString();
+  if (options.command != CliOptions::Command::Find) u.journal = &setup.journal();
+  u.imageFolder = setup.imageFolder();
   // The command line sends no keep-alive of its own, but a question may wait for long.
   prompt.setTick([&u] { KeepAliveTick(u); });
   CliRun run{options, u,     out,   log, interruption, [&] { SaveRecords(options, log); },
@@ -168,7 +175,7 @@ int Run(const CliOptions& options, InterfaceLibrary& library, bool terminal,
 
 int main(int argc, char* argv[]) {
   QCoreApplication app(argc, argv);
-  QCoreApplication::setApplicationName(QStringLiteral("update6210-cli"));
+  QCoreApplication::setApplicationName(QLatin1String(kProgram));
 
   if (IsHistoryCommand(QCoreApplication::arguments()))
     return RunHistoryCommand(QCoreApplication::arguments());
@@ -178,48 +185,23 @@ int main(int argc, char* argv[]) {
   const bool terminal = ::isatty(STDIN_FILENO) && ::isatty(STDERR_FILENO);
   if (const std::optional<int> ended = ReadOptions(options, terminal)) return *ended;
 
-  // The shop's copy of the journal; the simulated mode's records stay on the bench.
-  QString shopProblem;
-  const std::unique_ptr<ShopHistory> shop = MakeShopHistory(
-      options.simulate ? QString() : ShopAddressSetting(options.historyDb), shopProblem);
-  if (!shopProblem.isEmpty()) {
-    PrintError(QStringLiteral("--history-db: ") + shopProblem);
-    return kExitWrongUse;
-  }
-  if (shop)
-    shop->setNotice([](const std::string& line) {
-      std::fprintf(stderr, "update6210-cli: %s\n", line.c_str());
-    });
-
+  StartProblem problem;
+  const std::unique_ptr<ProgramSetup> setup = ProgramSetup::Build(options.start, problem);
+  if (!setup) return ReportStartProblem(kProgram, problem);
+  setup->setShopNotice(
+      [](const std::string& line) { std::fprintf(stderr, "%s: %s\n", kProgram, line.c_str()); });
   // No journal, no update: the unit's facts must be kept before anything changes it.
-  SqliteJournal journal(JournalFolder(options.simulate), options.filesFolder);
-  journal.setShop(shop.get());
   std::string journalProblem;
-  if (options.command == CliOptions::Command::Update && !journal.open(journalProblem)) {
+  if (options.command == CliOptions::Command::Update && !setup->openJournal(journalProblem)) {
     PrintError(QStringLiteral("the update journal cannot be written, so the unit is not "
                               "touched: ") +
                QString::fromLatin1(journalProblem.c_str()));
     return kExitFailed;
   }
-
-  vxi11::Config config;
-  config.fileFolder = QDir::toNativeSeparators(options.filesFolder).toStdString();
-  std::unique_ptr<SimulatedUnit> simulated;
-  if (options.simulate) {
-    simulated = std::make_unique<SimulatedUnit>(options.simulation);
-    std::string simError;
-    if (!simulated->start(simError)) {
-      PrintError(QStringLiteral("the simulated unit could not start: ") +
-                 QString::fromStdString(simError));
-      return kExitFailed;
-    }
-    config = simulated->libraryConfig(config);
+  if (const std::optional<std::uint16_t> port = setup->simulatedPortmapperPort())
     std::fprintf(stderr,
                  "SIMULATED UNIT: a 6210 simulated inside this program answers at 192.168.0.254 "
                  "(127.0.0.1, portmapper port %u); nothing goes to the network\n",
-                 static_cast<unsigned>(simulated->portmapperPort()));
-  }
-  NetworkLibrary network(config);
-  return Run(options, network, terminal,
-             options.command == CliOptions::Command::Find ? nullptr : &journal);
+                 static_cast<unsigned>(*port));
+  return Run(options, *setup, terminal);
 }

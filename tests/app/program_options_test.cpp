@@ -3,24 +3,31 @@
 #include "app/ProgramOptions.h"
 #include "app/WindowSystemOptions.h"
 
-#include <QStringList>
-
 #include <gtest/gtest.h>
 
 #include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
+using Arguments = std::vector<std::string>;
+
+// Reads `arguments` as the program does; false on a usage error.
+bool Parse(const Arguments& arguments, ProgramOptions& options) {
+  std::string problem;
+  return ParseProgramOptions(arguments, options, problem);
+}
+
 TEST(ProgramOptionsTest, EverySimulatedUnitOptionIsReadIntoTheSettings) {
   ProgramOptions options;
-  ASSERT_TRUE(ParseProgramOptions(
-      {"update6210", "--simulate", "--sim-locked", "--sim-user-idn", QStringLiteral("Pr\u00FCf 3"),
+  ASSERT_TRUE(Parse(
+      {"update6210", "--simulate", "--sim-locked", "--sim-user-idn", "Pr\u00FCf 3",
        "--sim-firmware-date", "170102", "--sim-serial", "7654321", "--sim-reboot-ms", "250",
        "--sim-fail-command", "DIAG:SN=17", "--sim-fail-command", "CAL:IDN?=5", "--sim-powered-off"},
       options));
-  const sim::UnitSettings& unit = options.simulation;
-  EXPECT_TRUE(options.simulate);
+  const sim::UnitSettings& unit = options.start.simulation;
+  EXPECT_TRUE(options.start.simulate);
   EXPECT_TRUE(unit.locked);
   EXPECT_EQ(unit.userIdn,
             "Pr\xFC"
@@ -34,21 +41,23 @@ TEST(ProgramOptionsTest, EverySimulatedUnitOptionIsReadIntoTheSettings) {
 
 TEST(ProgramOptionsTest, WithoutOptionsTheUnitHasItsDefaults) {
   ProgramOptions options;
-  ASSERT_TRUE(ParseProgramOptions({"update6210"}, options));
+  ASSERT_TRUE(Parse({"update6210"}, options));
   const sim::UnitSettings defaults;
-  EXPECT_FALSE(options.simulation.locked);
-  EXPECT_EQ(options.simulation.firmwareDate, defaults.firmwareDate);
-  EXPECT_EQ(options.simulation.rebootSilentMs, defaults.rebootSilentMs);
-  EXPECT_TRUE(options.simulation.refusedCommands.empty());
+  EXPECT_FALSE(options.start.simulation.locked);
+  EXPECT_EQ(options.start.simulation.firmwareDate, defaults.firmwareDate);
+  EXPECT_EQ(options.start.simulation.rebootSilentMs, defaults.rebootSilentMs);
+  EXPECT_TRUE(options.start.simulation.refusedCommands.empty());
 }
 
 TEST(ProgramOptionsTest, ABadValueIsAUsageError) {
-  for (const QStringList& bad :
-       {QStringList{"--sim-firmware-date", "12"}, QStringList{"--sim-fail-command", "DIAG:SN"},
-        QStringList{"--sim-reboot-ms", "soon"}}) {
-    SCOPED_TRACE(bad.join(' ').toStdString());
+  for (const Arguments& bad :
+       {Arguments{"--sim-firmware-date", "12"}, Arguments{"--sim-fail-command", "DIAG:SN"},
+        Arguments{"--sim-reboot-ms", "soon"}}) {
+    SCOPED_TRACE(bad.front() + " " + bad.back());
+    Arguments arguments{"update6210"};
+    arguments.insert(arguments.end(), bad.begin(), bad.end());
     ProgramOptions options;
-    EXPECT_FALSE(ParseProgramOptions(QStringList{"update6210"} + bad, options));
+    EXPECT_FALSE(Parse(arguments, options));
   }
 }
 
@@ -65,7 +74,7 @@ TEST(ProgramOptionsTest, HelpAndVersionAreAnsweredWhateverTheOtherValues) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.asked);
     ProgramOptions options;
-    ASSERT_TRUE(ParseProgramOptions({"update6210", "--sim-firmware-date", "12", c.asked}, options));
+    ASSERT_TRUE(Parse({"update6210", "--sim-firmware-date", "12", c.asked}, options));
     EXPECT_EQ(options.help, c.help);
     EXPECT_EQ(options.version, c.version);
   }
@@ -75,8 +84,8 @@ TEST(ProgramOptionsTest, HelpAndVersionAreAnsweredWhateverTheOtherValues) {
 // first, with their values, given with one dash or two.
 TEST(WindowSystemOptionsTest, QtsOptionsAreTakenOutAndTheProgramsKept) {
   const struct {
-    QStringList given;
-    QStringList kept;
+    Arguments given;
+    Arguments kept;
   } cases[] = {
       {{"update6210", "-platform", "offscreen", "--check-files"}, {"update6210", "--check-files"}},
       {{"update6210", "--display", ":1", "--files", "units"}, {"update6210", "--files", "units"}},
@@ -87,7 +96,7 @@ TEST(WindowSystemOptionsTest, QtsOptionsAreTakenOutAndTheProgramsKept) {
       {{"update6210", "-platform"}, {"update6210"}},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.given.join(' ').toStdString());
+    SCOPED_TRACE(testing::PrintToString(c.given));
     EXPECT_EQ(WithoutWindowSystemOptions(c.given), c.kept);
   }
 }

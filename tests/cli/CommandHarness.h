@@ -5,6 +5,7 @@
 #include "cli/TerminalPrompt.h"
 #include "cli/TerminalSteps.h"
 #include "core/SystemClock.h"
+#include "link/ForwardingLibrary.h"
 #include "link/KeepAlive.h"
 #include "link/NetworkLibrary.h"
 #include "simulation/SimulatedUnit.h"
@@ -31,54 +32,21 @@ class ShortWaitClock : public Clock {
 
 // Passes every call on to the network library; a bus-status query (the keep-alive's probe)
 // is counted and may run a hook.
-class ProbeWatchingLibrary : public InterfaceLibrary {
+class ProbeWatchingLibrary : public ForwardingLibrary {
  public:
-  explicit ProbeWatchingLibrary(InterfaceLibrary& lib) : lib_(lib) {}
+  using ForwardingLibrary::ForwardingLibrary;
 
   int probes = 0;
   std::function<void()> onProbe;
 
-  std::int32_t queryBusStatus(std::int32_t linkId, std::int32_t selector,
-                              std::int32_t& status) override {
+ protected:
+  std::int32_t around(Operation operation, const std::function<std::int32_t()>& call) override {
+    if (operation != Operation::queryBusStatus) return call();
     ++probes;
-    const std::int32_t result = lib_.queryBusStatus(linkId, selector, status);
+    const std::int32_t result = call();
     if (onProbe) onProbe();
     return result;
   }
-  std::int32_t findVXIserver(std::int32_t index, std::string& server) override {
-    return lib_.findVXIserver(index, server);
-  }
-  std::int32_t create_link(const std::string& device, std::int32_t arg1, std::int32_t arg2,
-                           std::int32_t arg3, std::int32_t& linkId) override {
-    return lib_.create_link(device, arg1, arg2, arg3, linkId);
-  }
-  std::int32_t interface_name(std::int32_t selector, std::string& name) override {
-    return lib_.interface_name(selector, name);
-  }
-  std::int32_t destroy_link(std::int32_t linkId) override { return lib_.destroy_link(linkId); }
-  std::int32_t disconnectEth488() override { return lib_.disconnectEth488(); }
-  std::int32_t device_write(std::int32_t linkId, std::int32_t flags,
-                            const std::string& data) override {
-    return lib_.device_write(linkId, flags, data);
-  }
-  std::int32_t device_read(std::int32_t linkId, std::int32_t flags, std::string& buffer,
-                           std::int32_t& size, char termChar) override {
-    return lib_.device_read(linkId, flags, buffer, size, termChar);
-  }
-  std::int32_t mac_address(std::int32_t mode, std::string& text) override {
-    return lib_.mac_address(mode, text);
-  }
-  std::int32_t flash_file(std::int32_t area, const std::string& fileName) override {
-    return lib_.flash_file(area, fileName);
-  }
-  std::int32_t flash_webservice(std::string& pageList) override {
-    return lib_.flash_webservice(pageList);
-  }
-  std::int32_t commit_config() override { return lib_.commit_config(); }
-  std::int32_t reboot() override { return lib_.reboot(); }
-
- private:
-  InterfaceLibrary& lib_;
 };
 
 // Standard output or error of a run, kept in a temporary file.

@@ -4,12 +4,14 @@
 // goes on from the answer exactly as it would have without the ticks.
 #include "ScaledClock.h"
 #include "UpdateOnSimulatedUnit.h"
+#include "link/ForwardingLibrary.h"
 
 #include <QMessageBox>
 #include <QTimer>
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -24,71 +26,26 @@ constexpr int kThirdTickAfterMs = 50;
 
 // Passes every call on and counts the calls in flight: a call that starts while another has not
 // ended is an overlap.
-class OverlapCountingLibrary : public InterfaceLibrary {
+class OverlapCountingLibrary : public ForwardingLibrary {
  public:
-  explicit OverlapCountingLibrary(InterfaceLibrary& library) : lib_(library) {}
+  using ForwardingLibrary::ForwardingLibrary;
 
   std::atomic<int> overlaps{0};
   std::atomic<int> probes{0};
 
-  std::int32_t findVXIserver(std::int32_t index, std::string& server) override {
-    return on([&] { return lib_.findVXIserver(index, server); });
-  }
-  std::int32_t create_link(const std::string& device, std::int32_t arg1, std::int32_t arg2,
-                           std::int32_t arg3, std::int32_t& linkId) override {
-    return on([&] { return lib_.create_link(device, arg1, arg2, arg3, linkId); });
-  }
-  std::int32_t interface_name(std::int32_t selector, std::string& name) override {
-    return on([&] { return lib_.interface_name(selector, name); });
-  }
-  std::int32_t destroy_link(std::int32_t linkId) override {
-    return on([&] { return lib_.destroy_link(linkId); });
-  }
-  std::int32_t disconnectEth488() override {
-    return on([&] { return lib_.disconnectEth488(); });
-  }
-  std::int32_t device_write(std::int32_t linkId, std::int32_t flags,
-                            const std::string& data) override {
-    return on([&] { return lib_.device_write(linkId, flags, data); });
-  }
-  std::int32_t device_read(std::int32_t linkId, std::int32_t flags, std::string& buffer,
-                           std::int32_t& size, char termChar) override {
-    return on([&] { return lib_.device_read(linkId, flags, buffer, size, termChar); });
-  }
-  std::int32_t queryBusStatus(std::int32_t linkId, std::int32_t selector,
-                              std::int32_t& status) override {
-    return on([&] {
+ protected:
+  std::int32_t around(Operation operation, const std::function<std::int32_t()>& call) override {
+    if (inFlight_.fetch_add(1) != 0) ++overlaps;
+    if (operation == Operation::queryBusStatus) {
       ++probes;
       std::this_thread::sleep_for(kProbeTakes);
-      return lib_.queryBusStatus(linkId, selector, status);
-    });
-  }
-  std::int32_t mac_address(std::int32_t mode, std::string& text) override {
-    return on([&] { return lib_.mac_address(mode, text); });
-  }
-  std::int32_t flash_file(std::int32_t area, const std::string& fileName) override {
-    return on([&] { return lib_.flash_file(area, fileName); });
-  }
-  std::int32_t flash_webservice(std::string& pageList) override {
-    return on([&] { return lib_.flash_webservice(pageList); });
-  }
-  std::int32_t commit_config() override {
-    return on([&] { return lib_.commit_config(); });
-  }
-  std::int32_t reboot() override {
-    return on([&] { return lib_.reboot(); });
-  }
-
- private:
-  template <typename Call>
-  std::int32_t on(Call&& call) {
-    if (inFlight_.fetch_add(1) != 0) ++overlaps;
+    }
     const std::int32_t result = call();
     --inFlight_;
     return result;
   }
 
-  InterfaceLibrary& lib_;
+ private:
   std::atomic<int> inFlight_{0};
 };
 

@@ -36,6 +36,15 @@ for program in "$@"; do
   [ -s "$work/err" ] || fail "$name --no-such-option: no message"
 done
 
+# The window and the command line refuse a command line in one style, pointing to their help.
+for program in "$@"; do
+  name="$(basename "$program")"
+  case "$name" in update6210 | update6210-cli) ;; *) continue ;; esac
+  run "$program" --no-such-option
+  expected="$name: error: Unknown option 'no-such-option'. (see --help)"
+  [ "$(cat "$work/err")" = "$expected" ] || fail "$name --no-such-option printed: $(cat "$work/err")"
+done
+
 window="$1"
 run "$window" --help
 grep -q -- "--sim-reboot-ms" "$work/out" || fail "update6210 --help lacks the simulated unit's options"

@@ -1,23 +1,21 @@
 #pragma once
 
-#include "sim/UnitSettings.h"
+#include "startup/StartOptions.h"
 
-#include <QString>
-#include <QStringList>
+#include <string>
+#include <vector>
 
 struct ProgramOptions {
-  bool simulate = false;
-  sim::UnitSettings simulation;
-  QString filesFolder;      // firmware images and web pages; empty: the working directory
+  StartOptions start;       // what both front ends take: the simulated unit, files, shop
   bool checkFiles = false;  // list the files the program opens and whether each is there
-  QString historyDb;        // the shop's database, as given; empty: UPDATER_HISTORY_DB or none
   bool help = false;        // print the help and exit
   bool version = false;     // print the version and exit
 };
 
-// Reads the command line (the program's name first, the window system's options already taken
-// out). On a usage error prints it and returns false.
-bool ParseProgramOptions(const QStringList& arguments, ProgramOptions& options);
+// Reads the command line (the program's name first, UTF-8, the window system's options already
+// taken out). False with `problem` on a usage error.
+bool ParseProgramOptions(const std::vector<std::string>& arguments, ProgramOptions& options,
+                         std::string& problem);
 
-// The text --help prints.
-QString ProgramHelpText();
+// The text --help prints; `program` as the program was started.
+std::string ProgramHelpText(const std::string& program);

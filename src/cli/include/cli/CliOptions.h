@@ -1,12 +1,10 @@
 #pragma once
 
-#include "sim/UnitSettings.h"
-
-#include <QString>
-#include <QStringList>
+#include "startup/StartOptions.h"
 
 #include <optional>
 #include <string>
+#include <vector>
 
 struct CliOptions {
   enum class Command { Find, Identify, Update };
@@ -16,18 +14,15 @@ struct CliOptions {
   std::optional<bool> webPages;  // the answer to the web page question, when given
   bool allowOlder = false;       // a unit with newer firmware may get this older one
   bool allowReinstall = false;   // a unit with this firmware may get it again
-  QString jsonFile;              // report of the run; empty: none
-  QString historyFile;           // one line appended per update; empty: none
-  QString filesFolder;           // images and web pages; empty: the working directory
+  std::string jsonFile;          // report of the run (UTF-8); empty: none
+  std::string historyFile;       // one line appended per update (UTF-8); empty: none
   std::string recordId;          // update: the unfinished update to finish; empty: none named
-  bool simulate = false;
-  sim::UnitSettings simulation;
-  QString historyDb;  // the shop's database, as given; empty: UPDATER_HISTORY_DB or none
+  StartOptions start;            // what both front ends take: the simulated unit, files, shop
 };
 
 enum class CliParse { Run, Help, WrongUse };
 
-// Reads the command line (the program's name first). On WrongUse `error` says why; on Help
-// `helpText` holds the text to print (the help, or the version for --version).
-CliParse ParseCliOptions(const QStringList& arguments, CliOptions& options, QString& error,
-                         QString& helpText);
+// Reads the command line (the program's name first, UTF-8). On WrongUse `problem` says why; on
+// Help `helpText` holds the text to print (the help, or the version for --version).
+CliParse ParseCliOptions(const std::vector<std::string>& arguments, CliOptions& options,
+                         std::string& problem, std::string& helpText);

@@ -1,0 +1,79 @@
+#include "startup/ProgramSetup.h"
+
+#include "JournalAdapter.h"
+#include "journal/ShopHistory.h"
+#include "journal/SqliteJournal.h"
+#include "link/NetworkLibrary.h"
+#include "simulation/SimulatedUnit.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+// `folder` with the system's own separators.
+std::string NativeSeparators(std::string folder) {
+#ifdef _WIN32
+  std::replace(folder.begin(), folder.end(), '/', '\\');
+#endif
+  return folder;
+}
+
+}  // namespace
+
+std::unique_ptr<ProgramSetup> ProgramSetup::Build(const StartOptions& options,
+                                                  StartProblem& problem) {
+  std::unique_ptr<ProgramSetup> setup(new ProgramSetup);
+  // The shop's copy of the journal; the simulated mode's records stay on the bench.
+  if (!options.simulate) {
+    std::string why;
+    setup->shop_ = MakeShop(options.historyDb, why);
+    if (!why.empty()) {
+      problem = {true, "--history-db: " + why};
+      return nullptr;
+    }
+  }
+  setup->imageFolder_ = NativeSeparators(options.filesFolder);
+  vxi11::Config config;
+  config.fileFolder = setup->imageFolder_;
+  if (options.simulate) {
+    if (!setup->startSimulatedUnit(options.simulation, problem)) return nullptr;
+    config = setup->simulated_->libraryConfig(config);
+  }
+  setup->library_ = std::make_unique<NetworkLibrary>(std::move(config));
+  setup->journal_ = MakeJournal(options.simulate, options.filesFolder);
+  setup->journal_->setShop(setup->shop_.get());
+  return setup;
+}
+
+ProgramSetup::~ProgramSetup() = default;
+
+bool ProgramSetup::startSimulatedUnit(const sim::UnitSettings& settings, StartProblem& problem) {
+  simulated_ = std::make_unique<SimulatedUnit>(settings);
+  std::string error;
+  if (simulated_->start(error)) return true;
+  problem = {false, "the simulated unit could not start: " + error};
+  return false;
+}
+
+InterfaceLibrary& ProgramSetup::library() {
+  return *library_;
+}
+
+UpdateJournal& ProgramSetup::journal() {
+  return *journal_;
+}
+
+bool ProgramSetup::openJournal(std::string& problem) {
+  return journal_->open(problem);
+}
+
+void ProgramSetup::setShopNotice(std::function<void(const std::string&)> notice,
+                                 std::function<void()> answered) {
+  if (shop_) shop_->setNotice(std::move(notice), std::move(answered));
+}
+
+std::optional<std::uint16_t> ProgramSetup::simulatedPortmapperPort() const {
+  if (!simulated_) return std::nullopt;
+  return simulated_->portmapperPort();
+}
