@@ -245,7 +245,8 @@ IdentificationOutcome Identify(UpdateSession& u) {
   state.before.identification = state.lastReply;
 
   if (ExamineUnit(u, out)) {
-    u.display.presenter().setButtonEnabled(Presenter::Button::LdFlash, true);
+    if (WindowSurface* window = u.display.presenter().windowSurface())
+      window->setButtonEnabled(WindowSurface::Button::LdFlash, true);
     out.unfinished = FittingUnfinished(u, out.facts, out.verdict);
     return out;
   }

@@ -34,7 +34,8 @@ StepOutcome ReloadWebPages(UpdateSession& u) {
   if (status != 0) {
     display.setProgress("");
     display.showError("Webservice flash save error" + NumberText(status) + " - Retry.");
-    display.presenter().setButtonEnabled(Presenter::Button::Reboot, false);
+    if (WindowSurface* window = display.presenter().windowSurface())
+      window->setButtonEnabled(WindowSurface::Button::Reboot, false);
     return StepOutcome::Failure(status, display.errorLine());
   }
   display.setProgress("Factory HTML pages sucessfully loaded into flash.");

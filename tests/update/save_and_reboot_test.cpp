@@ -14,7 +14,7 @@ struct LinkedUnit {
   LinkedUnit() {
     u.state.deviceLinkId = 7;
     u.display.selectServer("192.168.0.254");
-    ui.setButtonEnabled(Presenter::Button::LdFlash, true);
+    ui.setButtonEnabled(WindowSurface::Button::LdFlash, true);
     ui.events.clear();
   }
 
@@ -83,7 +83,7 @@ TEST(SaveAndReboot, FailedCommandIsShownAndLinksStay) {
     EXPECT_EQ(unit.ui.progress, c.progress);
     EXPECT_EQ(unit.u.state.deviceLinkId, 7);
     EXPECT_EQ(unit.ui.serverBox, "192.168.0.254");
-    EXPECT_TRUE(unit.ui.isEnabled(Presenter::Button::LdFlash));
+    EXPECT_TRUE(unit.ui.isEnabled(WindowSurface::Button::LdFlash));
     EXPECT_FALSE(out.succeeded);
     EXPECT_EQ(out.status, c.status);
     EXPECT_EQ(out.errorLine, c.error);
