@@ -179,6 +179,22 @@ TEST_F(TerminalLines, KeepsTheWindowsLinesAndPrintsEachErrorOnce) {
             (QJsonArray{"Warning", "Next press the Program Flash Button to update this unit."}));
 }
 
+// Each line goes into the record as it comes; a text started again as the window already shows
+// it adds nothing.
+TEST_F(TerminalLines, RecordsEachLineAsItComes) {
+  display.setProgress("Changes saved");
+  display.setProgress("Changes saved");
+  display.addProgress("Rebooting the unit now. Wait for the RDY LED to come back on");
+  display.setProgress("Changes saved");
+  display.setProgress("The unit has been reprogrammed and \r\nthe IDN string has been updated.");
+
+  EXPECT_EQ(
+      log.report().value("lines").toArray(),
+      (QJsonArray{"Changes saved", "Rebooting the unit now. Wait for the RDY LED to come back on",
+                  "Changes saved", "The unit has been reprogrammed and ",
+                  "the IDN string has been updated."}));
+}
+
 struct KindCase {
   const char* what;
   DecisionKind kind;

@@ -97,7 +97,7 @@ void FakePresenter::showSelectedServer(const std::string& address) {
   serverBox = address;
   events.push_back("server box " + address);
   // The window's change handler of the server box enables "Select and Create Link".
-  setButtonEnabled(Button::Link, true);
+  if (hasWindow) setButtonEnabled(Button::Link, true);
 }
 
 void FakePresenter::setButtonEnabled(Button button, bool on) {

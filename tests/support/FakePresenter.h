@@ -41,6 +41,8 @@ class FakePresenter : public Presenter, public WindowSurface {
   std::deque<int> picks;
   std::vector<std::string> helpShown;
   bool ended = false;
+  // False: stands in for a front end without the window's own controls (the command line).
+  bool hasWindow = true;
   // Every Progress Window text shown, in order, so that lines a later step replaced still show.
   std::vector<std::string> progressHistory;
   // Every observable action in order: "beep", "refresh Progress", "error shown", "message
@@ -65,7 +67,7 @@ class FakePresenter : public Presenter, public WindowSurface {
   void beep() override;
   bool decide(const Decision& decision) override;
   int choose(const Choice& choice) override;
-  WindowSurface* windowSurface() override { return this; }
+  WindowSurface* windowSurface() override { return hasWindow ? this : nullptr; }
 
   void setButtonEnabled(Button button, bool on) override;
   void setLinkLostVisible(bool visible) override;

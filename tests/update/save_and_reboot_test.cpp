@@ -49,6 +49,22 @@ TEST(SaveAndReboot, CommitsRebootsAndLetsGoOfTheLinks) {
   EXPECT_EQ(unit.ui.beeps, 0);
 }
 
+// A front end without the window's controls gets the same commands and lines.
+TEST(SaveAndReboot, WithoutAWindowTheSameCommandsAndLinesGo) {
+  LinkedUnit unit;
+  unit.ui.hasWindow = false;
+  const StepOutcome out = SaveAndReboot(unit.u);
+
+  EXPECT_TRUE(out.succeeded);
+  EXPECT_EQ(unit.lib.callTexts(),
+            (std::vector<std::string>{"commit_config()", "reboot()", "disconnectEth488()"}));
+  EXPECT_EQ(unit.ui.events,
+            (std::vector<std::string>{"error hidden", "progress", "refresh Progress", "progress",
+                                      "progress", "progress", "progress", "refresh Progress",
+                                      "server box "}));
+  EXPECT_EQ(unit.u.state.deviceLinkId, 0);
+}
+
 TEST(SaveAndReboot, FailedCommandIsShownAndLinksStay) {
   struct Case {
     std::int32_t commit;
