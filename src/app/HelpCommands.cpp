@@ -6,11 +6,13 @@
 
 void HelpClick(UpdateSession& u) {
   // A bare name: the desktop's viewer opens it from the working directory.
-  u.display.presenter().showHelp(HelpPathBytes(ProgramHelpFileName()));
+  if (WindowSurface* window = u.display.presenter().windowSurface())
+    window->showHelp(HelpPathBytes(ProgramHelpFileName()));
 }
 
 void DoubleClickHelp(UpdateSession& u, const QString& helpFolder) {
-  u.display.presenter().showHelp(HelpPathBytes(QDir(helpFolder).filePath(UpdateHelpFileName())));
+  if (WindowSurface* window = u.display.presenter().windowSurface())
+    window->showHelp(HelpPathBytes(QDir(helpFolder).filePath(UpdateHelpFileName())));
 }
 
 QString HelpFolderFromSetting(const QString& setting, const QString& programFolder) {

@@ -73,6 +73,43 @@ bool isOperatorInput(QEvent::Type type) {
   }
 }
 
+// A message box as the procedures' boxes look: no icon, the text as it is, never as markup
+// (texts can carry replies of a unit).
+void PrepareMessageBox(QMessageBox& message, const QString& title, const QString& text) {
+  message.setIcon(QMessageBox::NoIcon);
+  message.setWindowTitle(title);
+  message.setTextFormat(Qt::PlainText);
+  message.setText(text);
+}
+
+// The buttons of each kind of decision, with its default answer and the answer that closing
+// the box counts as.
+void SetDecisionButtons(QMessageBox& message, DecisionKind kind) {
+  switch (kind) {
+    case DecisionKind::WrongAddress:
+      message.setStandardButtons(QMessageBox::Ok);
+      message.setEscapeButton(QMessageBox::Ok);
+      return;
+    case DecisionKind::ConfirmUpdate:
+      message.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+      message.setDefaultButton(QMessageBox::Ok);
+      message.setEscapeButton(QMessageBox::Cancel);
+      return;
+    case DecisionKind::ReloadWebPages:
+    case DecisionKind::FinishUnfinishedUpdate:
+      message.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+      message.setDefaultButton(QMessageBox::Yes);
+      message.setEscapeButton(QMessageBox::No);
+      return;
+    case DecisionKind::ProgramSameFirmware:
+    case DecisionKind::ProgramOlderFirmware:
+      message.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+      message.setDefaultButton(QMessageBox::No);
+      message.setEscapeButton(QMessageBox::No);
+      return;
+  }
+}
+
 // Keeps the override cursor pushed for as long as it lives.
 class CursorShown {
  public:
@@ -284,8 +321,19 @@ bool frm1::isFreeArea(const QPoint& at) const {
   return hit == nullptr || (hit->parentWidget() == this && !hit->isEnabled());
 }
 
-void frm1::showProgress(const std::string& text) {
-  txtResults->setPlainText(shown(text));
+void frm1::startProgress(const std::string& firstLine) {
+  progressText_ = firstLine;
+  showProgressText();
+}
+
+void frm1::addProgressLine(const std::string& line) {
+  progressText_ += kLineBreak;
+  progressText_ += line;
+  showProgressText();
+}
+
+void frm1::showProgressText() {
+  txtResults->setPlainText(shown(progressText_));
   // The newest line says where the update stands, or what failed and what to restore by hand:
   // keep it in view when the text is longer than the box.
   txtResults->moveCursor(QTextCursor::End);
@@ -296,14 +344,26 @@ void frm1::showErrorLine(const std::string& line) {
   txtError->setText(shown(line));
   // The start of a long line is its message; show that rather than its end.
   txtError->setCursorPosition(0);
+  txtError->setVisible(true);
 }
 
-void frm1::setErrorVisible(bool visible) {
-  txtError->setVisible(visible);
+void frm1::hideErrorLine() {
+  txtError->setVisible(false);
 }
 
-void frm1::showServerResponse(const std::string& text) {
-  txtSvrResp->setPlainText(withoutLoneCarriageReturns(shown(text)));
+void frm1::startServerResponse(const std::string& firstLine) {
+  serverResponseText_ = firstLine;
+  showServerResponseText();
+}
+
+void frm1::addServerResponseLine(const std::string& line) {
+  serverResponseText_ += kLineBreak;
+  serverResponseText_ += line;
+  showServerResponseText();
+}
+
+void frm1::showServerResponseText() {
+  txtSvrResp->setPlainText(withoutLoneCarriageReturns(shown(serverResponseText_)));
 }
 
 void frm1::clearServerList() {
@@ -371,57 +431,34 @@ void frm1::beep() {
   QApplication::beep();
 }
 
-Presenter::Answer frm1::ask(const std::string& text, const std::string& title, Question buttons) {
-  return showMessageBox(shown(text), shown(title), buttons);
+bool frm1::decide(const Decision& decision) {
+  QMessageBox message(this);
+  PrepareMessageBox(message, shown(decision.title), shown(decision.text));
+  SetDecisionButtons(message, decision.kind);
+  waitForAnswer(message);
+  // Closing the box clicks its escape button: Cancel or No. A notice is only acknowledged.
+  const QMessageBox::StandardButton answer = message.standardButton(message.clickedButton());
+  return decision.kind == DecisionKind::WrongAddress || answer == QMessageBox::Ok ||
+         answer == QMessageBox::Yes;
 }
 
-Presenter::Answer frm1::showMessageBox(const QString& text, const QString& title,
-                                       Question buttons) {
+void frm1::showNotice(const QString& text) {
   QMessageBox message(this);
-  message.setIcon(QMessageBox::NoIcon);
-  message.setWindowTitle(title);
-  // Texts can carry replies of a unit: shown as they are, never as markup.
-  message.setTextFormat(Qt::PlainText);
-  message.setText(text);
-  switch (buttons) {
-    case Question::Ok:
-      message.setStandardButtons(QMessageBox::Ok);
-      message.setEscapeButton(QMessageBox::Ok);
-      break;
-    case Question::OkCancel:
-      message.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
-      message.setDefaultButton(QMessageBox::Ok);
-      message.setEscapeButton(QMessageBox::Cancel);
-      break;
-    case Question::YesNo:
-    case Question::YesNoDefaultNo:
-      message.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-      message.setDefaultButton(buttons == Question::YesNo ? QMessageBox::Yes : QMessageBox::No);
-      message.setEscapeButton(QMessageBox::No);
-      break;
-  }
+  PrepareMessageBox(message, windowTitle(), text);
+  message.setStandardButtons(QMessageBox::Ok);
+  message.setEscapeButton(QMessageBox::Ok);
+  waitForAnswer(message);
+}
+
+int frm1::waitForAnswer(QDialog& dialog) {
   // The handler waits for the operator here, not for the unit.
   std::optional<CursorShown> arrow;
   if (runningHandlers_ > 0) arrow.emplace(Qt::ArrowCursor);
-  message.exec();
-  arrow.reset();
-  switch (message.standardButton(message.clickedButton())) {
-    case QMessageBox::Ok:
-      return Answer::Ok;
-    case QMessageBox::Yes:
-      return Answer::Yes;
-    case QMessageBox::No:
-      return Answer::No;
-    default:
-      return buttons == Question::Ok         ? Answer::Ok
-             : buttons == Question::OkCancel ? Answer::Cancel
-                                             : Answer::No;
-  }
+  return dialog.exec();
 }
 
 void frm1::showHelp(const std::string& path) {
-  OpenHelpFile(HelpFilePath(path),
-               [this](const QString& text) { showMessageBox(text, windowTitle(), Question::Ok); });
+  OpenHelpFile(HelpFilePath(path), [this](const QString& text) { showNotice(text); });
 }
 
 void frm1::endProgram() {

@@ -1,7 +1,6 @@
 // The window's list to choose from: one of several unfinished updates.
 #include "app/frm1.h"
 
-#include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -17,20 +16,19 @@ QString Shown(const std::string& text) {
 }
 }  // namespace
 
-int frm1::choose(const std::string& text, const std::string& title,
-                 const std::vector<std::string>& choices) {
+int frm1::choose(const Choice& choice) {
   QDialog dialog(this);
   dialog.setObjectName(QStringLiteral("choiceDialog"));
-  dialog.setWindowTitle(Shown(title));
+  dialog.setWindowTitle(Shown(choice.title));
   auto* label = new QLabel(&dialog);
   // Texts can carry replies of a unit: shown as they are, never as markup.
   label->setTextFormat(Qt::PlainText);
   label->setWordWrap(true);
-  label->setText(Shown(text));
+  label->setText(Shown(choice.text));
   auto* list = new QListWidget(&dialog);
   list->setObjectName(QStringLiteral("choiceList"));
   list->setMinimumWidth(kListWidth);
-  for (const std::string& choice : choices) list->addItem(Shown(choice));
+  for (const std::string& option : choice.options) list->addItem(Shown(option));
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
   QPushButton* ok = buttons->button(QDialogButtonBox::Ok);
   ok->setEnabled(false);
@@ -43,9 +41,5 @@ int frm1::choose(const std::string& text, const std::string& title,
   layout->addWidget(list);
   layout->addWidget(buttons);
 
-  // The handler waits for the operator here, not for the unit.
-  if (runningHandlers_ > 0) QApplication::setOverrideCursor(Qt::ArrowCursor);
-  const bool accepted = dialog.exec() == QDialog::Accepted;
-  if (runningHandlers_ > 0) QApplication::restoreOverrideCursor();
-  return accepted ? list->currentRow() : -1;
+  return waitForAnswer(dialog) == QDialog::Accepted ? list->currentRow() : -1;
 }

@@ -1,6 +1,7 @@
 #include "cli/CliCommands.h"
 
 #include "cli/CliResume.h"
+#include "cli/DecisionAnswers.h"
 #include "cli/ExitCodes.h"
 #include "cli/SilentPresenter.h"
 #include "cli/UnitAdvice.h"
@@ -121,19 +122,20 @@ std::optional<UnitFacts> ReadUnitAgain(CliRun& r) {
 }
 
 // A unit whose firmware is not older than this program's is changed only when the command
-// line asks for exactly that; otherwise it is left as it is.
+// line asks for exactly that (the same answer its presenter gives the firmware question);
+// otherwise it is left as it is, before any image is checked or any question asked.
 bool MayProgram(CliRun& r, FirmwareVerdict verdict) {
   switch (verdict) {
     case FirmwareVerdict::NeedsUpdate:
       return true;
     case FirmwareVerdict::Current:
-      if (r.options.allowReinstall) return true;
+      if (Decide(r.options, DecisionKind::ProgramSameFirmware, r.out, nullptr)) return true;
       r.out.noteLine(
           "The unit's firmware is the same as this program's: nothing to do. Give "
           "--allow-reinstall to program it again.");
       return false;
     case FirmwareVerdict::Newer:
-      if (r.options.allowOlder) return true;
+      if (Decide(r.options, DecisionKind::ProgramOlderFirmware, r.out, nullptr)) return true;
       r.out.noteLine(
           "The unit's firmware is newer than this program's: nothing to do. Give --allow-older "
           "to put this older firmware on it.");

@@ -1,5 +1,6 @@
 #include "cli/CliResume.h"
 
+#include "cli/DecisionAnswers.h"
 #include "update/UpdateFinishing.h"
 
 #include <algorithm>
@@ -20,10 +21,7 @@ std::string Lowered(const std::string& text) {
 // or when Ctrl+C asked the run to stop.
 std::optional<std::string> Answer(CliRun& r, const std::string& question) {
   if (r.prompt == nullptr) return std::nullopt;
-  r.out.prompt(question);
-  std::optional<std::string> line = r.prompt->readLine();
-  if (!line) r.out.noteLine("");  // the answer's line was never ended
-  return line;
+  return AskOnTerminal(r.out, *r.prompt, question);
 }
 
 // How a line about the journal's records is printed: as a note beside a question, or as part
@@ -72,10 +70,8 @@ ResumeChoice ChooseNamed(CliRun& r, const std::vector<UnfinishedUpdate>& fitting
 
 ResumeChoice ChooseOne(CliRun& r, const UnfinishedUpdate& record) {
   ShowOne(r, record);
-  if (r.options.yes) return Finish(record);
-  const std::optional<std::string> answer = Answer(r, "Finish this update now? (yes/no) ");
-  const std::string word = answer ? Lowered(*answer) : std::string();
-  if (word == "yes" || word == "y") return Finish(record);
+  if (Decide(r.options, DecisionKind::FinishUnfinishedUpdate, r.out, r.prompt))
+    return Finish(record);
   return GoOn(r);
 }
 

@@ -2,7 +2,19 @@
 
 #include <poll.h>
 #include <unistd.h>
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
+
+namespace {
+std::string TrimmedLowerCase(std::string word) {
+  const auto space = [](unsigned char c) { return std::isspace(c) != 0; };
+  word.erase(word.begin(), std::find_if_not(word.begin(), word.end(), space));
+  word.erase(std::find_if_not(word.rbegin(), word.rend(), space).base(), word.end());
+  for (char& c : word) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return word;
+}
+}  // namespace
 
 TerminalPrompt::TerminalPrompt(int inputFd, int wakeFd, std::chrono::milliseconds tickInterval)
     : inputFd_(inputFd), wakeFd_(wakeFd), tickInterval_(tickInterval) {}
@@ -67,4 +79,19 @@ std::optional<std::string> TerminalPrompt::waitForLine() {
       }
     }
   }
+}
+
+std::optional<std::string> AskOnTerminal(TerminalOutput& out, TerminalPrompt& prompt,
+                                         const std::string& question) {
+  out.prompt(question);
+  std::optional<std::string> line = prompt.readLine();
+  if (!line) out.noteLine("");  // the answer's line was never ended
+  return line;
+}
+
+bool AgreesOnTerminal(TerminalOutput& out, TerminalPrompt& prompt, const std::string& question) {
+  const std::optional<std::string> line = AskOnTerminal(out, prompt, question);
+  if (!line) return false;
+  const std::string word = TrimmedLowerCase(*line);
+  return word == "yes" || word == "y";
 }

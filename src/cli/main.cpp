@@ -137,9 +137,7 @@ int Run(const CliOptions& options, ProgramSetup& setup, bool terminal) {
   TerminalPrompt prompt(STDIN_FILENO, interruption.wakeFd(),
                         std::chrono::milliseconds(kKeepAliveIntervalMs));
   prompt.setInput(&input);
-  const QuestionAnswers answers{options.yes, options.webPages, terminal,
-                                options.allowOlder || options.allowReinstall};
-  TerminalPresenter presenter(out, log, answers, prompt, interruption);
+  TerminalPresenter presenter(out, log, options, terminal ? &prompt : nullptr, interruption);
   TerminalSteps steps(log, out);
   // Keys typed once the update runs are neither shown nor left for the shell.
   steps.setUpdateStarted([&input] { input.silence(); });

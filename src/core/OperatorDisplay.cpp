@@ -4,13 +4,13 @@
 
 void OperatorDisplay::setProgress(const std::string& text) {
   progress_ = text;
-  presenter_.showProgress(progress_);
+  presenter_.startProgress(text);
 }
 
 void OperatorDisplay::addProgress(const std::string& line) {
   progress_ += kLineBreak;
   progress_ += line;
-  presenter_.showProgress(progress_);
+  presenter_.addProgressLine(line);
 }
 
 void OperatorDisplay::showError(const std::string& line) {
@@ -20,25 +20,24 @@ void OperatorDisplay::showError(const std::string& line) {
 
 void OperatorDisplay::hideError() {
   errorShown_ = false;
-  presenter_.setErrorVisible(false);
+  presenter_.hideErrorLine();
 }
 
 void OperatorDisplay::restoreError(const std::string& line) {
   errorLine_ = line;
   errorShown_ = true;
-  presenter_.showErrorLine(errorLine_);
-  presenter_.setErrorVisible(true);
+  presenter_.showErrorLine(line);
 }
 
 void OperatorDisplay::setServerResponse(const std::string& text) {
   serverResponse_ = text;
-  presenter_.showServerResponse(serverResponse_);
+  presenter_.startServerResponse(text);
 }
 
 void OperatorDisplay::addServerResponse(const std::string& line) {
   serverResponse_ += kLineBreak;
   serverResponse_ += line;
-  presenter_.showServerResponse(serverResponse_);
+  presenter_.addServerResponseLine(line);
 }
 
 void OperatorDisplay::selectServer(const std::string& address) {

@@ -62,7 +62,8 @@ LinkOutcome OpenLinks(UpdateSession& u, const std::string& server, const LinkSty
              outcome)) {
     return outcome;
   }
-  u.display.presenter().setLinkLostVisible(false);
+  if (WindowSurface* window = u.display.presenter().windowSurface())
+    window->setLinkLostVisible(false);
   if (style.reportProgress) u.display.setProgress(kLinkCreatedTo + server);
 
   std::string name = BlankBuffer(kInterfaceNameLength);
@@ -105,7 +106,8 @@ LinkOutcome EstablishLink(UpdateSession& u, const std::string& server, const Lin
   }
   // Only a unit at its factory default address may be updated; no trimming, exact match.
   if (server != kFactoryDefaultAddress) {
-    u.display.presenter().ask(kWrongAddressText, kWrongAddressTitle, Presenter::Question::Ok);
+    u.display.presenter().decide(
+        {DecisionKind::WrongAddress, kWrongAddressTitle, kWrongAddressText});
     u.display.beep();
     return Refused(LinkResult::WrongAddress);
   }

@@ -81,7 +81,8 @@ SearchOutcome FindServers(UpdateSession& u) {
     if (outcome.count == 1) u.display.selectServer(outcome.servers.front());
     u.display.addProgress(kSelectPrompt);
   }
-  u.display.presenter().setButtonEnabled(Presenter::Button::Link, true);
+  if (WindowSurface* window = u.display.presenter().windowSurface())
+    window->setButtonEnabled(WindowSurface::Button::Link, true);
   return outcome;
 }
 

@@ -17,10 +17,12 @@ bool ConfirmFirmwareChoice(UpdateSession& u) {
   const std::string carried = kCarriedFirmwareDate;
   std::string text;
   std::string title;
+  DecisionKind kind{};
   switch (unit.verdict) {
     case FirmwareVerdict::NeedsUpdate:
       return true;
     case FirmwareVerdict::Current:
+      kind = DecisionKind::ProgramSameFirmware;
       title = "Same Firmware";
       text = "The unit's firmware, dated " + unit.firmwareDate +
              ", is the same as this program's, "
@@ -28,6 +30,7 @@ bool ConfirmFirmwareChoice(UpdateSession& u) {
              carried + ".  Program the same firmware again?";
       break;
     case FirmwareVerdict::Newer:
+      kind = DecisionKind::ProgramOlderFirmware;
       title = "Older Firmware";
       text = "The unit's firmware, dated " + unit.firmwareDate +
              ", is newer than this program's, "
@@ -37,6 +40,5 @@ bool ConfirmFirmwareChoice(UpdateSession& u) {
              "the older firmware?";
       break;
   }
-  return u.display.presenter().ask(text, title, Presenter::Question::YesNoDefaultNo) ==
-         Presenter::Answer::Yes;
+  return u.display.presenter().decide({kind, title, text});
 }

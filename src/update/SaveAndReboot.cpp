@@ -34,11 +34,12 @@ StepOutcome StartReboot(UpdateSession& u) {
   // The rebooting unit drops its links anyway; the library lets go of all of them here, so the
   // old command link is forgotten rather than destroyed.
   u.lib.disconnectEth488();
-  Presenter& presenter = display.presenter();
-  presenter.setButtonEnabled(Presenter::Button::Link, false);
-  presenter.setButtonEnabled(Presenter::Button::LdFlash, false);
-  presenter.setButtonEnabled(Presenter::Button::Reboot, false);
-  presenter.setButtonEnabled(Presenter::Button::Exit, true);
+  if (WindowSurface* window = display.presenter().windowSurface()) {
+    window->setButtonEnabled(WindowSurface::Button::Link, false);
+    window->setButtonEnabled(WindowSurface::Button::LdFlash, false);
+    window->setButtonEnabled(WindowSurface::Button::Reboot, false);
+    window->setButtonEnabled(WindowSurface::Button::Exit, true);
+  }
   display.selectServer("");
   u.state.deviceLinkId = 0;
   return StepOutcome::Success();

@@ -259,7 +259,8 @@ IdentificationOutcome Identify(UpdateSession& u) {
   const bool examined = ExamineUnit(u, fields, out);
   out.facts = state.before;
   if (examined) {
-    u.display.presenter().setButtonEnabled(Presenter::Button::LdFlash, true);
+    if (WindowSurface* window = u.display.presenter().windowSurface())
+      window->setButtonEnabled(WindowSurface::Button::LdFlash, true);
     out.unfinished = FittingUnfinished(u, out.facts);
     return out;
   }

@@ -22,5 +22,5 @@ void ReleaseUnit(UpdateSession& u) {
 void ExitProgram(UpdateSession& u) {
   u.display.hideError();
   ReleaseUnit(u);
-  u.display.presenter().endProgram();
+  if (WindowSurface* window = u.display.presenter().windowSurface()) window->endProgram();
 }

@@ -69,16 +69,17 @@ std::optional<UnfinishedUpdate> ChooseUpdateToFinish(UpdateSession& u,
                                                      const std::vector<UnfinishedUpdate>& fitting) {
   Presenter& presenter = u.display.presenter();
   if (fitting.size() == 1) {
-    const Presenter::Answer answer = presenter.ask(
-        JoinedLines(UnfinishedUpdateLines(fitting.front())) + kLineBreak + kFinishQuestion,
-        kFinishTitle, Presenter::Question::YesNo);
-    if (answer == Presenter::Answer::Yes) return fitting.front();
+    if (presenter.decide(
+            {DecisionKind::FinishUnfinishedUpdate, kFinishTitle,
+             JoinedLines(UnfinishedUpdateLines(fitting.front())) + kLineBreak + kFinishQuestion})) {
+      return fitting.front();
+    }
     return std::nullopt;
   }
   if (fitting.empty()) return std::nullopt;
   std::vector<std::string> choices;
   for (const UnfinishedUpdate& record : fitting) choices.push_back(UnfinishedUpdateSummary(record));
-  const int chosen = presenter.choose(kChooseText, kChooseTitle, choices);
+  const int chosen = presenter.choose({kChooseTitle, kChooseText, choices});
   if (chosen < 0 || chosen >= static_cast<int>(fitting.size())) return std::nullopt;
   return fitting[static_cast<std::size_t>(chosen)];
 }

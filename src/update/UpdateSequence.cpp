@@ -73,15 +73,14 @@ bool ConfirmUpdate(UpdateSession& u) {
   const std::string text = std::string("This process will replace all ") + kModelNumber +
                            " program files.  Any interruption or power failure during the "
                            "process may damage your unit";
-  return u.display.presenter().ask(text, "WARNING!", Presenter::Question::OkCancel) ==
-         Presenter::Answer::Ok;
+  return u.display.presenter().decide({DecisionKind::ConfirmUpdate, "WARNING!", text});
 }
 
 bool WantsWebPages(UpdateSession& u) {
-  return u.display.presenter().ask(
-             "Reload standard HTML pages required for Raw Socket. This will overwrite any custom "
-             "HTML pages.  Reload now?",
-             "Load HTML Pages", Presenter::Question::YesNo) == Presenter::Answer::Yes;
+  return u.display.presenter().decide(
+      {DecisionKind::ReloadWebPages, "Load HTML Pages",
+       "Reload standard HTML pages required for Raw Socket. This will overwrite any custom "
+       "HTML pages.  Reload now?"});
 }
 
 // Tells the unit to reboot onto what was saved, waits for it, finds it and relinks. A failed

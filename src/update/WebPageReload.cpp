@@ -34,7 +34,8 @@ StepOutcome ReloadWebPages(UpdateSession& u) {
     const std::string errorLine = "Webservice flash save error" + NumberText(status) + " - Retry.";
     display.setProgress("");
     display.showError(errorLine);
-    display.presenter().setButtonEnabled(Presenter::Button::Reboot, false);
+    if (WindowSurface* window = display.presenter().windowSurface())
+      window->setButtonEnabled(WindowSurface::Button::Reboot, false);
     return StepOutcome::Failure(status, errorLine);
   }
   display.setProgress("Factory HTML pages sucessfully loaded into flash.");

@@ -23,8 +23,8 @@ struct EventCase {
 };
 
 TEST_F(ProcedureEventsTest, EachEventRunsItsProcedure) {
-  ui.answers = {Presenter::Answer::Cancel};  // the update's confirmation is declined
-  u.imageFolder = UNIT_FILES_FOLDER;         // good images: the confirmation is asked
+  ui.answers = {false};               // the update's confirmation is declined
+  u.imageFolder = UNIT_FILES_FOLDER;  // good images: the confirmation is asked
 
   const EventCase cases[] = {
       {"Find Server", [](WindowEvents& e) { e.onFindServer(); },
@@ -37,7 +37,7 @@ TEST_F(ProcedureEventsTest, EachEventRunsItsProcedure) {
       {"Prgm  Flash", [](WindowEvents& e) { e.onLdFlash(); },
        [this] {
          ASSERT_EQ(ui.messages.size(), 1u);
-         EXPECT_EQ(ui.messages[0].buttons, Presenter::Question::OkCancel);
+         EXPECT_EQ(ui.messages[0].kind, DecisionKind::ConfirmUpdate);
        }},
       {"Save +  Reboot", [](WindowEvents& e) { e.onReboot(); },
        [this] { EXPECT_TRUE(called("commit_config")); }},

@@ -239,7 +239,7 @@ TEST_F(AliveWindowTest, AtAQuestionATickRunsButWaitsForACallInFlight) {
                          [timer2] { QMetaObject::invokeMethod(timer2, "timeout"); });
       sinceAsked.start();
       answerOnceBothTicksRan.start();
-      window->ask("text", "title", Presenter::Question::Ok);
+      window->decide({DecisionKind::WrongAddress, "title", "text"});
     } else if (++ticks == 1) {
       QTimer::singleShot(kActAfterMs, timer2, [&] {
         QMetaObject::invokeMethod(timer2, "timeout");
@@ -260,7 +260,7 @@ TEST_F(AliveWindowTest, AtAQuestionATickRunsButWaitsForACallInFlight) {
 
 TEST_F(AliveWindowTest, AMessageBoxOfAHandlerTakesInputUnderAnArrowCursor) {
   std::optional<Qt::CursorShape> cursor;
-  Presenter::Answer answer = Presenter::Answer::Cancel;
+  bool answer = false;
   events.during = [&](const std::string&) {
     QTimer::singleShot(kActAfterMs, window.get(), [&] {
       auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
@@ -268,11 +268,11 @@ TEST_F(AliveWindowTest, AMessageBoxOfAHandlerTakesInputUnderAnArrowCursor) {
       if (const QCursor* shown = QApplication::overrideCursor()) cursor = shown->shape();
       QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
     });
-    answer = window->ask("text", "title", Presenter::Question::OkCancel);
+    answer = window->decide({DecisionKind::ConfirmUpdate, "title", "text"});
   };
   control<QAbstractButton>("cmdFindSrvrs")->click();
   events.during = nullptr;
-  EXPECT_EQ(answer, Presenter::Answer::Ok);
+  EXPECT_TRUE(answer);
   EXPECT_EQ(cursor, Qt::ArrowCursor);
 }
 

@@ -13,41 +13,56 @@
 namespace {
 
 using DialogsTest = WindowFixture;
-using Buttons = Presenter::Question;
-using Answer = Presenter::Answer;
+using Kind = DecisionKind;
 
 struct MessageCase {
   const char* what;
-  Buttons buttons;
+  Kind kind;
   std::function<void(QMessageBox&)> act;
-  Answer expected;
+  bool expected;
 };
 
 void press(QMessageBox& box, QMessageBox::StandardButton which) {
   box.button(which)->click();
 }
 
+// The buttons each kind of decision shows.
+QMessageBox::StandardButtons ButtonsOf(Kind kind) {
+  switch (kind) {
+    case Kind::WrongAddress:
+      return QMessageBox::Ok;
+    case Kind::ConfirmUpdate:
+      return QMessageBox::Ok | QMessageBox::Cancel;
+    default:
+      return QMessageBox::Yes | QMessageBox::No;
+  }
+}
+
 TEST_F(DialogsTest, MessageBoxesAnswerAsPressedAndClosingCountsAsCancelOrNo) {
+  const auto close = [](QMessageBox& b) { b.close(); };
+  const auto enter = [](QMessageBox& b) { QTest::keyClick(&b, Qt::Key_Return); };
   const MessageCase cases[] = {
-      {"OK", Buttons::Ok, [](QMessageBox& b) { press(b, QMessageBox::Ok); }, Answer::Ok},
-      {"OK closed", Buttons::Ok, [](QMessageBox& b) { b.close(); }, Answer::Ok},
-      {"OK of OK/Cancel", Buttons::OkCancel, [](QMessageBox& b) { press(b, QMessageBox::Ok); },
-       Answer::Ok},
-      {"Cancel", Buttons::OkCancel, [](QMessageBox& b) { press(b, QMessageBox::Cancel); },
-       Answer::Cancel},
-      {"OK/Cancel closed", Buttons::OkCancel, [](QMessageBox& b) { b.close(); }, Answer::Cancel},
-      {"OK/Cancel Escape", Buttons::OkCancel,
-       [](QMessageBox& b) { QTest::keyClick(&b, Qt::Key_Escape); }, Answer::Cancel},
-      {"Yes", Buttons::YesNo, [](QMessageBox& b) { press(b, QMessageBox::Yes); }, Answer::Yes},
-      {"No", Buttons::YesNo, [](QMessageBox& b) { press(b, QMessageBox::No); }, Answer::No},
-      {"Yes/No closed", Buttons::YesNo, [](QMessageBox& b) { b.close(); }, Answer::No},
-      {"Yes/No Enter", Buttons::YesNo, [](QMessageBox& b) { QTest::keyClick(&b, Qt::Key_Return); },
-       Answer::Yes},
-      {"Yes of No-first", Buttons::YesNoDefaultNo,
-       [](QMessageBox& b) { press(b, QMessageBox::Yes); }, Answer::Yes},
-      {"No-first Enter", Buttons::YesNoDefaultNo,
-       [](QMessageBox& b) { QTest::keyClick(&b, Qt::Key_Return); }, Answer::No},
-      {"No-first closed", Buttons::YesNoDefaultNo, [](QMessageBox& b) { b.close(); }, Answer::No},
+      {"OK", Kind::WrongAddress, [](QMessageBox& b) { press(b, QMessageBox::Ok); }, true},
+      {"OK closed", Kind::WrongAddress, close, true},
+      {"OK of OK/Cancel", Kind::ConfirmUpdate, [](QMessageBox& b) { press(b, QMessageBox::Ok); },
+       true},
+      {"Cancel", Kind::ConfirmUpdate, [](QMessageBox& b) { press(b, QMessageBox::Cancel); }, false},
+      {"OK/Cancel closed", Kind::ConfirmUpdate, close, false},
+      {"OK/Cancel Escape", Kind::ConfirmUpdate,
+       [](QMessageBox& b) { QTest::keyClick(&b, Qt::Key_Escape); }, false},
+      {"Yes", Kind::ReloadWebPages, [](QMessageBox& b) { press(b, QMessageBox::Yes); }, true},
+      {"No", Kind::ReloadWebPages, [](QMessageBox& b) { press(b, QMessageBox::No); }, false},
+      {"Yes/No closed", Kind::ReloadWebPages, close, false},
+      {"Yes/No Enter", Kind::ReloadWebPages, enter, true},
+      {"finish Enter", Kind::FinishUnfinishedUpdate, enter, true},
+      {"finish closed", Kind::FinishUnfinishedUpdate, close, false},
+      {"Yes of No-first", Kind::ProgramSameFirmware,
+       [](QMessageBox& b) { press(b, QMessageBox::Yes); }, true},
+      {"No-first Enter", Kind::ProgramSameFirmware, enter, false},
+      {"No-first closed", Kind::ProgramSameFirmware, close, false},
+      {"older Enter", Kind::ProgramOlderFirmware, enter, false},
+      {"Yes of older", Kind::ProgramOlderFirmware,
+       [](QMessageBox& b) { press(b, QMessageBox::Yes); }, true},
   };
   for (const MessageCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -60,10 +75,11 @@ TEST_F(DialogsTest, MessageBoxesAnswerAsPressedAndClosingCountsAsCancelOrNo) {
       EXPECT_EQ(box->textFormat(), Qt::PlainText);
       EXPECT_EQ(box->text(), QStringLiteral("<b>Unit</b> says\r\nhello \u00FC"));
       EXPECT_EQ(box->windowTitle(), QStringLiteral("Title \u00FC"));
+      EXPECT_EQ(box->standardButtons(), ButtonsOf(c.kind));
       c.act(*box);
     });
     // Texts are bytes, one byte a character, as the procedures have them.
-    EXPECT_EQ(window->ask("<b>Unit</b> says\r\nhello \xFC", "Title \xFC", c.buttons), c.expected);
+    EXPECT_EQ(window->decide({c.kind, "Title \xFC", "<b>Unit</b> says\r\nhello \xFC"}), c.expected);
     EXPECT_TRUE(seen);
   }
 }

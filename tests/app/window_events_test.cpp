@@ -44,9 +44,9 @@ TEST_F(EventsTest, EachEventReachesItsHandler) {
        {"DoubleClick"}},
       {"double-click on the disabled error box",
        [](auto&, frm1& w) {
-         w.setErrorVisible(true);
+         w.showErrorLine("Create interface link error 5");
          doubleClickAt(w.findChild<QWidget*>("txtError"), {200, 12});
-         w.setErrorVisible(false);
+         w.hideErrorLine();
        },
        {"DoubleClick"}},
       {"double-click inside a frame",

@@ -192,7 +192,6 @@ double contrast(QColor a, QColor b) {
 TEST_F(LayoutTest, TheDisabledErrorBoxShowsItsTextAtReadableContrast) {
   window->show();
   window->showErrorLine("Create interface link error -1");
-  window->setErrorVisible(true);
   auto* error = control<QLineEdit>("txtError");
   ASSERT_FALSE(error->isEnabled());
   // As drawn: the background beside the text, and the darkest ink inside the border.

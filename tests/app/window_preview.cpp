@@ -20,7 +20,7 @@ int main(int argc, char** argv) {
     display.selectServer("192.168.0.254");
     display.showError("Create interface link error 5");
     window.setLinkLostVisible(true);
-    for (auto b : {Presenter::Button::LdFlash, Presenter::Button::Reboot})
+    for (auto b : {WindowSurface::Button::LdFlash, WindowSurface::Button::Reboot})
       window.setButtonEnabled(b, true);
   }
   window.show();

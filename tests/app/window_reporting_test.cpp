@@ -96,11 +96,11 @@ TEST_F(ReportingTest, TextsAreShownOneByteACharacter) {
       "fplatz 3";
   const QString expected = QStringLiteral("Pr\u00FCfplatz 3");
   const ShownText places[] = {
-      {"Progress Window", [](frm1& w, const std::string& t) { w.showProgress(t); },
+      {"Progress Window", [](frm1& w, const std::string& t) { w.startProgress(t); },
        [](WindowFixture& f) { return f.progressBox()->toPlainText(); }},
       {"error box", [](frm1& w, const std::string& t) { w.showErrorLine(t); },
        [](WindowFixture& f) { return f.control<QLineEdit>("txtError")->text(); }},
-      {"Server Response", [](frm1& w, const std::string& t) { w.showServerResponse(t); },
+      {"Server Response", [](frm1& w, const std::string& t) { w.startServerResponse(t); },
        [](WindowFixture& f) { return f.control<QPlainTextEdit>("txtSvrResp")->toPlainText(); }},
       {"server list", [](frm1& w, const std::string& t) { w.addServerEntry(t); },
        [](WindowFixture& f) { return f.serverBox()->itemText(0); }},
@@ -142,7 +142,7 @@ TEST_F(ReportingTest, ShowingASelectedServerIsAChangeOnlyWhenTheTextDiffers) {
   for (const BoxTextChange& c : cases) {
     SCOPED_TRACE(c.what);
     window->showSelectedServer(c.before);
-    window->setButtonEnabled(Presenter::Button::Link, false);
+    window->setButtonEnabled(WindowSurface::Button::Link, false);
     window->showSelectedServer(c.after);
     EXPECT_EQ(serverBox()->currentText().toStdString(), c.after);
     EXPECT_EQ(button("cmdLink")->isEnabled(), c.linkEnabled);
@@ -153,7 +153,7 @@ TEST_F(ReportingTest, FillingAndClearingTheListLeavesTheTextAlone) {
   for (const std::string& text : {std::string(), std::string("typed.host")}) {
     SCOPED_TRACE(text);
     window->showSelectedServer(text);
-    window->setButtonEnabled(Presenter::Button::Link, false);
+    window->setButtonEnabled(WindowSurface::Button::Link, false);
     window->clearServerList();
     window->addServerEntry("192.168.0.254");
     window->addServerEntry("10.0.0.7");
@@ -170,9 +170,9 @@ TEST_F(ReportingTest, FillingAndClearingTheListLeavesTheTextAlone) {
 
 TEST_F(ReportingTest, ButtonsAndTheLinkWarningFollowTheirSetters) {
   window->show();
-  window->setButtonEnabled(Presenter::Button::LdFlash, true);
-  window->setButtonEnabled(Presenter::Button::Reboot, true);
-  window->setButtonEnabled(Presenter::Button::Exit, false);
+  window->setButtonEnabled(WindowSurface::Button::LdFlash, true);
+  window->setButtonEnabled(WindowSurface::Button::Reboot, true);
+  window->setButtonEnabled(WindowSurface::Button::Exit, false);
   window->setLinkLostVisible(true);
   EXPECT_TRUE(button("cmdLdFlash")->isEnabled());
   EXPECT_TRUE(button("cmdReboot")->isEnabled());
@@ -192,7 +192,7 @@ class PaintCounter : public QObject {
 
 TEST_F(ReportingTest, RefreshPaintsTheBoxWithoutTheEventLoop) {
   window->show();
-  window->setErrorVisible(true);
+  window->showErrorLine("Create interface link error 5");
   QCoreApplication::processEvents();
   const std::pair<Presenter::Box, QWidget*> boxes[] = {
       {Presenter::Box::Progress, progressBox()->viewport()},

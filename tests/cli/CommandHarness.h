@@ -72,8 +72,9 @@ class CapturedStream {
 // How one run is set up: the simulated unit, the answers, and where the procedures' texts go.
 struct HarnessSetup {
   sim::UnitSettings unit;
-  QuestionAnswers answers;
-  int inputFd = -1;  // the terminal's input, when questions are asked
+  // The command line's answers: --yes, --web-pages, --allow-older, --allow-reinstall.
+  CliOptions options;
+  int inputFd = -1;  // the terminal's input, when questions are asked on it
   std::chrono::milliseconds tickInterval{kKeepAliveIntervalMs};
   // Stands between the procedures and the command line's presenter; none: the presenter itself.
   std::function<std::unique_ptr<Presenter>(Presenter& terminal)> decorate;
@@ -88,9 +89,6 @@ class CommandHarness {
     prompt.setTick([this] { KeepAliveTick(u); });
     u.observer = &steps;
     u.imageFolder = UNIT_FILES_FOLDER;
-    options.address = "192.168.0.254";
-    options.yes = setup_.answers.confirmed;
-    options.webPages = setup_.answers.webPages;
   }
 
   // Runs the command as the program does, up to the record's end.
@@ -120,6 +118,11 @@ class CommandHarness {
     config.fileFolder = UNIT_FILES_FOLDER;
     return simulated.libraryConfig(config);
   }
+  CliOptions optionsFor(const std::string& address) const {
+    CliOptions options = setup_.options;
+    options.address = address;
+    return options;
+  }
   Presenter& shownThrough() {
     decorator_ = setup_.decorate ? setup_.decorate(presenter) : nullptr;
     return decorator_ ? *decorator_ : presenter;
@@ -137,10 +140,11 @@ class CommandHarness {
   RunLog log{"update", "192.168.0.254"};
   Interruption interruption;
   TerminalPrompt prompt{setup_.inputFd, interruption.wakeFd(), setup_.tickInterval};
-  TerminalPresenter presenter{out, log, setup_.answers, prompt, interruption};
+  CliOptions options = optionsFor("192.168.0.254");
+  TerminalPresenter presenter{out, log, options, setup_.inputFd >= 0 ? &prompt : nullptr,
+                              interruption};
   TerminalSteps steps{log, out};
   ShortWaitClock clock;
   UpdateSession u{shownThrough(), library, clock};
-  CliOptions options;
   CliRun cliRun{options, u, out, log, interruption, [] {}, {}, false, nullptr};
 };

@@ -148,8 +148,8 @@ class TerminalLines : public ::testing::Test {
   TestTime time;
   RunLog log{"update", kAddress, time.source()};
   Interruption interruption;
-  TerminalPrompt prompt{-1, -1, std::chrono::milliseconds(1000)};
-  TerminalPresenter presenter{terminal, log, {}, prompt, interruption};
+  CliOptions options;
+  TerminalPresenter presenter{terminal, log, options, nullptr, interruption};
   OperatorDisplay display{presenter};
 };
 
@@ -177,6 +177,66 @@ TEST_F(TerminalLines, KeepsTheWindowsLinesAndPrintsEachErrorOnce) {
   EXPECT_EQ(report.value("lines").toArray(), QJsonArray{"Link created to 192.168.0.254"});
   EXPECT_EQ(report.value("steps").toArray()[0].toObject().value("lines").toArray(),
             (QJsonArray{"Warning", "Next press the Program Flash Button to update this unit."}));
+}
+
+// Each line goes into the record as it comes; a text started again as the window already shows
+// it adds nothing.
+TEST_F(TerminalLines, RecordsEachLineAsItComes) {
+  display.setProgress("Changes saved");
+  display.setProgress("Changes saved");
+  display.addProgress("Rebooting the unit now. Wait for the RDY LED to come back on");
+  display.setProgress("Changes saved");
+  display.setProgress("The unit has been reprogrammed and \r\nthe IDN string has been updated.");
+
+  EXPECT_EQ(
+      log.report().value("lines").toArray(),
+      (QJsonArray{"Changes saved", "Rebooting the unit now. Wait for the RDY LED to come back on",
+                  "Changes saved", "The unit has been reprogrammed and ",
+                  "the IDN string has been updated."}));
+}
+
+struct KindCase {
+  const char* what;
+  DecisionKind kind;
+  bool yes;                      // --yes
+  std::optional<bool> webPages;  // --web-pages
+  bool allowReinstall;           // --allow-reinstall
+  bool allowOlder;               // --allow-older
+  bool agreed;
+};
+
+// Each option answers only its own kind of decision; without a terminal, a decision the options
+// leave open is answered no.
+TEST_F(TerminalLines, DecisionsAreAnsweredByTheirKind) {
+  const KindCase cases[] = {
+      {"--web-pages yes does not finish an update", DecisionKind::FinishUnfinishedUpdate, false,
+       true, false, false, false},
+      {"--yes finishes an update", DecisionKind::FinishUnfinishedUpdate, true, false, false, false,
+       true},
+      {"--web-pages yes reloads the pages", DecisionKind::ReloadWebPages, false, true, false, false,
+       true},
+      {"--yes does not reload the pages", DecisionKind::ReloadWebPages, true, false, false, false,
+       false},
+      {"--web-pages yes does not confirm", DecisionKind::ConfirmUpdate, false, true, true, true,
+       false},
+      {"--yes confirms", DecisionKind::ConfirmUpdate, true, false, false, false, true},
+      {"--allow-reinstall programs the same firmware", DecisionKind::ProgramSameFirmware, false,
+       std::nullopt, true, false, true},
+      {"--allow-older does not reinstall", DecisionKind::ProgramSameFirmware, true, true, false,
+       true, false},
+      {"--allow-older programs older firmware", DecisionKind::ProgramOlderFirmware, false,
+       std::nullopt, false, true, true},
+      {"--allow-reinstall does not program older firmware", DecisionKind::ProgramOlderFirmware,
+       true, true, true, false, false},
+  };
+  for (const KindCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    options.yes = c.yes;
+    options.webPages = c.webPages;
+    options.allowReinstall = c.allowReinstall;
+    options.allowOlder = c.allowOlder;
+    EXPECT_EQ(presenter.decide({c.kind, "Title", "Text"}), c.agreed);
+  }
 }
 
 // The command line's own step lines, on standard error, and its results on standard output.

@@ -20,11 +20,15 @@ class RewritingPresenter : public Presenter {
  public:
   explicit RewritingPresenter(Presenter& shown) : shown_(shown) {}
 
-  void showProgress(const std::string& text) override { shown_.showProgress(rewrite(text)); }
+  void startProgress(const std::string& line) override { shown_.startProgress(rewrite(line)); }
+  void addProgressLine(const std::string& line) override { shown_.addProgressLine(rewrite(line)); }
   void showErrorLine(const std::string& line) override { shown_.showErrorLine(rewrite(line)); }
-  void setErrorVisible(bool visible) override { shown_.setErrorVisible(visible); }
-  void showServerResponse(const std::string& text) override {
-    shown_.showServerResponse(rewrite(text));
+  void hideErrorLine() override { shown_.hideErrorLine(); }
+  void startServerResponse(const std::string& line) override {
+    shown_.startServerResponse(rewrite(line));
+  }
+  void addServerResponseLine(const std::string& line) override {
+    shown_.addServerResponseLine(rewrite(line));
   }
   void clearServerList() override { shown_.clearServerList(); }
   void addServerEntry(const std::string& address) override {
@@ -33,17 +37,17 @@ class RewritingPresenter : public Presenter {
   void showSelectedServer(const std::string& address) override {
     shown_.showSelectedServer(rewrite(address));
   }
-  void setButtonEnabled(Button button, bool enabled) override {
-    shown_.setButtonEnabled(button, enabled);
-  }
-  void setLinkLostVisible(bool visible) override { shown_.setLinkLostVisible(visible); }
   void refresh(Box box) override { shown_.refresh(box); }
   void beep() override { shown_.beep(); }
-  Answer ask(const std::string& text, const std::string& title, Question buttons) override {
-    return shown_.ask(rewrite(text), rewrite(title), buttons);
+  bool decide(const Decision& decision) override {
+    return shown_.decide({decision.kind, rewrite(decision.title), rewrite(decision.text)});
   }
-  void showHelp(const std::string& path) override { shown_.showHelp(rewrite(path)); }
-  void endProgram() override { shown_.endProgram(); }
+  int choose(const Choice& choice) override {
+    Choice rewritten{rewrite(choice.title), rewrite(choice.text), {}};
+    for (const std::string& option : choice.options) rewritten.options.push_back(rewrite(option));
+    return shown_.choose(rewritten);
+  }
+  WindowSurface* windowSurface() override { return shown_.windowSurface(); }
 
  private:
   std::string rewrite(const std::string&) { return "line " + std::to_string(++shown); }
@@ -100,7 +104,8 @@ class CommandOutcomes : public ::testing::TestWithParam<UpdateCase> {
     setup.unit.rebootSilentMs = 300;
     if (*GetParam().refusedCommand != '\0')
       setup.unit.refusedCommands[GetParam().refusedCommand] = 17;
-    setup.answers = {true, false, false};
+    setup.options.yes = true;
+    setup.options.webPages = false;
     if (rewrite) {
       setup.decorate = [](Presenter& terminal) -> std::unique_ptr<Presenter> {
         return std::make_unique<RewritingPresenter>(terminal);

@@ -56,8 +56,8 @@ class ConfirmationPrompt : public ::testing::Test {
   static HarnessSetup Setup(int inputFd) {
     HarnessSetup setup;
     setup.unit.locked = true;
-    setup.answers = {false, false, true};  // asked on the terminal
-    setup.inputFd = inputFd;
+    setup.options.webPages = false;
+    setup.inputFd = inputFd;  // the confirmation is asked on the terminal
     setup.tickInterval = kShortTick;
     return setup;
   }

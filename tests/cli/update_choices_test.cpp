@@ -16,7 +16,8 @@ HarnessSetup Unit(const std::string& firmwareDate) {
   setup.unit.locked = true;
   setup.unit.firmwareDate = firmwareDate;
   setup.unit.rebootSilentMs = 300;
-  setup.answers = {true, false, false, false};
+  setup.options.yes = true;
+  setup.options.webPages = false;
   return setup;
 }
 
@@ -55,9 +56,8 @@ TEST(UpdateChoices, NewerFirmwareIsLeftAloneWithoutAllowOlder) {
 
 TEST(UpdateChoices, AllowOlderPutsThisFirmwareOnTheUnit) {
   HarnessSetup setup = Unit("190102");
-  setup.answers.sameOrOlderFirmware = true;
+  setup.options.allowOlder = true;
   CommandHarness run(setup);
-  run.options.allowOlder = true;
   const CommandOutcome outcome = run.run(RunUpdateCommand);
 
   EXPECT_EQ(outcome.exitCode, kExitDone) << run.stderrText.text();

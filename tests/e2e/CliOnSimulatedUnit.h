@@ -67,11 +67,10 @@ class CliOnSimulatedUnit {
   TerminalOutput output_{out_, err_, false};
   RunLog log_{"update", "192.168.0.254"};
   Interruption interruption_;
-  TerminalPrompt prompt_{-1, -1, std::chrono::milliseconds(64000)};
-  TerminalPresenter presenter_{output_, log_, {true, false, false, false}, prompt_, interruption_};
+  CliOptions options_;  // set by the constructor, before the run
+  TerminalPresenter presenter_{output_, log_, options_, nullptr, interruption_};
   TerminalSteps steps_{log_, output_};
   HookedSteps hook_;
   UpdateSession u_;
-  CliOptions options_;
   CliRun run_{options_, u_, output_, log_, interruption_, [] {}, {}, false, nullptr};
 };

@@ -6,9 +6,9 @@ the operator (calls or defines one of the reporting operations) counts as shown,
 unit's commands and the few internal names listed below. Each shown text must appear in the
 help pages exactly as the window writes it (double spaces included; text before and after a
 status code or an inserted value is checked piece by piece). The texts of error lines and
-message boxes -- literals passed to showError or ask, to a helper that passes its
-argument on to them, or held in a constant that such a call names -- must appear in the
-error guide itself.
+message boxes -- literals passed to showError, decide or the help viewer's ask, to a helper
+that passes its argument on to them, or held in a constant that such a call names -- must
+appear in the error guide itself.
 
     help_texts_test.py SOURCE_FOLDER HELP_PAGES_FOLDER
 """
@@ -19,8 +19,9 @@ import sys
 import unittest
 
 REPORTING = r"showError|restoreError|setProgress|addProgress|setServerResponse|addServerResponse|" \
-            r"ask|choose|showProgress|showErrorLine|showServerResponse"
-ERROR_REPORTING = r"showError|restoreError|ask|choose|showErrorLine"
+            r"ask|decide|choose|startProgress|addProgressLine|showErrorLine|startServerResponse|" \
+            r"addServerResponseLine"
+ERROR_REPORTING = r"showError|restoreError|ask|decide|choose|showErrorLine"
 # Commands in the unit's command language: "*SAV 0", "CAL:LOCK 1", "DIAG:IDN?".
 COMMAND = re.compile(r"^(\*[A-Z]+|[A-Z]+(:[A-Z]+)+)\??( .*)?$")
 # Literals in reporting files that the operator never sees: names, markers, paths, programs.

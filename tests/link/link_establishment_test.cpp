@@ -149,7 +149,7 @@ TEST_P(WrongAddressTest, IsRefusedAfterTheDisconnectWithMessageThenBeep) {
   EXPECT_EQ(ui.messages[0].text,
             "Use LAN Reset button to reset IP adress to 192.168.0.254 before starting this update");
   EXPECT_EQ(ui.messages[0].title, "Wrong IP address to start update process");
-  EXPECT_EQ(ui.messages[0].buttons, Presenter::Question::Ok);
+  EXPECT_EQ(ui.messages[0].kind, DecisionKind::WrongAddress);
   EXPECT_EQ(ui.events.back(), "beep");
   EXPECT_EQ(ui.beeps, 1);
   EXPECT_FALSE(ui.errorShown);

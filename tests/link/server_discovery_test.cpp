@@ -42,7 +42,7 @@ TEST_F(ServerDiscoveryTest, ClickWithOneServerSelectsItAndReportsTheCount) {
   EXPECT_EQ(ui.serverBox, "192.168.0.254");
   EXPECT_EQ(u.display.selectedServer(), "192.168.0.254");
   EXPECT_EQ(ui.progress, "FindServers:  1 server found\r\nSelect a server and press Create Link");
-  EXPECT_TRUE(ui.isEnabled(Presenter::Button::Link));
+  EXPECT_TRUE(ui.isEnabled(WindowSurface::Button::Link));
   EXPECT_FALSE(found.lastFetchStatus);  // no further address was fetched
   EXPECT_FALSE(ui.errorShown);
   // The wait line is on screen before the library blocks.
@@ -67,7 +67,7 @@ TEST_F(ServerDiscoveryTest, ClickWithThreeServersListsThemInOrderAndKeepsTheBoxT
   EXPECT_EQ(u.display.selectedServer(), "previous");
   EXPECT_EQ(ui.progress, "FindServers:  3 servers found\r\nSelect a server and press Create Link");
   EXPECT_EQ(found.lastFetchStatus, 0);
-  EXPECT_TRUE(ui.isEnabled(Presenter::Button::Link));
+  EXPECT_TRUE(ui.isEnabled(WindowSurface::Button::Link));
 }
 
 struct NoServersCase {
@@ -95,7 +95,7 @@ TEST_P(ClickWithoutServersTest, KeepsListAndTextAndStillEnablesLink) {
   EXPECT_TRUE(ui.errorShown);
   EXPECT_EQ(ui.beeps, 1);
   EXPECT_EQ(ui.progress, "FindServers: Wait while looking for VXI-11 Interfaces");
-  EXPECT_TRUE(ui.isEnabled(Presenter::Button::Link));
+  EXPECT_TRUE(ui.isEnabled(WindowSurface::Button::Link));
   EXPECT_FALSE(found.lastFetchStatus);  // no further address was fetched
 }
 

@@ -1,5 +1,7 @@
 #include "FakePresenter.h"
 
+#include "core/SystemConstants.h"
+
 #include <algorithm>
 
 namespace {
@@ -15,15 +17,15 @@ std::string boxName(Presenter::Box box) {
   return "?";
 }
 
-std::string buttonName(Presenter::Button button) {
+std::string buttonName(WindowSurface::Button button) {
   switch (button) {
-    case Presenter::Button::Link:
+    case WindowSurface::Button::Link:
       return "Link";
-    case Presenter::Button::LdFlash:
+    case WindowSurface::Button::LdFlash:
       return "LdFlash";
-    case Presenter::Button::Reboot:
+    case WindowSurface::Button::Reboot:
       return "Reboot";
-    case Presenter::Button::Exit:
+    case WindowSurface::Button::Exit:
       return "Exit";
   }
   return "?";
@@ -45,24 +47,39 @@ std::string FakePresenter::textEndingWith(const std::string& lastLine) const {
   return "<never shown: " + lastLine + ">";
 }
 
-void FakePresenter::showProgress(const std::string& text) {
-  progress = text;
-  progressHistory.push_back(text);
+void FakePresenter::startProgress(const std::string& firstLine) {
+  progress = firstLine;
+  showProgress();
+}
+
+void FakePresenter::addProgressLine(const std::string& line) {
+  progress += kLineBreak + line;
+  showProgress();
+}
+
+void FakePresenter::showProgress() {
+  progressHistory.push_back(progress);
   events.push_back("progress");
 }
 
 void FakePresenter::showErrorLine(const std::string& line) {
   error = line;
-  events.push_back("error text");
+  errorShown = true;
+  events.push_back("error shown");
 }
 
-void FakePresenter::setErrorVisible(bool visible) {
-  errorShown = visible;
-  events.push_back(visible ? "error shown" : "error hidden");
+void FakePresenter::hideErrorLine() {
+  errorShown = false;
+  events.push_back("error hidden");
 }
 
-void FakePresenter::showServerResponse(const std::string& text) {
-  serverResponse = text;
+void FakePresenter::startServerResponse(const std::string& firstLine) {
+  serverResponse = firstLine;
+  events.push_back("server response");
+}
+
+void FakePresenter::addServerResponseLine(const std::string& line) {
+  serverResponse += kLineBreak + line;
   events.push_back("server response");
 }
 
@@ -80,7 +97,7 @@ void FakePresenter::showSelectedServer(const std::string& address) {
   serverBox = address;
   events.push_back("server box " + address);
   // The window's change handler of the server box enables "Select and Create Link".
-  setButtonEnabled(Button::Link, true);
+  if (hasWindow) setButtonEnabled(Button::Link, true);
 }
 
 void FakePresenter::setButtonEnabled(Button button, bool on) {
@@ -102,12 +119,14 @@ void FakePresenter::beep() {
   events.push_back("beep");
 }
 
-Presenter::Answer FakePresenter::ask(const std::string& text, const std::string& title,
-                                     Question buttons) {
-  messages.push_back({text, title, buttons});
-  events.push_back("message " + title);
-  if (answers.empty()) return Answer::Ok;
-  const Answer answer = answers.front();
+bool FakePresenter::decide(const Decision& decision) {
+  messages.push_back({decision.text, decision.title, decision.kind});
+  events.push_back("message " + decision.title);
+  if (answers.empty()) {
+    return decision.kind == DecisionKind::ConfirmUpdate ||
+           decision.kind == DecisionKind::WrongAddress;
+  }
+  const bool answer = answers.front();
   answers.pop_front();
   return answer;
 }
@@ -122,10 +141,9 @@ void FakePresenter::endProgram() {
   events.push_back("end program");
 }
 
-int FakePresenter::choose(const std::string&, const std::string& title,
-                          const std::vector<std::string>& choices) {
-  events.push_back("list " + title);
-  choiceLists.push_back(choices);
+int FakePresenter::choose(const Choice& choice) {
+  events.push_back("list " + choice.title);
+  choiceLists.push_back(choice.options);
   if (picks.empty()) return -1;
   const int pick = picks.front();
   picks.pop_front();

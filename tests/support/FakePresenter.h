@@ -7,15 +7,16 @@
 #include <string>
 #include <vector>
 
-// A recording stand-in for the window. It starts as the window does after its load step: only
-// "Exit" enabled among the procedure buttons, error box hidden, all boxes empty. The members
-// hold what the window would show now; `events` every action in order.
-class FakePresenter : public Presenter {
+// A recording stand-in for the window, its window-only controls included. It starts as the
+// window does after its load step: only "Exit" enabled among the procedure buttons, error box
+// hidden, all boxes empty. The members hold what the window would show now; `events` every
+// action in order.
+class FakePresenter : public Presenter, public WindowSurface {
  public:
   struct Message {
     std::string text;
     std::string title;
-    Question buttons;
+    DecisionKind kind;
   };
 
   std::string progress;
@@ -31,12 +32,17 @@ class FakePresenter : public Presenter {
                                  {Button::Exit, true}};
   int beeps = 0;
   std::vector<Message> messages;
-  std::deque<Answer> answers;  // answers to the next questions; Ok when none queued
+  // Answers to the next decisions, in order: true goes on (OK, Yes), false does not. When none
+  // is queued the update's confirmation is given, a notice acknowledged and any other question
+  // answered no, as the window's OK would answer them.
+  std::deque<bool> answers;
   // Lists shown to choose from, and the indexes picked (-1, none, when none queued).
   std::vector<std::vector<std::string>> choiceLists;
   std::deque<int> picks;
   std::vector<std::string> helpShown;
   bool ended = false;
+  // False: stands in for a front end without the window's own controls (the command line).
+  bool hasWindow = true;
   // Every Progress Window text shown, in order, so that lines a later step replaced still show.
   std::vector<std::string> progressHistory;
   // Every observable action in order: "beep", "refresh Progress", "error shown", "message
@@ -48,20 +54,26 @@ class FakePresenter : public Presenter {
   // The Progress Window's text at the moment `lastLine` was its last line.
   std::string textEndingWith(const std::string& lastLine) const;
 
-  void showProgress(const std::string& text) override;
+  void startProgress(const std::string& firstLine) override;
+  void addProgressLine(const std::string& line) override;
   void showErrorLine(const std::string& line) override;
-  void setErrorVisible(bool visible) override;
-  void showServerResponse(const std::string& text) override;
+  void hideErrorLine() override;
+  void startServerResponse(const std::string& firstLine) override;
+  void addServerResponseLine(const std::string& line) override;
   void clearServerList() override;
   void addServerEntry(const std::string& address) override;
   void showSelectedServer(const std::string& address) override;
-  void setButtonEnabled(Button button, bool on) override;
-  void setLinkLostVisible(bool visible) override;
   void refresh(Box box) override;
   void beep() override;
-  Answer ask(const std::string& text, const std::string& title, Question buttons) override;
-  int choose(const std::string& text, const std::string& title,
-             const std::vector<std::string>& choices) override;
+  bool decide(const Decision& decision) override;
+  int choose(const Choice& choice) override;
+  WindowSurface* windowSurface() override { return hasWindow ? this : nullptr; }
+
+  void setButtonEnabled(Button button, bool on) override;
+  void setLinkLostVisible(bool visible) override;
   void showHelp(const std::string& path) override;
   void endProgram() override;
+
+ private:
+  void showProgress();
 };

@@ -48,6 +48,19 @@ TEST(Exit, SendsNothingToAnUnlockedUnitOrBeforeAnyLink) {
   }
 }
 
+// Without the window there is no program to end from here: the unit is released all the same.
+TEST_F(ExitTest, WithoutAWindowExitReleasesTheUnitAndEndsNothing) {
+  ui.hasWindow = false;
+  state.before.locked = true;
+  state.deviceLinkId = 7;
+  ExitProgram(u);
+
+  EXPECT_EQ(lib.callTexts(), (std::vector<std::string>{"device_write(7, 8, CAL:LOCK 1\n)",
+                                                       "device_write(7, 8, *SAV 0\n)",
+                                                       "destroy_link(7)", "disconnectEth488()"}));
+  EXPECT_FALSE(ui.ended);
+}
+
 TEST_F(ExitTest, ExitGoesOnWhenTheLockCommandsFail) {
   state.before.locked = true;
   state.deviceLinkId = 0;

@@ -11,23 +11,24 @@
 
 namespace {
 
-using Answer = Presenter::Answer;
-
-struct Choice {
+struct FirmwareCase {
   const char* name;
   std::string identification;
+  DecisionKind kind;
   std::string title;
   std::vector<std::string> textHolds;
 };
 
-const Choice kChoices[] = {
+const FirmwareCase kChoices[] = {
     {"same firmware",
      "Vantrel Electronics, 6210, 123456, Rev 00.07 Ver 18.08.31",
+     DecisionKind::ProgramSameFirmware,
      "Same Firmware",
      {"The unit's firmware, dated 180831, is the same as this program's, dated 180831.",
       "same firmware again?"}},
     {"newer firmware",
      "Vantrel Electronics, 6210, 123456, Rev 00.08 Ver 19.01.02",
+     DecisionKind::ProgramOlderFirmware,
      "Older Firmware",
      {"The unit's firmware, dated 190102, is newer than this program's, dated 180831.",
       "older firmware"}},
@@ -51,15 +52,15 @@ struct Bench {
 };
 
 TEST(FirmwareChoice, NoLeavesTheUnitAsItWas) {
-  for (const Choice& c : kChoices) {
+  for (const FirmwareCase& c : kChoices) {
     SCOPED_TRACE(c.name);
     Bench b(c.identification);
-    b.ui.answers = {Answer::No};
+    b.ui.answers = {false};
     const UpdateOutcome out = UpdateUnit(b.u);
 
     ASSERT_EQ(b.ui.messages.size(), 1u);
     EXPECT_EQ(b.ui.messages[0].title, c.title);
-    EXPECT_EQ(b.ui.messages[0].buttons, Presenter::Question::YesNoDefaultNo);
+    EXPECT_EQ(b.ui.messages[0].kind, c.kind);
     for (const std::string& part : c.textHolds)
       EXPECT_NE(b.ui.messages[0].text.find(part), std::string::npos) << b.ui.messages[0].text;
     EXPECT_EQ(out.result, UpdateResult::Declined);
@@ -70,10 +71,10 @@ TEST(FirmwareChoice, NoLeavesTheUnitAsItWas) {
 }
 
 TEST(FirmwareChoice, YesLeadsToTheUsualWarning) {
-  for (const Choice& c : kChoices) {
+  for (const FirmwareCase& c : kChoices) {
     SCOPED_TRACE(c.name);
     Bench b(c.identification);
-    b.ui.answers = {Answer::Yes, Answer::Cancel};
+    b.ui.answers = {true, false};  // this firmware yes, the update not confirmed
     const UpdateOutcome out = UpdateUnit(b.u);
 
     ASSERT_EQ(b.ui.messages.size(), 2u);
@@ -85,7 +86,7 @@ TEST(FirmwareChoice, YesLeadsToTheUsualWarning) {
 
 TEST(FirmwareChoice, OlderFirmwareOnTheUnitAsksNothingMore) {
   Bench b("Vantrel Electronics, 6210, 123456, Rev 00.06 Ver 18.03.15");
-  b.ui.answers = {Answer::Cancel};
+  b.ui.answers = {false};  // not confirmed
   UpdateUnit(b.u);
   ASSERT_EQ(b.ui.messages.size(), 1u);
   EXPECT_EQ(b.ui.messages[0].title, "WARNING!");

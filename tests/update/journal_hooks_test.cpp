@@ -81,7 +81,7 @@ TEST_F(JournalHooksTest, UnlockedUnitIsHeldOnlyWhenTheUpdateStarts) {
   IdentifyUnit(u);
   EXPECT_TRUE(journal.held.empty());
 
-  ui.answers = {Presenter::Answer::Ok, Presenter::Answer::No};
+  ui.answers = {true, false};  // confirmed, no web pages
   UpdateUnit(u);
 
   ASSERT_EQ(journal.held.size(), 1u);
@@ -109,7 +109,7 @@ TEST_F(JournalHooksTest, JournalThatCannotHoldTheLockedUnitLeavesItLocked) {
   EXPECT_EQ(ui.progress, Lines({"The update journal could not be written:", kProblem,
                                 "Nothing was changed on the unit.  See the help page \"The "
                                 "update journal\"."}));
-  EXPECT_FALSE(ui.isEnabled(Presenter::Button::LdFlash));
+  EXPECT_FALSE(ui.isEnabled(WindowSurface::Button::LdFlash));
   // Nothing to close again when the unit is let go.
   ReleaseUnit(u);
   const std::vector<std::string> sent = written();
@@ -120,7 +120,7 @@ TEST_F(JournalHooksTest, JournalThatCannotHoldStopsTheUpdateBeforeTheFirstImage)
   scriptUnit(false);
   IdentifyUnit(u);
   journal.holdProblem = kProblem;
-  ui.answers = {Presenter::Answer::Ok};
+  ui.answers = {true};  // confirmed
   const UpdateOutcome out = UpdateUnit(u);
 
   EXPECT_EQ(out.result, UpdateResult::Failed);
@@ -134,7 +134,7 @@ TEST_F(JournalHooksTest, JournalThatCannotHoldStopsTheUpdateBeforeTheFirstImage)
 TEST_F(JournalHooksTest, TheUpdateEndsInTheJournalAndReleaseTellsHowTheLockIsLeft) {
   scriptUnit(true);
   IdentifyUnit(u);
-  ui.answers = {Presenter::Answer::Ok, Presenter::Answer::No};
+  ui.answers = {true, false};   // confirmed, no web pages
   lib.script("flash_file", 4);  // the first image is refused
   UpdateUnit(u);
   lib.script("device_write", 0);
@@ -152,7 +152,7 @@ TEST_F(JournalHooksTest, TheUpdateEndsInTheJournalAndReleaseTellsHowTheLockIsLef
 TEST_F(JournalHooksTest, FailedRelinkAfterTheFirstRebootLeavesTheUnitToBeIdentifiedAgain) {
   scriptUnit(true);
   IdentifyUnit(u);
-  ui.answers = {Presenter::Answer::Ok, Presenter::Answer::No};
+  ui.answers = {true, false};  // confirmed, no web pages
   lib.script("findVXIserver", FakeLibrary::Answer{1, std::string("192.168.0.254") + '\0', {}});
   for (int i = 0; i < 5; ++i) lib.script("create_link", 5);
   const UpdateOutcome out = UpdateUnit(u);

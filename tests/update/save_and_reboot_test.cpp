@@ -14,7 +14,7 @@ struct LinkedUnit {
   LinkedUnit() {
     u.state.deviceLinkId = 7;
     u.display.selectServer("192.168.0.254");
-    ui.setButtonEnabled(Presenter::Button::LdFlash, true);
+    ui.setButtonEnabled(WindowSurface::Button::LdFlash, true);
     ui.events.clear();
   }
 
@@ -46,6 +46,22 @@ TEST(SaveAndReboot, CommitsRebootsAndLetsGoOfTheLinks) {
                                       "button Link off", "button LdFlash off", "button Reboot off",
                                       "button Exit on", "server box ", "button Link on"}));
   EXPECT_EQ(unit.ui.beeps, 0);
+}
+
+// A front end without the window's controls gets the same commands and lines.
+TEST(SaveAndReboot, WithoutAWindowTheSameCommandsAndLinesGo) {
+  LinkedUnit unit;
+  unit.ui.hasWindow = false;
+  const StepOutcome out = SaveAndReboot(unit.u);
+
+  EXPECT_TRUE(out.succeeded);
+  EXPECT_EQ(unit.lib.callTexts(),
+            (std::vector<std::string>{"commit_config()", "reboot()", "disconnectEth488()"}));
+  EXPECT_EQ(unit.ui.events,
+            (std::vector<std::string>{"error hidden", "progress", "refresh Progress", "progress",
+                                      "progress", "progress", "progress", "refresh Progress",
+                                      "server box "}));
+  EXPECT_EQ(unit.u.state.deviceLinkId, 0);
 }
 
 TEST(SaveAndReboot, FailedCommandIsShownAndLinksStay) {
@@ -82,7 +98,7 @@ TEST(SaveAndReboot, FailedCommandIsShownAndLinksStay) {
     EXPECT_EQ(unit.ui.progress, c.progress);
     EXPECT_EQ(unit.u.state.deviceLinkId, 7);
     EXPECT_EQ(unit.ui.serverBox, "192.168.0.254");
-    EXPECT_TRUE(unit.ui.isEnabled(Presenter::Button::LdFlash));
+    EXPECT_TRUE(unit.ui.isEnabled(WindowSurface::Button::LdFlash));
     EXPECT_FALSE(out.succeeded);
     EXPECT_EQ(out.status, c.status);
     EXPECT_EQ(out.errorLine, c.error);

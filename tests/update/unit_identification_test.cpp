@@ -63,7 +63,7 @@ TEST_F(IdentifyUnitTest, WorkedExampleIdentifiesTheUnitAndEnablesProgramming) {
       ui.progress,
       Lines({"Current firmware dated  180831 is the same as the new revision date.",
              "The current firmware does not need updating.", "Press Exit to end this program."}));
-  EXPECT_TRUE(ui.isEnabled(Presenter::Button::LdFlash));
+  EXPECT_TRUE(ui.isEnabled(WindowSurface::Button::LdFlash));
   EXPECT_EQ(ui.beeps, 0);
 
   EXPECT_EQ(out.result, IdentificationResult::Identified);
@@ -103,7 +103,7 @@ TEST(IdentifyUnit, VerdictFollowsTheFirmwareDate) {
     b.scriptUnit(c.idn);
     const IdentificationOutcome out = IdentifyUnit(b.u);
     EXPECT_EQ(b.ui.progress, c.progress);
-    EXPECT_TRUE(b.ui.isEnabled(Presenter::Button::LdFlash));
+    EXPECT_TRUE(b.ui.isEnabled(WindowSurface::Button::LdFlash));
     EXPECT_EQ(out.result, IdentificationResult::Identified);
     EXPECT_EQ(out.facts.verdict, c.verdict);
   }
@@ -152,7 +152,7 @@ TEST_F(IdentifyUnitTest, NameNotAtTheStartIsNotOurProduct) {
                    "IDN = Vantrel Electronics, 6210, 1234567, Rev 00.07 Ver 18.08.31"}));
   EXPECT_EQ(state.stage, UpdateStage::None);  // a new link identifies again
   EXPECT_EQ(ui.beeps, 0);
-  EXPECT_FALSE(ui.isEnabled(Presenter::Button::LdFlash));
+  EXPECT_FALSE(ui.isEnabled(WindowSurface::Button::LdFlash));
 }
 
 TEST_F(IdentifyUnitTest, LockedUnitIsUnlockedAndUserIdentificationKept) {
@@ -181,7 +181,7 @@ TEST_F(IdentifyUnitTest, WrongModelStopsWithTwoBeepsAndLocksTheUnitAgain) {
   EXPECT_EQ(ui.progress, Lines({"Alert!  Linked server is not an 6210",
                                 "Relink to another server or Exit this program."}));
   EXPECT_EQ(ui.beeps, 2);
-  EXPECT_FALSE(ui.isEnabled(Presenter::Button::LdFlash));
+  EXPECT_FALSE(ui.isEnabled(WindowSurface::Button::LdFlash));
 }
 
 TEST_F(IdentifyUnitTest, MacReadFailureKeepsProgrammingDisabled) {
@@ -195,7 +195,7 @@ TEST_F(IdentifyUnitTest, MacReadFailureKeepsProgrammingDisabled) {
   EXPECT_TRUE(ui.errorShown);
   EXPECT_EQ(ui.progress, "Unable to update unit without a MAC Address");
   EXPECT_EQ(state.before.serialNumber, "");
-  EXPECT_FALSE(ui.isEnabled(Presenter::Button::LdFlash));
+  EXPECT_FALSE(ui.isEnabled(WindowSurface::Button::LdFlash));
   EXPECT_EQ(state.stage, UpdateStage::None);
   EXPECT_EQ(state.before.identification, "");
 }
@@ -218,7 +218,7 @@ TEST_F(IdentifyUnitTest, FailedUserIdentificationReadKeepsProgrammingDisabled) {
   EXPECT_EQ(ui.progress, "Unable to update unit without its user identification");
   EXPECT_FALSE(state.before.hasUserIdentification);
   EXPECT_EQ(state.before.userIdentification, "");
-  EXPECT_FALSE(ui.isEnabled(Presenter::Button::LdFlash));
+  EXPECT_FALSE(ui.isEnabled(WindowSurface::Button::LdFlash));
 }
 
 TEST(IdentifyUnit, SerialFieldMustBePresentButMayBeBlank) {
@@ -235,7 +235,7 @@ TEST(IdentifyUnit, SerialFieldMustBePresentButMayBeBlank) {
     Bench b;
     b.scriptUnit(c.idn);
     IdentifyUnit(b.u);
-    EXPECT_EQ(b.ui.isEnabled(Presenter::Button::LdFlash), c.enabled);
+    EXPECT_EQ(b.ui.isEnabled(WindowSurface::Button::LdFlash), c.enabled);
     EXPECT_EQ(b.state.before.serialNumber, c.serial);
     if (c.enabled) continue;
     EXPECT_EQ(b.ui.error, "No serial number field in the IDN string");
@@ -296,7 +296,7 @@ TEST(IdentifyUnit, UnknownOrUnopenedLockEndsIdentification) {
     EXPECT_EQ(b.ui.error, c.error);
     EXPECT_TRUE(b.ui.errorShown);
     EXPECT_EQ(b.ui.progress, c.progress);
-    EXPECT_FALSE(b.ui.isEnabled(Presenter::Button::LdFlash));
+    EXPECT_FALSE(b.ui.isEnabled(WindowSurface::Button::LdFlash));
     EXPECT_EQ(b.state.stage, UpdateStage::None);
     EXPECT_EQ(out.result, IdentificationResult::NoLockState);
     EXPECT_EQ(out.errorLine, c.error);
@@ -314,7 +314,7 @@ TEST_F(IdentifyUnitTest, NewLinkAfterAFailedIdentificationIdentifiesAgain) {
   lib.scriptReply(kFactoryCalIdn + "\n");
   lib.script("mac_address", -4);
   IdentifyUnit(u);
-  ASSERT_FALSE(ui.isEnabled(Presenter::Button::LdFlash));
+  ASSERT_FALSE(ui.isEnabled(WindowSurface::Button::LdFlash));
   EXPECT_EQ(lib.writtenCommands().back(), "CAL:LOCK 1");
   EXPECT_EQ(ui.error, "Device MAC address read Error-4");
 
@@ -324,7 +324,7 @@ TEST_F(IdentifyUnitTest, NewLinkAfterAFailedIdentificationIdentifiesAgain) {
 
   EXPECT_EQ(lib.writtenCommands(),
             (std::vector<std::string>{"DIAG:IDN?", "CAL:LOCK?", "CAL:LOCK 0", "CAL:IDN?"}));
-  EXPECT_TRUE(ui.isEnabled(Presenter::Button::LdFlash));
+  EXPECT_TRUE(ui.isEnabled(WindowSurface::Button::LdFlash));
   EXPECT_EQ(state.stage, UpdateStage::Identified);
   EXPECT_TRUE(state.before.locked);
   EXPECT_EQ(state.before.identification, kWorkedExample);
@@ -383,7 +383,7 @@ TEST_P(IdentificationEnding, IsReturnedWithItsStatusAndErrorLine) {
   EXPECT_EQ(out.result, c.result);
   EXPECT_EQ(out.status, c.status);
   EXPECT_EQ(out.errorLine, c.errorLine);
-  EXPECT_EQ(b.ui.isEnabled(Presenter::Button::LdFlash),
+  EXPECT_EQ(b.ui.isEnabled(WindowSurface::Button::LdFlash),
             c.result == IdentificationResult::Identified);
   if (!b.lib.writtenCommands().empty()) {
     // Identification ran: its step is reported with how it ended.

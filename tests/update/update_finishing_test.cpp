@@ -13,8 +13,6 @@
 
 namespace {
 
-using Answer = Presenter::Answer;
-
 const std::string kOldIdn = "Vantrel Electronics, 6210, 7654321, Rev 00.06 Ver 18.03.15";
 const std::string kNewIdn = "Vantrel Electronics, 6210, 7654321, Rev 00.07 Ver 18.08.31";
 const std::string kBlankIdn = "Vantrel Electronics, 6210, , Rev 00.07 Ver 18.08.31";
@@ -121,7 +119,7 @@ TEST_F(UpdateFinishingTest, UnitOnTheOldFirmwareRunsTheWholeUpdateWithTheRecords
   journal.records = {record};
   const IdentificationOutcome identified = identify(kOldIdn, kFactoryCalIdn, kMac);
   ASSERT_EQ(identified.unfinished.size(), 1u);
-  ui.answers = {Answer::Ok, Answer::No};
+  ui.answers = {true, false};  // confirmed, no web pages
   scriptFromTheWriteBackOn(2);
   const UpdateOutcome out = FinishUpdate(u, identified, identified.unfinished.front());
 
@@ -156,14 +154,14 @@ TEST_F(UpdateFinishingTest, JournalThatCannotTakeTheRecordOverChangesNothing) {
 }
 
 TEST_F(UpdateFinishingTest, OneUpdateIsOfferedInAYesNoBoxWithItsValues) {
-  for (const Answer answer : {Answer::Yes, Answer::No}) {
-    SCOPED_TRACE(answer == Answer::Yes ? "yes" : "no");
-    ui.answers = {answer};
+  for (const bool yes : {true, false}) {
+    SCOPED_TRACE(yes ? "yes" : "no");
+    ui.answers = {yes};
     const std::optional<UnfinishedUpdate> chosen = ChooseUpdateToFinish(u, {CutRecord()});
-    EXPECT_EQ(chosen.has_value(), answer == Answer::Yes);
+    EXPECT_EQ(chosen.has_value(), yes);
     const FakePresenter::Message& box = ui.messages.back();
     EXPECT_EQ(box.title, "Unfinished update");
-    EXPECT_EQ(box.buttons, Presenter::Question::YesNo);
+    EXPECT_EQ(box.kind, DecisionKind::FinishUnfinishedUpdate);
     EXPECT_EQ(box.text,
               Lines({"An update of this unit was cut on 2026-12-16 14:03 in step 7 (reboot and "
                      "relink), on bench bench-4.",

@@ -14,8 +14,6 @@
 
 namespace {
 
-using Answer = Presenter::Answer;
-
 const std::string kOldIdn = "Vantrel Electronics, 6210, 123456, Rev 00.06 Ver 18.03.15";
 const std::string kNewIdn = "Vantrel Electronics, 6210, 123456, Rev 00.07 Ver 18.08.31";
 const std::string kMac = "00-11-22-33-44-55";
@@ -33,7 +31,7 @@ struct IdentifiedUnit {
     state.stage = UpdateStage::Identified;
     state.deviceLinkId = 2;
     u.display.rememberServer(kAddress);
-    ui.answers = {Answer::Ok, Answer::No};
+    ui.answers = {true, false};  // confirmed, no web pages
     u.observer = &steps;
     u.imageFolder = UNIT_FILES_FOLDER;
   }
@@ -101,12 +99,12 @@ TEST_F(UpdateSequenceTest, FullUpdateEndsVerified) {
             "This process will replace all 6210 program files.  Any interruption or power failure "
             "during the process may damage your unit");
   EXPECT_EQ(ui.messages[0].title, "WARNING!");
-  EXPECT_EQ(ui.messages[0].buttons, Presenter::Question::OkCancel);
+  EXPECT_EQ(ui.messages[0].kind, DecisionKind::ConfirmUpdate);
   EXPECT_EQ(ui.messages[1].text,
             "Reload standard HTML pages required for Raw Socket. This will overwrite any custom "
             "HTML pages.  Reload now?");
   EXPECT_EQ(ui.messages[1].title, "Load HTML Pages");
-  EXPECT_EQ(ui.messages[1].buttons, Presenter::Question::YesNo);
+  EXPECT_EQ(ui.messages[1].kind, DecisionKind::ReloadWebPages);
 
   EXPECT_EQ(ui.progressHistory.front(), "Warning - Do not Exit this program until told to do so");
   EXPECT_EQ(ui.textEndingWith("UUT relinked - Updating revisions 1"),
@@ -145,7 +143,7 @@ TEST_F(UpdateSequenceTest, FullUpdateEndsVerified) {
 }
 
 TEST_F(UpdateSequenceTest, CancelChangesNothing) {
-  ui.answers = {Answer::Cancel};
+  ui.answers = {false};  // not confirmed
   const UpdateOutcome out = UpdateUnit(u);
   EXPECT_TRUE(lib.calls().empty());
   EXPECT_TRUE(ui.progressHistory.empty());
@@ -187,7 +185,7 @@ TEST(UpdateStepEvents, AreReportedInOrderOnAHealthyUpdate) {
   for (const bool webPages : {false, true}) {
     SCOPED_TRACE(webPages ? "with web pages" : "without web pages");
     IdentifiedUnit unit;
-    unit.ui.answers = {Answer::Ok, webPages ? Answer::Yes : Answer::No};
+    unit.ui.answers = {true, webPages};
     unit.scriptHealthyUnit();
     const UpdateOutcome out = UpdateUnit(unit.u);
 
@@ -392,7 +390,7 @@ INSTANTIATE_TEST_SUITE_P(
 // The new firmware is still saved and verified, but the page error comes back at the end in
 // place of the success lines.
 TEST_F(UpdateSequenceTest, FailedWebPageReloadStillSavesAndRebootsAndStaysVisible) {
-  ui.answers = {Answer::Ok, Answer::Yes};
+  ui.answers = {true, true};  // confirmed, web pages reloaded
   lib.script("flash_webservice", 3);
   scriptHealthyUnit();
   const UpdateOutcome out = UpdateUnit(u);
@@ -412,7 +410,7 @@ TEST_F(UpdateSequenceTest, FailedWebPageReloadStillSavesAndRebootsAndStaysVisibl
 }
 
 TEST_F(UpdateSequenceTest, FailedWebPageReloadIsMentionedAfterALaterFailure) {
-  ui.answers = {Answer::Ok, Answer::Yes};
+  ui.answers = {true, true};  // confirmed, web pages reloaded
   lib.script("flash_webservice", 3);
   findUnit();
   failRelinks(5);

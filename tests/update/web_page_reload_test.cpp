@@ -24,7 +24,7 @@ TEST_F(WebPageReloadTest, HandsTheLibraryTheNamesJoinedByColonsAndANul) {
 }
 
 TEST_F(WebPageReloadTest, FailureEmptiesProgressAndDisablesSaveAndReboot) {
-  ui.setButtonEnabled(Presenter::Button::Reboot, true);
+  ui.setButtonEnabled(WindowSurface::Button::Reboot, true);
   lib.script("flash_webservice", -1);
   const StepOutcome out = ReloadWebPages(u);
 
@@ -32,7 +32,7 @@ TEST_F(WebPageReloadTest, FailureEmptiesProgressAndDisablesSaveAndReboot) {
   EXPECT_EQ(ui.error, "Webservice flash save error-1 - Retry.");
   EXPECT_TRUE(ui.errorShown);
   EXPECT_EQ(ui.beeps, 1);
-  EXPECT_FALSE(ui.isEnabled(Presenter::Button::Reboot));
+  EXPECT_FALSE(ui.isEnabled(WindowSurface::Button::Reboot));
   EXPECT_EQ(state.stage, UpdateStage::None);
   EXPECT_EQ(clock.pauses, std::vector<double>{1.0});
   EXPECT_FALSE(out.succeeded);

@@ -5,16 +5,17 @@
 #include "app/WindowAliveLibrary.h"
 #include "core/Presenter.h"
 #include "core/UpdateSession.h"
+#include "core/WindowSurface.h"
 #include "link/KeepAlive.h"
 
 #include <QString>
 #include <QWidget>
 
 #include <string>
-#include <vector>
 
 class CaptionButton;
 class QComboBox;
+class QDialog;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -34,7 +35,7 @@ class WindowEvents;
 // an answer, the window behaves as under any modal box: its controls take no input, and a
 // tick runs, so the link stays alive while the operator reads; only a tick that falls due
 // while a library call is still in flight waits until that call has ended.
-class frm1 : public QWidget, public Presenter {
+class frm1 : public QWidget, public Presenter, public WindowSurface {
   Q_OBJECT
 
  public:
@@ -62,20 +63,25 @@ class frm1 : public QWidget, public Presenter {
   void markSimulated();
 
   // Presenter
-  void showProgress(const std::string& text) override;
+  void startProgress(const std::string& firstLine) override;
+  void addProgressLine(const std::string& line) override;
   void showErrorLine(const std::string& line) override;
-  void setErrorVisible(bool visible) override;
-  void showServerResponse(const std::string& text) override;
+  void hideErrorLine() override;
+  void startServerResponse(const std::string& firstLine) override;
+  void addServerResponseLine(const std::string& line) override;
   void clearServerList() override;
   void addServerEntry(const std::string& address) override;
   void showSelectedServer(const std::string& address) override;
-  void setButtonEnabled(Button button, bool enabled) override;
-  void setLinkLostVisible(bool visible) override;
   void refresh(Box box) override;
   void beep() override;
-  Answer ask(const std::string& text, const std::string& title, Question buttons) override;
-  int choose(const std::string& text, const std::string& title,
-             const std::vector<std::string>& choices) override;  // frm1Choice.cpp
+  // A message box without icon, with the buttons of the decision's kind.
+  bool decide(const Decision& decision) override;
+  int choose(const Choice& choice) override;  // frm1Choice.cpp
+  WindowSurface* windowSurface() override { return this; }
+
+  // WindowSurface
+  void setButtonEnabled(Button button, bool enabled) override;
+  void setLinkLostVisible(bool visible) override;
   void showHelp(const std::string& path) override;
   void endProgram() override;
 
@@ -101,7 +107,12 @@ class frm1 : public QWidget, public Presenter {
   bool isPartOfWindow(const QObject* object) const;
   bool isFreeArea(const QPoint& at) const;
   void refuseCloseDuringUpdate();
-  Answer showMessageBox(const QString& text, const QString& title, Question buttons);
+  void showProgressText();
+  void showServerResponseText();
+  // A box with only OK, titled as the window: what went wrong outside the procedures.
+  void showNotice(const QString& text);
+  // Runs `dialog` modal; while a handler waits for the operator in it, the cursor is an arrow.
+  int waitForAnswer(QDialog& dialog);
   CaptionButton* button(Button which) const;
   QWidget* box(Box which) const;
 
@@ -116,6 +127,10 @@ class frm1 : public QWidget, public Presenter {
   bool tickHeldBack_ = false;
   bool ended_ = false;
   QMessageBox* updateRunningBox_ = nullptr;
+  // The texts of the Progress Window and the Server Response box, as the procedures' lines
+  // built them.
+  std::string progressText_;
+  std::string serverResponseText_;
 
   QLineEdit* txtModel = nullptr;
   QGroupBox* frmSetup = nullptr;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cli/TerminalInput.h"
+#include "cli/TerminalOutput.h"
 
 #include <chrono>
 #include <functional>
@@ -36,3 +37,11 @@ class TerminalPrompt {
   std::string pending_;  // read past the last line handed out
   bool endOfInput_ = false;
 };
+
+// Shows `question` and returns the line typed in answer to it; empty at the end of the input or
+// when a stop was requested (the question's line is ended then).
+std::optional<std::string> AskOnTerminal(TerminalOutput& out, TerminalPrompt& prompt,
+                                         const std::string& question);
+// Only "yes" or "y" agrees, in any case and with spaces around it; anything else, the end of
+// the input or Ctrl+C refuses.
+bool AgreesOnTerminal(TerminalOutput& out, TerminalPrompt& prompt, const std::string& question);

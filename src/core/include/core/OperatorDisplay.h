@@ -6,7 +6,8 @@
 
 // What the procedures have shown the operator, kept by the procedures themselves: the Progress
 // Window's lines, the error line, the Server Response text. Every change is passed on to the
-// front end's Presenter, which never has to be asked what it shows.
+// front end's Presenter as the line it adds, so that the Presenter never has to be asked what it
+// shows.
 class OperatorDisplay {
  public:
   explicit OperatorDisplay(Presenter& presenter) : presenter_(presenter) {}
