@@ -189,10 +189,10 @@ int main(int argc, char** argv) {
     journal = std::make_unique<SqliteJournal>(QString::fromLocal8Bit(journalFolder),
                                               QStringLiteral(UNIT_FILES_FOLDER));
     timedJournal = std::make_unique<TimedJournal>(*journal);
-    window.procedureContext().journal = timedJournal.get();
+    window.session().journal = timedJournal.get();
   }
-  window.procedureContext().imageFolder = UNIT_FILES_FOLDER;
-  ProcedureEvents events(window.procedureContext(), window.helpFolder());
+  window.session().imageFolder = UNIT_FILES_FOLDER;
+  ProcedureEvents events(window.session(), window.helpFolder());
   window.setEvents(&events);
   window.show();
   BoxAnswerer answerer;

@@ -134,7 +134,7 @@ frm1::frm1(InterfaceLibrary& library, Clock& clock, QString helpFolder, QWidget*
                           Qt::WindowCloseButtonHint),
       aliveLibrary_(library, aliveCall_),
       aliveClock_(clock, aliveCall_),
-      context_(*this, aliveLibrary_, aliveClock_),
+      session_(*this, aliveLibrary_, aliveClock_),
       helpFolder_(std::move(helpFolder)) {
   setObjectName(QStringLiteral("frm1"));
   setWindowTitle(kTitle);
@@ -155,15 +155,15 @@ void frm1::markSimulated() {
 }
 
 void frm1::connectEvents() {
-  connect(cmdFindSrvrs, &QPushButton::clicked, this, [this] { route(Event::FindServer); });
-  connect(cmdLink, &QPushButton::clicked, this, [this] { route(Event::Link); });
-  connect(cmdLdFlash, &QPushButton::clicked, this, [this] { route(Event::LdFlash); });
-  connect(cmdReboot, &QPushButton::clicked, this, [this] { route(Event::Reboot); });
-  connect(cmdHelp, &QPushButton::clicked, this, [this] { route(Event::Help); });
-  connect(cmdExit, &QPushButton::clicked, this, [this] { route(Event::Exit); });
-  connect(Timer2, &QTimer::timeout, this, [this] { route(Event::TimerTick); });
+  connect(findServerButton_, &QPushButton::clicked, this, [this] { route(Event::FindServer); });
+  connect(linkButton_, &QPushButton::clicked, this, [this] { route(Event::Link); });
+  connect(programFlashButton_, &QPushButton::clicked, this, [this] { route(Event::LdFlash); });
+  connect(rebootButton_, &QPushButton::clicked, this, [this] { route(Event::Reboot); });
+  connect(helpButton_, &QPushButton::clicked, this, [this] { route(Event::Help); });
+  connect(exitButton_, &QPushButton::clicked, this, [this] { route(Event::Exit); });
+  connect(keepAliveTimer_, &QTimer::timeout, this, [this] { route(Event::TimerTick); });
   // Every change of the server box's text, typed or set by a step, makes a link possible.
-  connect(combSrvrs, &QComboBox::editTextChanged, this,
+  connect(serverList_, &QComboBox::editTextChanged, this,
           [this] { setButtonEnabled(Button::Link, true); });
   // A tick held back while a call was in flight may run once it has ended. Queued, so that it
   // runs from the event loop and not inside the procedure whose call just returned.
@@ -181,14 +181,14 @@ void frm1::load() {
   setButtonEnabled(Button::Reboot, false);
   setButtonEnabled(Button::Exit, true);
   setLinkLostVisible(false);
-  txtModel->setText(QStringLiteral("Firmware Update for Vantrel Model ") +
-                    shown(NumberText(std::stoll(kModelNumber))));
-  txtRev->setText(QStringLiteral("Revised 09-04-2018"));
-  txtResults->setEnabled(true);
+  titleBox_->setText(QStringLiteral("Firmware Update for Vantrel Model ") +
+                     shown(NumberText(std::stoll(kModelNumber))));
+  revisionLine_->setText(QStringLiteral("Revised 09-04-2018"));
+  progressWindow_->setEnabled(true);
   // The error box shows text but never takes focus or input.
-  txtError->setEnabled(false);
-  Timer2->start();
-  cmdExit->setFocus();
+  errorBox_->setEnabled(false);
+  keepAliveTimer_->start();
+  exitButton_->setFocus();
 }
 
 void frm1::route(Event event) {
@@ -236,7 +236,7 @@ void frm1::dispatch(Event event) {
       return events_->onFindServer();
     case Event::Link:
       // What the operator typed or picked, as the procedures take text: one byte a character.
-      return events_->onLink(combSrvrs->currentText().toLatin1().toStdString());
+      return events_->onLink(serverList_->currentText().toLatin1().toStdString());
     case Event::LdFlash:
       return events_->onLdFlash();
     case Event::Reboot:
@@ -333,22 +333,22 @@ void frm1::addProgressLine(const std::string& line) {
 }
 
 void frm1::showProgressText() {
-  txtResults->setPlainText(shown(progressText_));
+  progressWindow_->setPlainText(shown(progressText_));
   // The newest line says where the update stands, or what failed and what to restore by hand:
   // keep it in view when the text is longer than the box.
-  txtResults->moveCursor(QTextCursor::End);
-  txtResults->ensureCursorVisible();
+  progressWindow_->moveCursor(QTextCursor::End);
+  progressWindow_->ensureCursorVisible();
 }
 
 void frm1::showErrorLine(const std::string& line) {
-  txtError->setText(shown(line));
+  errorBox_->setText(shown(line));
   // The start of a long line is its message; show that rather than its end.
-  txtError->setCursorPosition(0);
-  txtError->setVisible(true);
+  errorBox_->setCursorPosition(0);
+  errorBox_->setVisible(true);
 }
 
 void frm1::hideErrorLine() {
-  txtError->setVisible(false);
+  errorBox_->setVisible(false);
 }
 
 void frm1::startServerResponse(const std::string& firstLine) {
@@ -363,55 +363,55 @@ void frm1::addServerResponseLine(const std::string& line) {
 }
 
 void frm1::showServerResponseText() {
-  txtSvrResp->setPlainText(withoutLoneCarriageReturns(shown(serverResponseText_)));
+  serverResponseBox_->setPlainText(withoutLoneCarriageReturns(shown(serverResponseText_)));
 }
 
 void frm1::clearServerList() {
   // Clearing the list leaves the text as it is, and so is no change of the text.
-  const QString text = combSrvrs->currentText();
-  const QSignalBlocker blocker(combSrvrs);
-  combSrvrs->clear();
-  combSrvrs->setEditText(text);
+  const QString text = serverList_->currentText();
+  const QSignalBlocker blocker(serverList_);
+  serverList_->clear();
+  serverList_->setEditText(text);
 }
 
 void frm1::addServerEntry(const std::string& address) {
   // A combo box selects the first entry added to an empty list; the server box must not.
-  const QString text = combSrvrs->currentText();
-  const QSignalBlocker blocker(combSrvrs);
-  combSrvrs->addItem(shown(address));
-  combSrvrs->setCurrentIndex(-1);
-  combSrvrs->setEditText(text);
+  const QString text = serverList_->currentText();
+  const QSignalBlocker blocker(serverList_);
+  serverList_->addItem(shown(address));
+  serverList_->setCurrentIndex(-1);
+  serverList_->setEditText(text);
 }
 
 void frm1::showSelectedServer(const std::string& address) {
   // Goes through the text field, so the change handler runs whenever the text differs.
-  combSrvrs->setEditText(shown(address));
+  serverList_->setEditText(shown(address));
 }
 
 CaptionButton* frm1::button(Button which) const {
   switch (which) {
     case Button::Link:
-      return cmdLink;
+      return linkButton_;
     case Button::LdFlash:
-      return cmdLdFlash;
+      return programFlashButton_;
     case Button::Reboot:
-      return cmdReboot;
+      return rebootButton_;
     case Button::Exit:
-      return cmdExit;
+      return exitButton_;
   }
-  return cmdExit;
+  return exitButton_;
 }
 
 QWidget* frm1::box(Box which) const {
   switch (which) {
     case Box::Progress:
-      return txtResults->viewport();
+      return progressWindow_->viewport();
     case Box::Error:
-      return txtError;
+      return errorBox_;
     case Box::ServerResponse:
-      return txtSvrResp->viewport();
+      return serverResponseBox_->viewport();
   }
-  return txtResults->viewport();
+  return progressWindow_->viewport();
 }
 
 void frm1::setButtonEnabled(Button which, bool enabled) {
@@ -419,7 +419,7 @@ void frm1::setButtonEnabled(Button which, bool enabled) {
 }
 
 void frm1::setLinkLostVisible(bool visible) {
-  lblLinkErr->setVisible(visible);
+  linkLostLabel_->setVisible(visible);
 }
 
 void frm1::refresh(Box which) {
@@ -464,7 +464,7 @@ void frm1::showHelp(const std::string& path) {
 void frm1::endProgram() {
   // From here on no event reaches a handler; the event loop ends when this handler returns.
   ended_ = true;
-  Timer2->stop();
+  keepAliveTimer_->stop();
   hide();
   QCoreApplication::exit(0);
 }

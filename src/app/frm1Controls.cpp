@@ -79,97 +79,100 @@ void frm1::createControls() {
   windowFont.setPixelSize(kDefaultFontPixels);
   setFont(windowFont);
 
-  txtModel = place(textBox(this), "txtModel", 96, 0, 329, 25);
+  titleBox_ = place(textBox(this), "txtModel", 96, 0, 329, 25);
   QFont modelFont;
   modelFont.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans")});
   modelFont.setStyleHint(QFont::SansSerif);
   modelFont.setPixelSize(kModelFontPixels);
   modelFont.setBold(true);
-  txtModel->setFont(modelFont);
+  titleBox_->setFont(modelFont);
   // Qt has no role for the menu colour; menus are drawn in the window colour.
-  blendIn(txtModel, palette().color(QPalette::Active, QPalette::Window));
+  blendIn(titleBox_, palette().color(QPalette::Active, QPalette::Window));
 
-  frmSetup = place(new FrameBox(QStringLiteral("    Setup"), this), "frmSetup", 392, 184, 81, 121);
-  cmdLdFlash = place(new CaptionButton(QStringLiteral("Prgm  Flash"), frmSetup), "cmdLdFlash", 16,
-                     24, 49, 33);
-  cmdLdFlash->setToolTip(QStringLiteral("Loads file into User Flash area"));
-  cmdReboot = place(new CaptionButton(QStringLiteral("Save +  Reboot"), frmSetup), "cmdReboot", 16,
-                    72, 49, 33);
-  cmdReboot->setToolTip(QStringLiteral("Commits program to flash"));
+  setupFrame_ =
+      place(new FrameBox(QStringLiteral("    Setup"), this), "frmSetup", 392, 184, 81, 121);
+  programFlashButton_ = place(new CaptionButton(QStringLiteral("Prgm  Flash"), setupFrame_),
+                              "cmdLdFlash", 16, 24, 49, 33);
+  programFlashButton_->setToolTip(QStringLiteral("Loads file into User Flash area"));
+  rebootButton_ = place(new CaptionButton(QStringLiteral("Save +  Reboot"), setupFrame_),
+                        "cmdReboot", 16, 72, 49, 33);
+  rebootButton_->setToolTip(QStringLiteral("Commits program to flash"));
 
-  frm6211 =
+  responseFrame_ =
       place(new FrameBox(QStringLiteral("Server Response"), this), "frm6211", 16, 136, 361, 105);
-  frm6211->setToolTip(QStringLiteral("Displays "));
-  txtSvrResp = place(multiLineTextBox(frm6211), "txtSvrResp", 16, 16, 329, 67);
-  auto* noFrameToolTip = new NoFrameToolTip(txtSvrResp);
-  txtSvrResp->installEventFilter(noFrameToolTip);
-  txtSvrResp->viewport()->installEventFilter(noFrameToolTip);
+  responseFrame_->setToolTip(QStringLiteral("Displays "));
+  serverResponseBox_ = place(multiLineTextBox(responseFrame_), "txtSvrResp", 16, 16, 329, 67);
+  auto* noFrameToolTip = new NoFrameToolTip(serverResponseBox_);
+  serverResponseBox_->installEventFilter(noFrameToolTip);
+  serverResponseBox_->viewport()->installEventFilter(noFrameToolTip);
 
-  Timer2 = new QTimer(this);
-  Timer2->setObjectName(QStringLiteral("Timer2"));
-  Timer2->setInterval(kTimer2IntervalMs);
+  keepAliveTimer_ = new QTimer(this);
+  keepAliveTimer_->setObjectName(QStringLiteral("Timer2"));
+  keepAliveTimer_->setInterval(kKeepAliveTimerIntervalMs);
 
-  frmCtlrAddr =
+  serverFrame_ =
       place(new FrameBox(QStringLiteral("VXI-11 Servers"), this), "frmCtlrAddr", 16, 64, 393, 61);
   // 32.8 pixels high in the layout.
-  cmdFindSrvrs = place(new CaptionButton(QStringLiteral("Find Server"), frmCtlrAddr),
-                       "cmdFindSrvrs", 8, 16, 73, 33);
-  cmdFindSrvrs->setToolTip(
+  findServerButton_ = place(new CaptionButton(QStringLiteral("Find Server"), serverFrame_),
+                            "cmdFindSrvrs", 8, 16, 73, 33);
+  findServerButton_->setToolTip(
       QStringLiteral("Scans for VXI-11 Services (Interfaces aka Controllers)"));
-  combSrvrs = place(new QComboBox(frmCtlrAddr), "combSrvrs", 96, 24, 193, 21);
-  combSrvrs->setEditable(true);
+  serverList_ = place(new QComboBox(serverFrame_), "combSrvrs", 96, 24, 193, 21);
+  serverList_->setEditable(true);
   // Enter in the text field adds nothing to the list; only discovery fills it.
-  combSrvrs->setInsertPolicy(QComboBox::NoInsert);
+  serverList_->setInsertPolicy(QComboBox::NoInsert);
   // No completion: the address used is exactly what the operator typed or picked.
-  combSrvrs->setCompleter(nullptr);
-  combSrvrs->lineEdit()->setMaxLength(std::numeric_limits<int>::max());
-  combSrvrs->setToolTip(
+  serverList_->setCompleter(nullptr);
+  serverList_->lineEdit()->setMaxLength(std::numeric_limits<int>::max());
+  serverList_->setToolTip(
       QStringLiteral("Select a found server or enter a server name before creating server link"));
-  cmdLink = place(new CaptionButton(QStringLiteral("Select and Create Link"), frmCtlrAddr),
-                  "cmdLink", 296, 16, 81, 33);
-  cmdLink->setToolTip(QStringLiteral("Creates VXI-11 link to selected server"));
+  linkButton_ = place(new CaptionButton(QStringLiteral("Select and Create Link"), serverFrame_),
+                      "cmdLink", 296, 16, 81, 33);
+  linkButton_->setToolTip(QStringLiteral("Creates VXI-11 link to selected server"));
 
-  cmdHelp = place(new CaptionButton(QStringLiteral("Help"), this), "cmdHelp", 456, 88, 92, 25);
-  cmdHelp->setToolTip(QStringLiteral("Displays help file"));
+  helpButton_ = place(new CaptionButton(QStringLiteral("Help"), this), "cmdHelp", 456, 88, 92, 25);
+  helpButton_->setToolTip(QStringLiteral("Displays help file"));
 
-  txtRev = place(textBox(this), "txtRev", 280, 400, 137, 16);
+  revisionLine_ = place(textBox(this), "txtRev", 280, 400, 137, 16);
   // Qt has no role for inactive window borders; the inactive window colour stands in.
-  blendIn(txtRev, palette().color(QPalette::Inactive, QPalette::Window));
+  blendIn(revisionLine_, palette().color(QPalette::Inactive, QPalette::Window));
 
-  txtError = place(textBox(this), "txtError", 16, 24, 537, 25);
-  QPalette errorPalette = txtError->palette();
+  errorBox_ = place(textBox(this), "txtError", 16, 24, 537, 25);
+  QPalette errorPalette = errorBox_->palette();
   errorPalette.setColor(QPalette::Disabled, QPalette::Text, kDisabledTextColour);
-  txtError->setPalette(errorPalette);
-  txtError->hide();
+  errorBox_->setPalette(errorPalette);
+  errorBox_->hide();
 
-  frmResults =
+  progressFrame_ =
       place(new FrameBox(QStringLiteral("Progress Window"), this), "frmResults", 16, 248, 361, 121);
-  txtResults = place(multiLineTextBox(frmResults), "txtResults", 16, 16, 329, 89);
-  txtResults->setToolTip(QStringLiteral("Displays command and device responses."));
+  progressWindow_ = place(multiLineTextBox(progressFrame_), "txtResults", 16, 16, 329, 89);
+  progressWindow_->setToolTip(QStringLiteral("Displays command and device responses."));
 
   // 93 1/3 pixels wide in the layout.
-  cmdExit = place(new CaptionButton(QStringLiteral("Exit"), this), "cmdExit", 456, 392, 93, 25);
-  cmdExit->setToolTip(QStringLiteral("Exits the program"));
+  exitButton_ = place(new CaptionButton(QStringLiteral("Exit"), this), "cmdExit", 456, 392, 93, 25);
+  exitButton_->setToolTip(QStringLiteral("Exits the program"));
 
-  lblLinkErr =
+  linkLostLabel_ =
       place(new QLabel(QStringLiteral("Warning -Link Lost"), this), "lblLinkErr", 416, 56, 137, 25);
-  lblLinkErr->setTextFormat(Qt::PlainText);
-  lblLinkErr->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  lblLinkErr->setAutoFillBackground(true);
-  QPalette warning = lblLinkErr->palette();
+  linkLostLabel_->setTextFormat(Qt::PlainText);
+  linkLostLabel_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  linkLostLabel_->setAutoFillBackground(true);
+  QPalette warning = linkLostLabel_->palette();
   warning.setColor(QPalette::Window, QColor(255, 0, 0));
-  lblLinkErr->setPalette(warning);
+  linkLostLabel_->setPalette(warning);
 
-  ImageVantrel = place(new QLabel(this), "ImageVantrel", 392, 320, 156, 51);
-  ImageVantrel->setPixmap(QPixmap(QStringLiteral(":/app/VantrelLogo.png")));
-  ImageVantrel->setScaledContents(true);
+  logo_ = place(new QLabel(this), "ImageVantrel", 392, 320, 156, 51);
+  logo_->setPixmap(QPixmap(QStringLiteral(":/app/VantrelLogo.png")));
+  logo_->setScaledContents(true);
 
   arrangeTabOrder();
 }
 
 void frm1::arrangeTabOrder() {
   // Tab indexes 0 upward; frames, the label and the image take no focus and are left out.
-  QWidget* const order[] = {cmdExit,   txtResults,   txtError,   txtRev,    cmdHelp,    cmdLink,
-                            combSrvrs, cmdFindSrvrs, txtSvrResp, cmdReboot, cmdLdFlash, txtModel};
+  QWidget* const order[] = {exitButton_,   progressWindow_,     errorBox_,
+                            revisionLine_, helpButton_,         linkButton_,
+                            serverList_,   findServerButton_,   serverResponseBox_,
+                            rebootButton_, programFlashButton_, titleBox_};
   for (std::size_t i = 1; i < std::size(order); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
 }

@@ -58,8 +58,8 @@ std::optional<int> RunWithoutWindow(int& argc, char** argv, ProgramOptions& opti
 int RunWindow(QApplication& app, ProgramSetup& setup) {
   SystemClock clock;
   frm1 window(setup.library(), clock, HelpFolder());
-  window.procedureContext().journal = &setup.journal();
-  window.procedureContext().imageFolder = setup.imageFolder();
+  window.session().journal = &setup.journal();
+  window.session().imageFolder = setup.imageFolder();
   if (const std::optional<std::uint16_t> port = setup.simulatedPortmapperPort()) {
     std::fprintf(stderr, "Simulated 6210 at 192.168.0.254 (127.0.0.1, portmapper port %u)\n",
                  static_cast<unsigned>(*port));
@@ -81,7 +81,7 @@ int RunWindow(QApplication& app, ProgramSetup& setup) {
         },
         [&window, title] { window.setWindowTitle(title); });
   }
-  ProcedureEvents events(window.procedureContext(), window.helpFolder());
+  ProcedureEvents events(window.session(), window.helpFolder());
   window.setEvents(&events);
   window.show();
   return app.exec();

@@ -37,7 +37,7 @@ class WindowFixture : public ::testing::Test {
   QComboBox* serverBox() const { return control<QComboBox>("combSrvrs"); }
   QPlainTextEdit* progressBox() const { return control<QPlainTextEdit>("txtResults"); }
   // What the procedures have shown, kept by themselves; the window presents it.
-  OperatorDisplay& display() { return window->procedureContext().display; }
+  OperatorDisplay& display() { return window->session().display; }
 
   FakeLibrary lib;
   FakeClock clock;

@@ -130,7 +130,7 @@ class AliveWindowTest : public ::testing::Test {
       waited = true;
       actor.start();
       waiting = true;
-      window->procedureContext().clock.pause(kWaitSeconds);
+      window->session().clock.pause(kWaitSeconds);
       waiting = false;
     };
     auto* button = control<QAbstractButton>(handlerButton);
@@ -245,7 +245,7 @@ TEST_F(AliveWindowTest, AtAQuestionATickRunsButWaitsForACallInFlight) {
         QMetaObject::invokeMethod(timer2, "timeout");
         callsDuringTheProbe = events.calls;
       });
-      window->procedureContext().clock.pause(kWaitSeconds);  // the probe, in flight
+      window->session().clock.pause(kWaitSeconds);  // the probe, in flight
     } else {
       secondTickAtTheQuestion = QApplication::activeModalWidget() != nullptr;
     }

@@ -14,7 +14,7 @@ TEST_F(InitialStateTest, LoadStepFillsTheLinesAndStartsWithAFreshRecord) {
   EXPECT_EQ(control<QLineEdit>("txtRev")->text(), "Revised 09-04-2018");
   EXPECT_EQ(progressBox()->toPlainText(), "");
   EXPECT_EQ(control<QLineEdit>("txtError")->text(), "");
-  const UpdateSession& u = window->procedureContext();
+  const UpdateSession& u = window->session();
   EXPECT_EQ(u.display.progress(), "");
   EXPECT_EQ(u.display.errorLine(), "");
   EXPECT_EQ(u.state.deviceLinkId, 0);

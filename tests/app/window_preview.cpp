@@ -12,7 +12,7 @@ int main(int argc, char** argv) {
   FakeClock clock;
   frm1 window(library, clock, QStringLiteral("/help"));
   if (app.arguments().contains(QStringLiteral("--filled"))) {
-    OperatorDisplay& display = window.procedureContext().display;
+    OperatorDisplay& display = window.session().display;
     display.setProgress("FindServers:  1 server found");
     display.addProgress("Select a server and press Create Link");
     display.setServerResponse("VANTREL,6210,SN 0042,00.06,180215");

@@ -88,9 +88,9 @@ int main(int argc, char** argv) {
   SqliteJournal journal(JournalFolder(false), QStringLiteral(UNIT_FILES_FOLDER));
   journal.setShop(shop.get());
   frm1 window(library, clock, QStringLiteral("/nonexistent"));
-  window.procedureContext().journal = &journal;
-  window.procedureContext().imageFolder = UNIT_FILES_FOLDER;
-  ProcedureEvents events(window.procedureContext(), window.helpFolder());
+  window.session().journal = &journal;
+  window.session().imageFolder = UNIT_FILES_FOLDER;
+  ProcedureEvents events(window.session(), window.helpFolder());
   window.setEvents(&events);
   window.show();
   MessageBoxAnswerer answerer;

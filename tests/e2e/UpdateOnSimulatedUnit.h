@@ -38,8 +38,8 @@ class UpdateOnSimulatedUnit : public ::testing::Test {
     window =
         std::make_unique<frm1>(libraryForWindow(*library), clock, QStringLiteral("/nonexistent"));
     // The program checks the images in the folder the library reads them from.
-    window->procedureContext().imageFolder = filesFolder;
-    events = std::make_unique<ProcedureEvents>(window->procedureContext(), window->helpFolder());
+    window->session().imageFolder = filesFolder;
+    events = std::make_unique<ProcedureEvents>(window->session(), window->helpFolder());
     window->setEvents(events.get());
     window->show();
   }

@@ -84,7 +84,7 @@ class JournalResume : public UpdateOnSimulatedUnit {
   void startWithJournal(const sim::UnitState& state) {
     startUp(state, clock);
     journal = std::make_unique<SqliteJournal>(dir.path(), QString());
-    window->procedureContext().journal = journal.get();
+    window->session().journal = journal.get();
   }
   void link() {
     press("cmdFindSrvrs");

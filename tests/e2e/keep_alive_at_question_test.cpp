@@ -128,7 +128,7 @@ class KeepAliveAtQuestion : public UpdateOnSimulatedUnit,
   // the second probes, and the third falls due during that probe. Once all three have run, the
   // state is read again and the question answered.
   void tickAtTheQuestion(QMessageBox& box) {
-    atQuestion = StateOf(window->procedureContext());
+    atQuestion = StateOf(window->session());
     auto* timer2 = window->findChild<QTimer*>("Timer2");
     const int ticksBefore = ticks->ticks;
     QMetaObject::invokeMethod(timer2, "timeout");
@@ -139,7 +139,7 @@ class KeepAliveAtQuestion : public UpdateOnSimulatedUnit,
     waitForTicks.callOnTimeout([this, &box, ticksBefore] {
       if (ticks->ticks < ticksBefore + 3) return;
       waitForTicks.stop();
-      afterTicks = StateOf(window->procedureContext());
+      afterTicks = StateOf(window->session());
       laterProbes = counting->probes - probesAfterFirstTick;
       box.button(GetParam().answer)->click();
     });

@@ -153,7 +153,7 @@ TEST_F(UpdateFlow, UnitThatStaysAwayEndsInTheRelinkFailure) {
   EXPECT_TRUE(shown.last().startsWith(ClosingStart(UnitCondition::ValuesLost)));
   EXPECT_TRUE(shown.last().endsWith("Serial number: 1234567; MAC address: 00-0D-3F-12-34-56."))
       << shown.last().toStdString();
-  EXPECT_EQ(window->procedureContext().state.stage, UpdateStage::Flashed);
+  EXPECT_EQ(window->session().state.stage, UpdateStage::Flashed);
 }
 
 TEST_F(UpdateFlow, TwoUnitsAnsweringFallBackToTheDefaultAddress) {

@@ -16,5 +16,5 @@ class WindowEvents {
   virtual void onHelp() = 0;         // "Help"
   virtual void onExit() = 0;         // "Exit", and the window's close box
   virtual void onDoubleClick() = 0;  // double-click on a free part of the window
-  virtual void onTimerTick() = 0;    // tick of Timer2
+  virtual void onTimerTick() = 0;    // tick of the keep-alive timer
 };

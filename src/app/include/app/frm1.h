@@ -24,22 +24,22 @@ class QPlainTextEdit;
 class QTimer;
 class WindowEvents;
 
-// The updater's one window. It owns the procedures' context (their record and what they have
-// shown), shows every control of the operator, routes each window event to a WindowEvents
+// The updater's one window. It owns the procedures' session (the linked unit's state and what they
+// have shown), shows every control of the operator, routes each window event to a WindowEvents
 // handler and presents what the procedures show. It is never asked what it shows.
 //
 // Handlers run one at a time, each to its end. Their library calls and waits run through a
 // WindowAliveCall, so the window keeps repainting and answering the window manager meanwhile;
-// operator input that comes during a handler is discarded, a tick of Timer2 is held back
-// until the handler ends, and a busy cursor shows. While a handler's message box waits for
-// an answer, the window behaves as under any modal box: its controls take no input, and a
-// tick runs, so the link stays alive while the operator reads; only a tick that falls due
-// while a library call is still in flight waits until that call has ended.
+// operator input that comes during a handler is discarded, a tick of the keep-alive timer is held
+// back until the handler ends, and a busy cursor shows. While a handler's message box waits for an
+// answer, the window behaves as under any modal box: its controls take no input, and a tick runs,
+// so the link stays alive while the operator reads; only a tick that falls due while a library call
+// is still in flight waits until that call has ended.
 class frm1 : public QWidget, public Presenter, public WindowSurface {
   Q_OBJECT
 
  public:
-  static constexpr int kTimer2IntervalMs = kKeepAliveIntervalMs;
+  static constexpr int kKeepAliveTimerIntervalMs = kKeepAliveIntervalMs;
 
   // What the window says when it is asked to close while the update runs.
   static const QString kUpdateRunningText;
@@ -52,9 +52,9 @@ class frm1 : public QWidget, public Presenter, public WindowSurface {
   frm1(InterfaceLibrary& library, Clock& clock, QString helpFolder, QWidget* parent = nullptr);
   ~frm1() override;
 
-  // The record, what the procedures showed, this window as their Presenter, the library and
-  // the clock, as every procedure takes them.
-  UpdateSession& procedureContext() { return context_; }
+  // The linked unit's state, what the procedures showed, this window as their Presenter, the
+  // library and the clock, as every procedure takes them.
+  UpdateSession& session() { return session_; }
   const QString& helpFolder() const { return helpFolder_; }
   // Events go nowhere until a handler set is given; `events` must outlive the window.
   void setEvents(WindowEvents* events) { events_ = events; }
@@ -119,7 +119,7 @@ class frm1 : public QWidget, public Presenter, public WindowSurface {
   WindowAliveCall aliveCall_;
   WindowAliveLibrary aliveLibrary_;
   WindowAliveClock aliveClock_;
-  UpdateSession context_;
+  UpdateSession session_;
   QString helpFolder_;
   WindowEvents* events_ = nullptr;
   int runningHandlers_ = 0;
@@ -132,23 +132,23 @@ class frm1 : public QWidget, public Presenter, public WindowSurface {
   std::string progressText_;
   std::string serverResponseText_;
 
-  QLineEdit* txtModel = nullptr;
-  QGroupBox* frmSetup = nullptr;
-  CaptionButton* cmdLdFlash = nullptr;
-  CaptionButton* cmdReboot = nullptr;
-  QGroupBox* frm6211 = nullptr;
-  QPlainTextEdit* txtSvrResp = nullptr;
-  QTimer* Timer2 = nullptr;
-  QGroupBox* frmCtlrAddr = nullptr;
-  CaptionButton* cmdFindSrvrs = nullptr;
-  QComboBox* combSrvrs = nullptr;
-  CaptionButton* cmdLink = nullptr;
-  CaptionButton* cmdHelp = nullptr;
-  QLineEdit* txtRev = nullptr;
-  QLineEdit* txtError = nullptr;
-  QGroupBox* frmResults = nullptr;
-  QPlainTextEdit* txtResults = nullptr;
-  CaptionButton* cmdExit = nullptr;
-  QLabel* lblLinkErr = nullptr;
-  QLabel* ImageVantrel = nullptr;
+  QLineEdit* titleBox_ = nullptr;
+  QGroupBox* setupFrame_ = nullptr;
+  CaptionButton* programFlashButton_ = nullptr;
+  CaptionButton* rebootButton_ = nullptr;
+  QGroupBox* responseFrame_ = nullptr;
+  QPlainTextEdit* serverResponseBox_ = nullptr;
+  QTimer* keepAliveTimer_ = nullptr;
+  QGroupBox* serverFrame_ = nullptr;
+  CaptionButton* findServerButton_ = nullptr;
+  QComboBox* serverList_ = nullptr;
+  CaptionButton* linkButton_ = nullptr;
+  CaptionButton* helpButton_ = nullptr;
+  QLineEdit* revisionLine_ = nullptr;
+  QLineEdit* errorBox_ = nullptr;
+  QGroupBox* progressFrame_ = nullptr;
+  QPlainTextEdit* progressWindow_ = nullptr;
+  CaptionButton* exitButton_ = nullptr;
+  QLabel* linkLostLabel_ = nullptr;
+  QLabel* logo_ = nullptr;
 };
