@@ -111,9 +111,9 @@ std::string DateDigits(const std::string& dateText, std::string* remainder) {
   return digits;
 }
 
-IdentificationFields ParseIdentification(const std::string& idn) {
+IdentificationFields ParseIdentification(const std::string& identification) {
   IdentificationFields fields;
-  std::string rest = idn;
+  std::string rest = identification;
   for (int pass = 1; pass <= kFieldPasses; ++pass) {
     const std::size_t comma = rest.find(',');
     const bool hasComma = comma != std::string::npos;

@@ -26,7 +26,7 @@ struct IdentificationFields {
   std::string workingText;      // what the walk leaves of the string (the last remainder)
 };
 
-IdentificationFields ParseIdentification(const std::string& idn);
+IdentificationFields ParseIdentification(const std::string& identification);
 
 // The date digits of a firmware date text: yy.mm.dd gives yymmdd. A text without dots is
 // taken whole; a text with fewer than two dots repeats its last part. `remainder`, when
