@@ -84,9 +84,9 @@ double CpuSeconds() {
 class TimedJournal : public UpdateJournal {
   // Runs `call`, adding its time to the sum.
   template <typename Call>
-  auto timed(Call call) -> decltype(call()) {
+  auto timed(Call call) const -> decltype(call()) {
     struct AddTime {
-      TimedJournal& self;
+      const TimedJournal& self;
       std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
       ~AddTime() {
         self.seconds +=
@@ -99,8 +99,8 @@ class TimedJournal : public UpdateJournal {
 
  public:
   explicit TimedJournal(UpdateJournal& journal) : journal_(journal) {}
-  double seconds = 0;
-  int calls = 0;
+  mutable double seconds = 0;
+  mutable int calls = 0;
 
   bool hold(const UnitFacts& facts, std::string& problem) override {
     return timed([&] { return journal_.hold(facts, problem); });
@@ -111,11 +111,14 @@ class TimedJournal : public UpdateJournal {
   bool resume(const std::string& id, std::string& problem) override {
     return timed([&] { return journal_.resume(id, problem); });
   }
-  void close(const UpdateOutcome& outcome) override {
-    timed([&] { journal_.close(outcome); });
+  std::optional<JournalRecord> runRecord() const override {
+    return timed([&] { return journal_.runRecord(); });
   }
-  void released(bool lockAsFound) override {
-    timed([&] { journal_.released(lockAsFound); });
+  void close(const RecordEnd& end) override {
+    timed([&] { journal_.close(end); });
+  }
+  void released(const RecordRelease& release) override {
+    timed([&] { journal_.released(release); });
   }
   void readAfter(const UnitFacts& facts) override {
     timed([&] { journal_.readAfter(facts); });
@@ -179,15 +182,14 @@ int main(int argc, char** argv) {
     // A bench has its journal from its first update on: it is made before, and timed apart.
     const auto making = std::chrono::steady_clock::now();
     {
-      SqliteJournal first(QString::fromLocal8Bit(journalFolder), QString());
+      SqliteJournal first(journalFolder, std::string());
       std::string problem;
       if (!first.open(problem)) std::fprintf(stderr, "journal: %s\n", problem.c_str());
     }
     journalMadeMs =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - making)
             .count();
-    journal = std::make_unique<SqliteJournal>(QString::fromLocal8Bit(journalFolder),
-                                              QStringLiteral(UNIT_FILES_FOLDER));
+    journal = std::make_unique<SqliteJournal>(journalFolder, UNIT_FILES_FOLDER);
     timedJournal = std::make_unique<TimedJournal>(*journal);
     window.procedureContext().journal = timedJournal.get();
   }

@@ -45,11 +45,12 @@ std::optional<int> RunWithoutWindow(int& argc, char** argv, ProgramOptions& opti
   if (options.checkFiles)
     return ReportProgramFiles(ProgramFiles(options.filesFolder, HelpFolder()), stdout) ? 0 : 1;
   // A shop's database that cannot be read is a usage error, told before any window too.
-  const QString shopSetting = options.simulate ? QString() : ShopAddressSetting(options.historyDb);
+  const std::string shopSetting =
+      options.simulate ? std::string() : ShopAddressSetting(options.historyDb.toStdString());
   ShopAddress shopAddress;
-  QString shopProblem;
-  if (!shopSetting.isEmpty() && !ReadShopAddress(shopSetting, shopAddress, shopProblem)) {
-    std::fprintf(stderr, "--history-db: %s\n", qPrintable(shopProblem));
+  std::string shopProblem;
+  if (!shopSetting.empty() && !ReadShopAddress(shopSetting, shopAddress, shopProblem)) {
+    std::fprintf(stderr, "--history-db: %s\n", shopProblem.c_str());
     return 2;
   }
   return std::nullopt;
@@ -82,11 +83,12 @@ int main(int argc, char* argv[]) {
   }
 
   // The shop's copy of the journal; the simulated mode's records stay on the bench.
-  QString shopProblem;
+  std::string shopProblem;
   const std::unique_ptr<ShopHistory> shop = MakeShopHistory(
-      options.simulate ? QString() : ShopAddressSetting(options.historyDb), shopProblem);
-  if (!shopProblem.isEmpty()) {
-    std::fprintf(stderr, "--history-db: %s\n", qPrintable(shopProblem));
+      options.simulate ? std::string() : ShopAddressSetting(options.historyDb.toStdString()),
+      shopProblem);
+  if (!shopProblem.empty()) {
+    std::fprintf(stderr, "--history-db: %s\n", shopProblem.c_str());
     return 2;
   }
 
@@ -94,7 +96,7 @@ int main(int argc, char* argv[]) {
   SystemClock clock;
   // Opened when the first unit is linked; without it no unit is changed. With a shop's
   // database, opened at the start, which sends what an earlier run left waiting.
-  SqliteJournal journal(JournalFolder(options.simulate), options.filesFolder);
+  SqliteJournal journal(JournalFolder(options.simulate), options.filesFolder.toStdString());
   journal.setShop(shop.get());
   if (shop) {
     QTimer::singleShot(0, &app, [&journal] {
@@ -107,14 +109,19 @@ int main(int argc, char* argv[]) {
   window.procedureContext().imageFolder = config.fileFolder;
   if (simulated) window.markSimulated();
   if (shop) {
-    // The window's title says so while the shop's database does not answer.
+    // The window's title says so while the shop's database does not answer. The notices come
+    // from the shop's own thread: the title changes on the window's.
     const QString title = window.windowTitle();
     shop->setNotice(
-        [&window, title](const std::string& line) {
+        [&app, &window, title](const std::string& line) {
           std::fprintf(stderr, "%s\n", line.c_str());
-          window.setWindowTitle(title + QStringLiteral(" - shop history not reachable"));
+          QMetaObject::invokeMethod(&app, [&window, title] {
+            window.setWindowTitle(title + QStringLiteral(" - shop history not reachable"));
+          });
         },
-        [&window, title] { window.setWindowTitle(title); });
+        [&app, &window, title] {
+          QMetaObject::invokeMethod(&app, [&window, title] { window.setWindowTitle(title); });
+        });
   }
   ProcedureEvents events(window.procedureContext(), window.helpFolder());
   window.setEvents(&events);

@@ -179,11 +179,12 @@ int main(int argc, char* argv[]) {
   if (const std::optional<int> ended = ReadOptions(options, terminal)) return *ended;
 
   // The shop's copy of the journal; the simulated mode's records stay on the bench.
-  QString shopProblem;
+  std::string shopProblem;
   const std::unique_ptr<ShopHistory> shop = MakeShopHistory(
-      options.simulate ? QString() : ShopAddressSetting(options.historyDb), shopProblem);
-  if (!shopProblem.isEmpty()) {
-    PrintError(QStringLiteral("--history-db: ") + shopProblem);
+      options.simulate ? std::string() : ShopAddressSetting(options.historyDb.toStdString()),
+      shopProblem);
+  if (!shopProblem.empty()) {
+    PrintError(QStringLiteral("--history-db: ") + QString::fromStdString(shopProblem));
     return kExitWrongUse;
   }
   if (shop)
@@ -192,7 +193,7 @@ int main(int argc, char* argv[]) {
     });
 
   // No journal, no update: the unit's facts must be kept before anything changes it.
-  SqliteJournal journal(JournalFolder(options.simulate), options.filesFolder);
+  SqliteJournal journal(JournalFolder(options.simulate), options.filesFolder.toStdString());
   journal.setShop(shop.get());
   std::string journalProblem;
   if (options.command == CliOptions::Command::Update && !journal.open(journalProblem)) {

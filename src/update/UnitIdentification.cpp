@@ -10,6 +10,7 @@
 #include "update/FirmwareChoice.h"
 #include "update/IdentificationText.h"
 #include "update/JournalHooks.h"
+#include "update/JournalRules.h"
 
 #include <string>
 
@@ -58,7 +59,7 @@ LockOpening OpenCalibrationLock(UpdateSession& u, std::string& problem) {
   }
   if (u.state.before.locked && SendCommand(u, "CAL:LOCK 0") != 0) {
     // Still as it was found: the journal's record of it has nothing to keep.
-    if (u.journal != nullptr) u.journal->released(true);
+    if (u.journal != nullptr) ReleaseRecord(*u.journal, true);
     return LockOpening::StillClosed;
   }
   return LockOpening::Open;
@@ -93,7 +94,7 @@ void CloseCalibrationLockAgain(UpdateSession& u) {
   const std::string shownError = u.display.errorLine();
   const bool errorShown = u.display.errorShown();
   const bool closed = SendCommand(u, "CAL:LOCK 1") == 0;
-  if (u.journal != nullptr) u.journal->released(closed);
+  if (u.journal != nullptr) ReleaseRecord(*u.journal, closed);
   if (!closed || !errorShown) return;
   u.display.restoreError(shownError);
 }
