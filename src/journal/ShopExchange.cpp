@@ -20,8 +20,6 @@ bool PrepareShared(SqlDatabase& db, std::string& problem) {
   return prepared && unlocked;
 }
 
-using Revisions = std::vector<std::pair<std::string, std::int64_t>>;
-
 // The identifiers and revisions a query gives.
 bool Identifiers(SqlDatabase& db, const std::string& sql, const SqlValues& values, Revisions& out,
                  std::string& problem) {
@@ -50,14 +48,16 @@ std::unique_ptr<PgDatabase> OpenShop(const ShopAddress& address, const std::atom
   return shop;
 }
 
-bool SendWaiting(SqlDatabase& local, SqlDatabase& shop, const std::string& except,
+bool ListWaiting(SqlDatabase& local, const std::string& except, Revisions& waiting,
                  std::string& problem) {
-  Revisions waiting;
-  if (!Identifiers(local,
-                   "SELECT id, revision FROM update_records "
-                   "WHERE revision > sent_revision AND id <> ? ORDER BY started_ms",
-                   {SqlValue::Text(except)}, waiting, problem))
-    return false;
+  return Identifiers(local,
+                     "SELECT id, revision FROM update_records "
+                     "WHERE revision > sent_revision AND id <> ? ORDER BY started_ms",
+                     {SqlValue::Text(except)}, waiting, problem);
+}
+
+bool SendWaiting(SqlDatabase& local, SqlDatabase& shop, const Revisions& waiting,
+                 std::string& problem) {
   for (const auto& record : waiting) {
     CopiedRecord copied;
     if (!CopyRecord(local, shop, record.first, copied, problem) ||

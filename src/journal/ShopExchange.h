@@ -8,8 +8,10 @@
 #include "journal/ShopAddress.h"
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 // What passes between a bench's journal (`local`) and its shop's database (`shop`): the bench's
@@ -21,10 +23,14 @@
 std::unique_ptr<PgDatabase> OpenShop(const ShopAddress& address, const std::atomic<bool>* stop,
                                      std::string& problem);
 
-// Copies the bench's records that the shop does not hold in their latest revision, with their
-// steps, apart from `except` (a record the shop need not see yet); each is marked sent in
-// `local` once the shop committed it.
-bool SendWaiting(SqlDatabase& local, SqlDatabase& shop, const std::string& except,
+// The bench's records that the shop does not hold in their latest revision, apart from
+// `except` (a record the shop need not see yet), oldest first, with the revision each has.
+using Revisions = std::vector<std::pair<std::string, std::int64_t>>;
+bool ListWaiting(SqlDatabase& local, const std::string& except, Revisions& waiting,
+                 std::string& problem);
+// Copies `waiting` to the shop, with their steps; each is marked sent in `local` once the shop
+// committed it.
+bool SendWaiting(SqlDatabase& local, SqlDatabase& shop, const Revisions& waiting,
                  std::string& problem);
 
 // Takes the shop's newer copies of the bench's open records (finished on another bench).

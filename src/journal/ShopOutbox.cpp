@@ -23,6 +23,11 @@ void ShopOutbox::post(const std::string& except) {
   wake_.notify_all();
 }
 
+void ShopOutbox::holdBack(const std::string& id) {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  except_ = id;
+}
+
 std::vector<ShopRecord> ShopOutbox::lookUp(const std::string& except,
                                            std::chrono::milliseconds wait) {
   std::unique_lock<std::mutex> lock(mutex_);
@@ -60,14 +65,13 @@ void ShopOutbox::serve() {
     if (stopping_) return;
     const bool lookUp = lookUpsAsked_ > lookUpsDone_;
     const std::uint64_t asked = lookUpsAsked_;
-    const std::string except = except_;
     sendWanted_ = false;
     busy_ = true;
     lock.unlock();
 
     std::vector<ShopRecord> found;
     std::string problem;
-    const bool sent = pass(lookUp, except, found, problem);
+    const bool sent = pass(lookUp, found, problem);
     if (!sent) remote_.reset();  // a connection that failed is made anew
 
     lock.lock();
@@ -91,13 +95,19 @@ void ShopOutbox::serve() {
   }
 }
 
-bool ShopOutbox::pass(bool lookUp, const std::string& except, std::vector<ShopRecord>& found,
-                      std::string& problem) {
+bool ShopOutbox::pass(bool lookUp, std::vector<ShopRecord>& found, std::string& problem) {
   if (!local_) local_ = SqliteDatabase::Open(journalPath_, problem);
   if (!local_) return false;
   if (!remote_) remote_ = OpenShop(shop_.address(), &stop_, problem);
   if (!remote_) return false;
-  return (!lookUp || RefreshOpen(*local_, *remote_, problem)) &&
-         SendWaiting(*local_, *remote_, except, problem) &&
+  Revisions waiting;
+  return (!lookUp || RefreshOpen(*local_, *remote_, problem)) && listWaiting(waiting, problem) &&
+         SendWaiting(*local_, *remote_, waiting, problem) &&
          (!lookUp || ReadOpenElsewhere(*local_, *remote_, found, problem));
+}
+
+// Under the lock: a record held back just before it was written is never listed.
+bool ShopOutbox::listWaiting(Revisions& waiting, std::string& problem) {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  return ListWaiting(*local_, except_, waiting, problem);
 }

@@ -34,6 +34,9 @@ class ShopOutbox {
 
   // Wakes the thread to send what the journal has not sent, apart from `except` (empty: none).
   void post(const std::string& except);
+  // Keeps record `id` from the shop until a post says otherwise; told before the record is
+  // written, so that the thread never finds it without knowing.
+  void holdBack(const std::string& id);
 
   // The shop's open records elsewhere for identification: asks the thread to take the shop's
   // newer copies of the bench's open records, send what waits and read the shop's open
@@ -45,8 +48,8 @@ class ShopOutbox {
  private:
   using Clock = std::chrono::steady_clock;
   void serve();
-  bool pass(bool lookUp, const std::string& except, std::vector<ShopRecord>& found,
-            std::string& problem);
+  bool pass(bool lookUp, std::vector<ShopRecord>& found, std::string& problem);
+  bool listWaiting(Revisions& waiting, std::string& problem);
   bool available(Clock::time_point now) const;
   bool workDue(Clock::time_point now) const;
   void waitForWork(std::unique_lock<std::mutex>& lock);
@@ -62,7 +65,7 @@ class ShopOutbox {
   std::condition_variable wake_;  // work for the thread
   std::condition_variable done_;  // a pass ended
   bool sendWanted_ = false;
-  std::string except_;
+  std::string except_;  // read where the waiting records are listed, under the lock
   std::uint64_t lookUpsAsked_ = 0;
   std::uint64_t lookUpsDone_ = 0;
   std::vector<ShopRecord> elsewhere_;

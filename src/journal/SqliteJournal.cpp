@@ -98,6 +98,8 @@ bool SqliteJournal::insertRecord(const UnitFacts& facts, std::string& problem) {
   record.programVersion = UPDATER_VERSION;
   record.imageChecksums = ImageChecksums(imagesFolder_);
   record.facts = facts;
+  // A record of a unit that is only being identified may yet be dropped: it stays on the bench.
+  if (outbox_) outbox_->holdBack(record.id);
   std::string reason;
   const SyncedCommits synced(*db_);
   if (!store_->insertRecord(record, reason)) {
@@ -192,6 +194,7 @@ bool SqliteJournal::resume(const std::string& id, std::string& problem) {
   current_->kept.stepsStarted = progress.stepsStarted;
   current_->lastSeq = progress.lastSeq;
   last_.reset();
+  if (outbox_) outbox_->holdBack(onlyIdentified());
   return true;
 }
 
