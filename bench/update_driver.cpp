@@ -3,11 +3,13 @@
 // waits the sequence asks for, the wall time and the process CPU time, and whether the wall
 // time stays within 1 s of the waits and the CPU time under 2 % of the wall time. With
 // BENCH_JOURNAL_FOLDER set, the update keeps its journal there, and the time spent in the
-// journal's calls is shown against its budget of 50 ms.
+// journal's calls is shown against its budget of 50 ms; with UPDATER_HISTORY_DB as well, the
+// journal copies to that shop's database.
 #include "app/ProcedureEvents.h"
 #include "app/frm1.h"
 #include "core/SystemClock.h"
 #include "core/SystemConstants.h"
+#include "journal/ShopHistory.h"
 #include "journal/SqliteJournal.h"
 #include "link/NetworkLibrary.h"
 #include "sim/UnitSimulator.h"
@@ -101,12 +103,16 @@ class TimedJournal : public UpdateJournal {
   explicit TimedJournal(UpdateJournal& journal) : journal_(journal) {}
   mutable double seconds = 0;
   mutable int calls = 0;
+  double lookSeconds = 0;  // of `seconds`: identification's look for unfinished records
 
   bool hold(const UnitFacts& facts, std::string& problem) override {
     return timed([&] { return journal_.hold(facts, problem); });
   }
   std::vector<UnfinishedUpdate> unfinished() override {
-    return timed([&] { return journal_.unfinished(); });
+    const double before = seconds;
+    std::vector<UnfinishedUpdate> records = timed([&] { return journal_.unfinished(); });
+    lookSeconds += seconds - before;
+    return records;
   }
   bool resume(const std::string& id, std::string& problem) override {
     return timed([&] { return journal_.resume(id, problem); });
@@ -175,6 +181,12 @@ int main(int argc, char** argv) {
 
   SummingClock clock;
   frm1 window(library, clock, QStringLiteral("/nonexistent"));
+  // With UPDATER_HISTORY_DB, the journal copies to that shop's database, as the program does.
+  std::string shopProblem;
+  const std::unique_ptr<ShopHistory> shop = MakeShopHistory(ShopAddressSetting({}), shopProblem);
+  if (!shopProblem.empty()) std::fprintf(stderr, "UPDATER_HISTORY_DB: %s\n", shopProblem.c_str());
+  if (shop)
+    shop->setNotice([](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); });
   std::unique_ptr<SqliteJournal> journal;
   std::unique_ptr<TimedJournal> timedJournal;
   double journalMadeMs = 0;
@@ -190,6 +202,12 @@ int main(int argc, char** argv) {
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - making)
             .count();
     journal = std::make_unique<SqliteJournal>(journalFolder, UNIT_FILES_FOLDER);
+    // As the program does it: opened at the start with a shop, else at its first use.
+    if (shop) {
+      journal->setShop(shop.get());
+      std::string problem;
+      if (!journal->open(problem)) std::fprintf(stderr, "journal: %s\n", problem.c_str());
+    }
     timedJournal = std::make_unique<TimedJournal>(*journal);
     window.procedureContext().journal = timedJournal.get();
   }
@@ -238,6 +256,8 @@ int main(int argc, char** argv) {
     const double ms = timedJournal->seconds * 1000;
     std::printf("journal                 %.1f ms in %d calls  target <= 50 ms: %s\n", ms,
                 timedJournal->calls, ms <= 50 ? "met" : "NOT met");
+    std::printf("  (of which identification's look for unfinished records%s: %.1f ms)\n",
+                shop ? ", with the shop's" : "", timedJournal->lookSeconds * 1000);
     std::printf("  (making the journal, once per bench, before: %.1f ms)\n", journalMadeMs);
   }
 

@@ -63,31 +63,27 @@ void ShopOutbox::serve() {
   for (;;) {
     waitForWork(lock);
     if (stopping_) return;
-    const bool lookUp = lookUpsAsked_ > lookUpsDone_;
-    const std::uint64_t asked = lookUpsAsked_;
+    const std::uint64_t lookUp = lookUpsAsked_ > lookUpsDone_ ? lookUpsAsked_ : 0;
     sendWanted_ = false;
     busy_ = true;
     lock.unlock();
 
-    std::vector<ShopRecord> found;
     std::string problem;
-    const bool sent = pass(lookUp, found, problem);
+    const bool sent = pass(lookUp, problem);
     if (!sent) remote_.reset();  // a connection that failed is made anew
 
     lock.lock();
     busy_ = false;
-    if (lookUp) {
-      lookUpsDone_ = asked;
-      elsewhere_ = std::move(found);  // nothing stale is offered after a failure
-    }
     const bool wasFailing = failedAt_.has_value();
     if (sent) {
       failedAt_.reset();
     } else {
       failedAt_ = Clock::now();
       sendWanted_ = true;  // what waited still waits
+      elsewhere_.clear();  // nor is anything the server said before offered while it fails
     }
     lock.unlock();
+    if (lookUp != 0) published(lookUp, {});  // a look-up the failure cut short ends empty
     done_.notify_all();
     if (!sent && !wasFailing) shop_.tellFailed(problem);
     if (sent && wasFailing) shop_.tellAnswered();
@@ -95,15 +91,32 @@ void ShopOutbox::serve() {
   }
 }
 
-bool ShopOutbox::pass(bool lookUp, std::vector<ShopRecord>& found, std::string& problem) {
+// Identification's look-up is answered before what waits is sent, which may take longer.
+bool ShopOutbox::pass(std::uint64_t lookUp, std::string& problem) {
   if (!local_) local_ = SqliteDatabase::Open(journalPath_, problem);
   if (!local_) return false;
   if (!remote_) remote_ = OpenShop(shop_.address(), &stop_, problem);
   if (!remote_) return false;
+  if (lookUp != 0) {
+    std::vector<ShopRecord> found;
+    if (!RefreshOpen(*local_, *remote_, problem) ||
+        !ReadOpenElsewhere(*local_, *remote_, found, problem))
+      return false;
+    published(lookUp, std::move(found));
+  }
   Revisions waiting;
-  return (!lookUp || RefreshOpen(*local_, *remote_, problem)) && listWaiting(waiting, problem) &&
-         SendWaiting(*local_, *remote_, waiting, problem) &&
-         (!lookUp || ReadOpenElsewhere(*local_, *remote_, found, problem));
+  return listWaiting(waiting, problem) && SendWaiting(*local_, *remote_, waiting, problem);
+}
+
+// Ends look-up `asked` with `found`, unless it ended before; nothing stale is kept.
+void ShopOutbox::published(std::uint64_t asked, std::vector<ShopRecord> found) {
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (lookUpsDone_ >= asked) return;
+    lookUpsDone_ = asked;
+    elsewhere_ = std::move(found);
+  }
+  done_.notify_all();
 }
 
 // Under the lock: a record held back just before it was written is never listed.

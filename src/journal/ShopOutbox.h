@@ -48,7 +48,9 @@ class ShopOutbox {
  private:
   using Clock = std::chrono::steady_clock;
   void serve();
-  bool pass(bool lookUp, std::vector<ShopRecord>& found, std::string& problem);
+  // One exchange with the shop; `lookUp`: the look-up it answers (0: none).
+  bool pass(std::uint64_t lookUp, std::string& problem);
+  void published(std::uint64_t asked, std::vector<ShopRecord> found);
   bool listWaiting(Revisions& waiting, std::string& problem);
   bool available(Clock::time_point now) const;
   bool workDue(Clock::time_point now) const;
