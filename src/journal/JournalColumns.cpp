@@ -148,6 +148,22 @@ SqlValues UpdateValues(const RecordRow& row, const std::vector<RecordColumn>& co
   return values;
 }
 
+std::string UpdateStepRow(const std::vector<StepColumn>& columns) {
+  std::string sql = "UPDATE update_steps SET ";
+  for (std::size_t i = 0; i < columns.size(); ++i)
+    sql += std::string(i == 0 ? "" : ", ") + ColumnName(columns[i]) + " = ?";
+  return sql + " WHERE " + ColumnName(StepColumn::RecordId) + " = ? AND " +
+         ColumnName(StepColumn::Seq) + " = ?";
+}
+
+SqlValues UpdateStepValues(const StepRow& row, const std::vector<StepColumn>& columns) {
+  SqlValues values;
+  for (const StepColumn column : columns) values.push_back(row[static_cast<std::size_t>(column)]);
+  values.push_back(row[static_cast<std::size_t>(StepColumn::RecordId)]);
+  values.push_back(row[static_cast<std::size_t>(StepColumn::Seq)]);
+  return values;
+}
+
 void ReadRecordRow(const SqlRow& row, RecordRow& record) {
   Read(row, kRecordTable, record.values());
 }

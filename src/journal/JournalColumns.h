@@ -78,6 +78,10 @@ std::string InsertStep();
 std::string UpdateRecord(const std::vector<RecordColumn>& columns);
 // The values UpdateRecord(columns) takes, from `row`, and the record's identifier.
 SqlValues UpdateValues(const RecordRow& row, const std::vector<RecordColumn>& columns);
+// "UPDATE update_steps SET <column> = ?, ... WHERE record_id = ? AND seq = ?", and its values
+// from `row`.
+std::string UpdateStepRow(const std::vector<StepColumn>& columns);
+SqlValues UpdateStepValues(const StepRow& row, const std::vector<StepColumn>& columns);
 
 // The row reader: a row of SelectRecords() or SelectSteps(), in place, so that its texts keep
 // their room from one row to the next.

@@ -52,6 +52,10 @@ const std::vector<RecordColumn> kEndColumns{C::EndedMs,
                                             C::UserIdentificationAfter,
                                             C::LockedAfter};
 
+SqlValue& At(StepRow& row, StepColumn column) {
+  return row[static_cast<std::size_t>(column)];
+}
+
 RecordRow RowOf(const std::string& id) {
   RecordRow row;
   row[C::Id] = Text(id);
@@ -85,10 +89,10 @@ bool JournalStore::startStep(const std::string& id, int seq, UpdateStep step, st
   RecordRow row = RowOf(id);
   row[C::StepReached] = Text(StepName(step));
   StepRow started;
-  started[static_cast<std::size_t>(StepColumn::RecordId)] = Text(id);
-  started[static_cast<std::size_t>(StepColumn::Seq)] = Integer(seq);
-  started[static_cast<std::size_t>(StepColumn::Step)] = Text(StepName(step));
-  started[static_cast<std::size_t>(StepColumn::StartedMs)] = Integer(ms);
+  At(started, StepColumn::RecordId) = Text(id);
+  At(started, StepColumn::Seq) = Integer(seq);
+  At(started, StepColumn::Step) = Text(StepName(step));
+  At(started, StepColumn::StartedMs) = Integer(ms);
   return RunAll(db_,
                 {{InsertStep(), SqlValues(started.begin(), started.end())},
                  {UpdateRecord({C::StepReached}), UpdateValues(row, {C::StepReached})}},
@@ -97,13 +101,18 @@ bool JournalStore::startStep(const std::string& id, int seq, UpdateStep step, st
 
 bool JournalStore::endStep(const std::string& id, int seq, std::int64_t ms,
                            const StepOutcome& outcome, std::string& problem) {
-  return RunAll(db_,
-                {{"UPDATE update_steps SET ended_ms = ?, outcome = ?, status = ?, "
-                  "error_line = ? WHERE record_id = ? AND seq = ?",
-                  {Integer(ms), Text(outcome.succeeded ? "ok" : "failed"), Integer(outcome.status),
-                   Text(outcome.errorLine), Text(id), Integer(seq)}},
-                 {UpdateRecord({}), {Text(id)}}},
-                problem);
+  const std::vector<StepColumn> ended{StepColumn::EndedMs, StepColumn::Outcome, StepColumn::Status,
+                                      StepColumn::ErrorLine};
+  StepRow row;
+  At(row, StepColumn::RecordId) = Text(id);
+  At(row, StepColumn::Seq) = Integer(seq);
+  At(row, StepColumn::EndedMs) = Integer(ms);
+  At(row, StepColumn::Outcome) = Text(outcome.succeeded ? "ok" : "failed");
+  At(row, StepColumn::Status) = Integer(outcome.status);
+  At(row, StepColumn::ErrorLine) = Text(outcome.errorLine);
+  return RunAll(
+      db_, {{UpdateStepRow(ended), UpdateStepValues(row, ended)}, {UpdateRecord({}), {Text(id)}}},
+      problem);
 }
 
 bool JournalStore::endRecord(const std::string& id, std::int64_t ms, const std::string& result,

@@ -14,9 +14,10 @@ struct pg_conn;
 // A shop's PostgreSQL database through libpq. Values go as bound parameters, texts in UTF-8
 // with their length. Every wait on the server is bounded and polled on the connection's socket,
 // so that a server that accepts and never answers ends the call: the connection by its connect
-// time-out, each statement by kShopReplyTimeoutMs. `stop`, when given and set, ends a wait at
-// once. After a wait that failed the connection is closed, and every later statement fails.
-// Used on one thread.
+// time-out, each statement by kShopReplyTimeoutMs (a server's host name is looked up by the
+// system's resolver, with its own time-outs). `stop`, when given and set, ends a wait within a
+// tenth of a second. After a wait that failed the connection is closed, and every later
+// statement fails. Used on one thread.
 class PgDatabase : public SqlDatabase {
  public:
   // Null with `problem` (libpq's reason, or "timeout expired") when no connection was made.

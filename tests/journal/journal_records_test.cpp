@@ -167,6 +167,45 @@ TEST_F(JournalRecords, HistoryIsNewestFirstAndFiltersBySerialNumber) {
   EXPECT_TRUE(history(std::string("9999999")).empty());
 }
 
+// A record as the journal file holds it, read through SQLite on its own, newest first.
+struct Stored {
+  std::string id, bench, address, result, state, imageChecksums, stepReached;
+  std::int64_t startedMs = 0;
+  std::optional<std::int64_t> endedMs;
+  std::optional<std::string> userIdentification;  // as stored: UTF-8
+  bool hasAfter = false;
+};
+
+std::vector<Stored> StoredRecords(const std::string& path) {
+  std::vector<Stored> records;
+  sqlite3* db = nullptr;
+  sqlite3_stmt* q = nullptr;
+  sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+  EXPECT_EQ(sqlite3_prepare_v2(db,
+                               "SELECT id, bench, address, result, state, image_checksums, "
+                               "step_reached, started_ms, ended_ms, user_idn_before, "
+                               "identification_after FROM update_records "
+                               "ORDER BY started_ms DESC",
+                               -1, &q, nullptr),
+            SQLITE_OK)
+      << sqlite3_errmsg(db);
+  const auto text = [&q](int column) {
+    const auto* value = reinterpret_cast<const char*>(sqlite3_column_text(q, column));
+    return value != nullptr ? std::string(value) : std::string();
+  };
+  while (q != nullptr && sqlite3_step(q) == SQLITE_ROW) {
+    Stored row{text(0), text(1), text(2), text(3), text(4), text(5), text(6)};
+    row.startedMs = sqlite3_column_int64(q, 7);
+    if (sqlite3_column_type(q, 8) != SQLITE_NULL) row.endedMs = sqlite3_column_int64(q, 8);
+    if (sqlite3_column_type(q, 9) != SQLITE_NULL) row.userIdentification = text(9);
+    row.hasAfter = sqlite3_column_type(q, 10) != SQLITE_NULL;
+    records.push_back(row);
+  }
+  sqlite3_finalize(q);
+  sqlite3_close(db);
+  return records;
+}
+
 // What a history entry says is what the file holds, read here through SQLite on its own, in
 // the form earlier programs wrote: the unit's bytes as the characters U+0000 to U+00FF in
 // UTF-8, NULL for a value the unit did not have.
@@ -181,42 +220,7 @@ TEST_F(JournalRecords, HistoryReadsWhatTheFileHolds) {
     Run(journal, noUser, StepsUpTo(UpdateStep::WriteBack), UpdateResult::Failed, true);
   }
   const std::vector<HistoryEntry> direct = history();
-  struct Stored {
-    std::string id, bench, address, result, state, imageChecksums, stepReached;
-    std::int64_t startedMs = 0;
-    std::optional<std::int64_t> endedMs;
-    std::optional<std::string> userIdentification;
-    bool hasAfter = false;
-  };
-  std::vector<Stored> portable;
-  {
-    sqlite3* db = nullptr;
-    ASSERT_EQ(
-        sqlite3_open_v2(JournalFilePath(folder()).c_str(), &db, SQLITE_OPEN_READONLY, nullptr),
-        SQLITE_OK);
-    sqlite3_stmt* q = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(db,
-                                 "SELECT id, bench, address, result, state, image_checksums, "
-                                 "step_reached, started_ms, ended_ms, user_idn_before, "
-                                 "identification_after FROM update_records "
-                                 "ORDER BY started_ms DESC",
-                                 -1, &q, nullptr),
-              SQLITE_OK);
-    const auto text = [q](int column) {
-      const auto* value = reinterpret_cast<const char*>(sqlite3_column_text(q, column));
-      return value != nullptr ? std::string(value) : std::string();
-    };
-    while (sqlite3_step(q) == SQLITE_ROW) {
-      Stored row{text(0), text(1), text(2), text(3), text(4), text(5), text(6)};
-      row.startedMs = sqlite3_column_int64(q, 7);
-      if (sqlite3_column_type(q, 8) != SQLITE_NULL) row.endedMs = sqlite3_column_int64(q, 8);
-      if (sqlite3_column_type(q, 9) != SQLITE_NULL) row.userIdentification = text(9);
-      row.hasAfter = sqlite3_column_type(q, 10) != SQLITE_NULL;
-      portable.push_back(row);
-    }
-    sqlite3_finalize(q);
-    sqlite3_close(db);
-  }
+  const std::vector<Stored> portable = StoredRecords(JournalFilePath(folder()));
   ASSERT_EQ(direct.size(), 2u);
   ASSERT_EQ(portable.size(), 2u);
   for (std::size_t i = 0; i < direct.size(); ++i) {

@@ -56,6 +56,25 @@ void Report(const char* what, PostedEventDelays& delays) {
               static_cast<long long>(delays.longest().count()), delays.handled());
   std::fflush(stdout);
 }
+// Find Server, Select and Create Link, then Prgm  Flash confirmed, without the web pages;
+// true when the update ended in the success lines.
+bool LinkAndUpdate(frm1& window) {
+  MessageBoxAnswerer answerer;
+  {
+    PostedEventDelays delays(kPostPeriod);
+    if (!Press(window, "cmdFindSrvrs") || !Press(window, "cmdLink")) return false;
+    Report("link", delays);
+  }
+  answerer.answers = {QMessageBox::Ok, QMessageBox::No};
+  {
+    PostedEventDelays delays(kPostPeriod);
+    if (!Press(window, "cmdLdFlash")) return false;
+    Report("update", delays);
+  }
+  const QString progress = window.findChild<QPlainTextEdit*>("txtResults")->toPlainText();
+  std::printf("progress: %s\n", progress.section(QLatin1Char('\n'), -1).toUtf8().constData());
+  return progress.endsWith(QStringLiteral("You may now exit this program."));
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -106,19 +125,5 @@ int main(int argc, char** argv) {
   });
   while (!answered) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 
-  MessageBoxAnswerer answerer;
-  {
-    PostedEventDelays delays(kPostPeriod);
-    if (!Press(window, "cmdFindSrvrs") || !Press(window, "cmdLink")) return 1;
-    Report("link", delays);
-  }
-  answerer.answers = {QMessageBox::Ok, QMessageBox::No};
-  {
-    PostedEventDelays delays(kPostPeriod);
-    if (!Press(window, "cmdLdFlash")) return 1;
-    Report("update", delays);
-  }
-  const QString progress = window.findChild<QPlainTextEdit*>("txtResults")->toPlainText();
-  std::printf("progress: %s\n", progress.section(QLatin1Char('\n'), -1).toUtf8().constData());
-  return progress.endsWith(QStringLiteral("You may now exit this program.")) ? 0 : 1;
+  return LinkAndUpdate(window) ? 0 : 1;
 }
