@@ -3,11 +3,13 @@
 // waits the sequence asks for, the wall time and the process CPU time, and whether the wall
 // time stays within 1 s of the waits and the CPU time under 2 % of the wall time. With
 // BENCH_JOURNAL_FOLDER set, the update keeps its journal there, and the time spent in the
-// journal's calls is shown against its budget of 50 ms.
+// journal's calls is shown against its budget of 50 ms; with UPDATER_HISTORY_DB as well, the
+// journal copies to that shop's database.
 #include "app/ProcedureEvents.h"
 #include "app/frm1.h"
 #include "core/SystemClock.h"
 #include "core/SystemConstants.h"
+#include "journal/ShopHistory.h"
 #include "journal/SqliteJournal.h"
 #include "link/NetworkLibrary.h"
 #include "sim/UnitSimulator.h"
@@ -84,9 +86,9 @@ double CpuSeconds() {
 class TimedJournal : public UpdateJournal {
   // Runs `call`, adding its time to the sum.
   template <typename Call>
-  auto timed(Call call) -> decltype(call()) {
+  auto timed(Call call) const -> decltype(call()) {
     struct AddTime {
-      TimedJournal& self;
+      const TimedJournal& self;
       std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
       ~AddTime() {
         self.seconds +=
@@ -99,23 +101,30 @@ class TimedJournal : public UpdateJournal {
 
  public:
   explicit TimedJournal(UpdateJournal& journal) : journal_(journal) {}
-  double seconds = 0;
-  int calls = 0;
+  mutable double seconds = 0;
+  mutable int calls = 0;
+  double lookSeconds = 0;  // of `seconds`: identification's look for unfinished records
 
   bool hold(const UnitFacts& facts, std::string& problem) override {
     return timed([&] { return journal_.hold(facts, problem); });
   }
   std::vector<UnfinishedUpdate> unfinished() override {
-    return timed([&] { return journal_.unfinished(); });
+    const double before = seconds;
+    std::vector<UnfinishedUpdate> records = timed([&] { return journal_.unfinished(); });
+    lookSeconds += seconds - before;
+    return records;
   }
   bool resume(const std::string& id, std::string& problem) override {
     return timed([&] { return journal_.resume(id, problem); });
   }
-  void close(const UpdateOutcome& outcome) override {
-    timed([&] { journal_.close(outcome); });
+  std::optional<JournalRecord> runRecord() const override {
+    return timed([&] { return journal_.runRecord(); });
   }
-  void released(bool lockAsFound) override {
-    timed([&] { journal_.released(lockAsFound); });
+  void close(const RecordEnd& end) override {
+    timed([&] { journal_.close(end); });
+  }
+  void released(const RecordRelease& release) override {
+    timed([&] { journal_.released(release); });
   }
   void readAfter(const UnitFacts& facts) override {
     timed([&] { journal_.readAfter(facts); });
@@ -172,6 +181,12 @@ int main(int argc, char** argv) {
 
   SummingClock clock;
   frm1 window(library, clock, QStringLiteral("/nonexistent"));
+  // With UPDATER_HISTORY_DB, the journal copies to that shop's database, as the program does.
+  std::string shopProblem;
+  const std::unique_ptr<ShopHistory> shop = MakeShopHistory(ShopAddressSetting({}), shopProblem);
+  if (!shopProblem.empty()) std::fprintf(stderr, "UPDATER_HISTORY_DB: %s\n", shopProblem.c_str());
+  if (shop)
+    shop->setNotice([](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); });
   std::unique_ptr<SqliteJournal> journal;
   std::unique_ptr<TimedJournal> timedJournal;
   double journalMadeMs = 0;
@@ -179,15 +194,20 @@ int main(int argc, char** argv) {
     // A bench has its journal from its first update on: it is made before, and timed apart.
     const auto making = std::chrono::steady_clock::now();
     {
-      SqliteJournal first(QString::fromLocal8Bit(journalFolder), QString());
+      SqliteJournal first(journalFolder, std::string());
       std::string problem;
       if (!first.open(problem)) std::fprintf(stderr, "journal: %s\n", problem.c_str());
     }
     journalMadeMs =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - making)
             .count();
-    journal = std::make_unique<SqliteJournal>(QString::fromLocal8Bit(journalFolder),
-                                              QStringLiteral(UNIT_FILES_FOLDER));
+    journal = std::make_unique<SqliteJournal>(journalFolder, UNIT_FILES_FOLDER);
+    // As the program does it: opened at the start with a shop, else at its first use.
+    if (shop) {
+      journal->setShop(shop.get());
+      std::string problem;
+      if (!journal->open(problem)) std::fprintf(stderr, "journal: %s\n", problem.c_str());
+    }
     timedJournal = std::make_unique<TimedJournal>(*journal);
     window.session().journal = timedJournal.get();
   }
@@ -236,6 +256,8 @@ int main(int argc, char** argv) {
     const double ms = timedJournal->seconds * 1000;
     std::printf("journal                 %.1f ms in %d calls  target <= 50 ms: %s\n", ms,
                 timedJournal->calls, ms <= 50 ? "met" : "NOT met");
+    std::printf("  (of which identification's look for unfinished records%s: %.1f ms)\n",
+                shop ? ", with the shop's" : "", timedJournal->lookSeconds * 1000);
     std::printf("  (making the journal, once per bench, before: %.1f ms)\n", journalMadeMs);
   }
 

@@ -70,11 +70,11 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Not found by the library links: the font the window is laid out for, and Qt's SQLite driver
-# (a plugin) for the update journal. The shop's shared history needs the PostgreSQL driver.
+# Not found by the library links: the font the window is laid out for. The update journal's
+# SQLite and the shop's libpq are linked, so dpkg-shlibdeps finds them (libsqlite3-0, libpq5).
 # Qt's X11 platform plugin comes with libqt6gui6, which the window links.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation | fonts-liberation2, libqt6sql6-sqlite")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libqt6sql6-psql, xchm")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation | fonts-liberation2")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xchm")
 # The programs are stripped and their debug information left out. "cpack -D
 # CPACK_STRIP_FILES=OFF" makes CPack strip them itself and put the debug information into a
 # separate vxi11-updater-dbgsym package.

@@ -9,7 +9,7 @@ set -euo pipefail
 run_packages=(
   g++ cmake ninja-build
   qt6-base-dev qt6-base-dev-tools libgl-dev zlib1g-dev
-  libqt6sql6-sqlite libsqlite3-dev # the update journal: Qt's SQLite driver, SQLite for the history
+  libsqlite3-dev libpq-dev # the update journal: SQLite, and libpq for the shop's copy
   fp-utils         # chmcmd compiles the help files
   fonts-liberation # the font the window is laid out for
 )
@@ -19,7 +19,7 @@ headless_packages=(xvfb xauth)
 test_packages=(
   build-essential pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
-  libqt6sql6-psql postgresql # the shop's history: Qt's PostgreSQL driver, a server for its tests
+  postgresql # a PostgreSQL server for the tests of the shop's history
   clang libclang-rt-14-dev
   x11-utils imagemagick xdotool
   lxi-tools liblxi-dev python3-pyvisa-py

@@ -74,12 +74,17 @@ int RunWindow(QApplication& app, ProgramSetup& setup) {
     });
     // The window's title says so while the shop's database does not answer.
     const QString title = window.windowTitle();
+    // The notices come from the shop's own thread: the title changes on the window's.
     setup.setShopNotice(
-        [&window, title](const std::string& line) {
+        [&app, &window, title](const std::string& line) {
           std::fprintf(stderr, "%s\n", line.c_str());
-          window.setWindowTitle(title + QStringLiteral(" - shop history not reachable"));
+          QMetaObject::invokeMethod(&app, [&window, title] {
+            window.setWindowTitle(title + QStringLiteral(" - shop history not reachable"));
+          });
         },
-        [&window, title] { window.setWindowTitle(title); });
+        [&app, &window, title] {
+          QMetaObject::invokeMethod(&app, [&window, title] { window.setWindowTitle(title); });
+        });
   }
   ProcedureEvents events(window.session(), window.helpFolder());
   window.setEvents(&events);

@@ -63,23 +63,25 @@ int RunHistoryCommand(const QStringList& arguments) {
 
   std::optional<std::string> serial;
   if (o.parser.isSet(o.serial)) serial = o.parser.value(o.serial).toLatin1().toStdString();
-  const QString folder = JournalFolder(o.parser.isSet(o.simulate));
+  const std::string folder = JournalFolder(o.parser.isSet(o.simulate));
   const HistoryText::Format format = o.parser.isSet(o.json)  ? HistoryText::Format::Json
                                      : o.parser.isSet(o.csv) ? HistoryText::Format::Csv
                                                              : HistoryText::Format::Table;
-  QString shopProblem;
+  std::string shopProblem;
   const std::unique_ptr<ShopHistory> shop = MakeShopHistory(
-      o.parser.isSet(o.simulate) ? QString() : ShopAddressSetting(o.parser.value(o.historyDb)),
+      o.parser.isSet(o.simulate) ? std::string()
+                                 : ShopAddressSetting(o.parser.value(o.historyDb).toStdString()),
       shopProblem);
-  if (!shopProblem.isEmpty()) return WrongUse(QStringLiteral("--history-db: ") + shopProblem);
+  if (!shopProblem.empty())
+    return WrongUse(QStringLiteral("--history-db: ") + QString::fromStdString(shopProblem));
   HistoryText text(format, stdout);
   const auto add = [&text](const HistoryEntry& entry) { text.add(entry); };
   std::string problem;
   if (shop) {
-    QString reason;
+    std::string reason;
     if (!shop->history(serial, add, reason)) {
       std::fprintf(stderr, "update6210-cli: error: the %s\n",
-                   shop->problemText(reason).toLocal8Bit().constData());
+                   QString::fromStdString(shop->problemText(reason)).toLocal8Bit().constData());
       return kExitFailed;
     }
   } else if (!ReadJournalHistory(folder, serial, add, problem)) {

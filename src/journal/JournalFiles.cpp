@@ -1,81 +1,94 @@
 #include "journal/JournalFiles.h"
 
+#include "LocalPath.h"
+#include "Sha256.h"
+
 #include "update/FlashProgramming.h"
 
-#include <QCryptographicHash>
-#include <QDir>
-#include <QFile>
-#include <QLockFile>
-#include <QStandardPaths>
-#include <QSysInfo>
+#include <cstdlib>
+#include <fstream>
 
 namespace {
 constexpr char kJournalFileName[] = "journal.sqlite";
-constexpr char kLockFileName[] = "journal.lock";
 constexpr char kDataFolderName[] = "vxi11-updater";
 
-QString Holder(const QLockFile& lock) {
-  qint64 pid = 0;
-  QString host;
-  QString program;
-  if (!lock.getLockInfo(&pid, &host, &program)) return QStringLiteral("another program");
-  const QString where =
-      host.isEmpty() || host == QSysInfo::machineHostName() ? QStringLiteral("this bench") : host;
-  return QStringLiteral("%1 (process %2) on %3")
-      .arg(program.isEmpty() ? QStringLiteral("a program") : program)
-      .arg(pid)
-      .arg(where);
+// `name` inside `folder`, as the journal has always named it: one '/' between them.
+std::string Inside(const std::string& folder, const std::string& name) {
+  if (folder.empty()) return name;
+  std::string path = folder;
+  while (path.size() > 1 && (path.back() == '/' || path.back() == '\\')) path.pop_back();
+  if (path != "/") path += '/';
+  return path + name;
+}
+
+std::string Environment(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr ? value : std::string();
+}
+
+// The user's data folder, as the toolkit's "generic data location" gave it, so that the
+// journals of earlier versions are found where they are.
+std::string UserDataFolder() {
+#ifdef _WIN32
+  std::string folder = Environment("LOCALAPPDATA");
+  for (char& c : folder)
+    if (c == '\\') c = '/';
+  return folder;
+#else
+  const std::string dataHome = Environment("XDG_DATA_HOME");
+  if (!dataHome.empty()) return dataHome;
+  std::string home = Environment("HOME");
+  while (home.size() > 1 && home.back() == '/') home.pop_back();
+  if (home.empty() || home == "/") return "/.local/share";
+  return home + "/.local/share";
+#endif
+}
+
+std::string FileChecksum(const std::string& path) {
+  std::ifstream file(LocalPath(path), std::ios::binary);
+  if (!file) return std::string();
+  Sha256 hash;
+  char buffer[65536];
+  while (file.read(buffer, sizeof buffer) || file.gcount() > 0)
+    hash.add(buffer, static_cast<std::size_t>(file.gcount()));
+  if (file.bad()) return std::string();
+  return hash.hex();
 }
 }  // namespace
 
-QString JournalFilePath(const QString& folder) {
-  return QDir(folder).filePath(QLatin1String(kJournalFileName));
+std::string JournalFilePath(const std::string& folder) {
+  return Inside(folder, kJournalFileName);
 }
 
-QString DefaultJournalFolder() {
-  const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-  if (data.isEmpty()) return QString();
-  return QDir(data).filePath(QLatin1String(kDataFolderName));
+std::string NativePath(const std::string& path) {
+#ifdef _WIN32
+  std::string native = path;
+  for (char& c : native)
+    if (c == '/') c = '\\';
+  return native;
+#else
+  return path;
+#endif
 }
 
-QString JournalFolder(bool simulated) {
-  const QString folder = DefaultJournalFolder();
-  if (!simulated || folder.isEmpty()) return folder;
-  return QDir(folder).filePath(QStringLiteral("simulated"));
+std::string DefaultJournalFolder() {
+  const std::string data = UserDataFolder();
+  if (data.empty()) return std::string();
+  return Inside(data, kDataFolderName);
 }
 
-std::unique_ptr<QLockFile> TakeJournalLock(const QString& folder, QString& reason) {
-  auto lock = std::make_unique<QLockFile>(QDir(folder).filePath(QLatin1String(kLockFileName)));
-  // Held for as long as the program runs, however long that is: only a holder that no longer
-  // runs leaves a lock that may be taken over.
-  lock->setStaleLockTime(0);
-  if (lock->tryLock(0)) return lock;
-  switch (lock->error()) {
-    case QLockFile::LockFailedError:
-      reason = QStringLiteral("in use by ") + Holder(*lock) +
-               QStringLiteral("; two programs never update at once on one bench");
-      break;
-    case QLockFile::PermissionError:
-      reason = QStringLiteral("the folder cannot be written");
-      break;
-    default:
-      reason = QStringLiteral("the lock file cannot be made");
-      break;
-  }
-  return nullptr;
+std::string JournalFolder(bool simulated) {
+  const std::string folder = DefaultJournalFolder();
+  if (!simulated || folder.empty()) return folder;
+  return Inside(folder, "simulated");
 }
 
-std::string ImageChecksums(const QString& folder) {
-  QStringList parts;
+std::string ImageChecksums(const std::string& folder) {
+  std::string checksums;
   for (const std::string& name : FlashImageFileNames()) {
-    const QString fileName = QString::fromStdString(name);
-    QFile file(QDir(folder).filePath(fileName));
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (file.open(QIODevice::ReadOnly) && hash.addData(&file)) {
-      parts << fileName + QStringLiteral(" sha256:") + QString::fromLatin1(hash.result().toHex());
-    } else {
-      parts << fileName + QStringLiteral(" missing");
-    }
+    if (!checksums.empty()) checksums += "; ";
+    const std::string sum = FileChecksum(Inside(folder, name));
+    checksums += name + (sum.empty() ? " missing" : " sha256:" + sum);
   }
-  return parts.join(QStringLiteral("; ")).toStdString();
+  return checksums;
 }

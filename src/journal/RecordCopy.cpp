@@ -1,140 +1,73 @@
 #include "RecordCopy.h"
-#include "SqlTransaction.h"
-
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QSqlRecord>
-#include <QStringList>
-#include <QVariant>
-
-#include <vector>
 
 namespace {
-// Every column of a record that travels; the revision a bench's shop holds stays on the bench.
-const QStringList& RecordColumns() {
-  static const QStringList columns{"id",
-                                   "state",
-                                   "started_ms",
-                                   "utc_offset_s",
-                                   "ended_ms",
-                                   "bench",
-                                   "address",
-                                   "identification_before",
-                                   "serial_before",
-                                   "mac_before",
-                                   "user_idn_before",
-                                   "locked_before",
-                                   "calibration_date_before",
-                                   "identification_after",
-                                   "serial_after",
-                                   "mac_after",
-                                   "user_idn_after",
-                                   "locked_after",
-                                   "step_reached",
-                                   "result",
-                                   "error_line",
-                                   "program_version",
-                                   "image_checksums",
-                                   "revision"};
-  return columns;
-}
-
-const QStringList& StepColumns() {
-  static const QStringList columns{"record_id", "seq",     "step",   "started_ms",
-                                   "ended_ms",  "outcome", "status", "error_line"};
-  return columns;
-}
-
-QString Placeholders(int count) {
-  QStringList marks;
-  for (int i = 0; i < count; ++i) marks << QStringLiteral("?");
-  return marks.join(QStringLiteral(", "));
-}
-
-QString UpsertSql() {
-  QStringList assignments;
-  for (const QString& column : RecordColumns().mid(1))
-    assignments << column + QStringLiteral(" = excluded.") + column;
-  return QStringLiteral(
-             "INSERT INTO update_records (%1) VALUES (%2) ON CONFLICT (id) DO UPDATE SET %3 "
-             "WHERE (update_records.state = 'open' AND excluded.state <> 'open') OR "
-             "(update_records.state = excluded.state AND "
-             "update_records.revision < excluded.revision)")
-      .arg(RecordColumns().join(QStringLiteral(", ")),
-           Placeholders(static_cast<int>(RecordColumns().size())),
-           assignments.join(QStringLiteral(", ")));
-}
-
-using Row = QVariantList;
-
-bool Fail(const QSqlQuery& query, QString& problem) {
-  problem = query.lastError().text();
-  return false;
-}
-
-bool ReadRows(QSqlDatabase& db, const QString& sql, const QString& id, std::vector<Row>& rows,
-              QString& problem) {
-  QSqlQuery query(db);
-  query.setForwardOnly(true);
-  if (!query.prepare(sql)) return Fail(query, problem);
-  query.addBindValue(id);
-  if (!query.exec()) return Fail(query, problem);
-  while (query.next()) {
-    Row row;
-    for (int i = 0; i < query.record().count(); ++i) row << query.value(i);
-    rows.push_back(row);
+// Every column but the key takes the copy's value, when the copy is further along.
+std::string UpsertSql() {
+  std::string assignments;
+  for (std::size_t i = 1; i < kRecordColumns; ++i) {
+    const std::string name = ColumnName(static_cast<RecordColumn>(i));
+    if (!assignments.empty()) assignments += ", ";
+    assignments += name + " = excluded." + name;
   }
-  return true;
-}
-
-bool Write(QSqlQuery& query, const QString& sql, const Row& values, QString& problem) {
-  if (!query.prepare(sql)) return Fail(query, problem);
-  for (const QVariant& value : values) query.addBindValue(value);
-  return query.exec() || Fail(query, problem);
+  return InsertRecord() + " ON CONFLICT (id) DO UPDATE SET " + assignments +
+         " WHERE (update_records.state = '" + kOpenState + "' AND excluded.state <> '" +
+         kOpenState +
+         "') OR (update_records.state = excluded.state AND "
+         "update_records.revision < excluded.revision)";
 }
 
 // Into `to`, inside its transaction.
-bool WriteCopy(QSqlDatabase& to, const Row& record, const std::vector<Row>& steps, bool& replaced,
-               QString& problem) {
-  QSqlQuery query(to);
-  if (!Write(query, UpsertSql(), record, problem)) return false;
-  replaced = query.numRowsAffected() > 0;
+bool Write(SqlDatabase& to, const RecordCopy& copy, bool& replaced, std::string& problem) {
+  const auto& record = copy.record.values();
+  if (!to.run(UpsertSql(), SqlValues(record.begin(), record.end()), problem)) return false;
+  replaced = to.changes() > 0;
   if (!replaced) return true;
-  if (!Write(query, QStringLiteral("DELETE FROM update_steps WHERE record_id = ?"),
-             {record.front()}, problem))
+  if (!to.run("DELETE FROM update_steps WHERE record_id = ?", {copy.record[RecordColumn::Id]},
+              problem))
     return false;
-  const QString insertStep = QStringLiteral("INSERT INTO update_steps (%1) VALUES (%2)")
-                                 .arg(StepColumns().join(QStringLiteral(", ")),
-                                      Placeholders(static_cast<int>(StepColumns().size())));
-  for (const Row& step : steps)
-    if (!Write(query, insertStep, step, problem)) return false;
+  const std::string insertStep = InsertStep();
+  for (const StepRow& step : copy.steps)
+    if (!to.run(insertStep, SqlValues(step.begin(), step.end()), problem)) return false;
   return true;
 }
 }  // namespace
 
-bool CopyRecord(QSqlDatabase& from, QSqlDatabase& to, const QString& id, CopiedRecord& copied,
-                QString& problem) {
-  std::vector<Row> records;
-  std::vector<Row> steps;
-  if (!ReadRows(from,
-                QStringLiteral("SELECT %1 FROM update_records WHERE id = ?")
-                    .arg(RecordColumns().join(QStringLiteral(", "))),
-                id, records, problem) ||
-      !ReadRows(from,
-                QStringLiteral("SELECT %1 FROM update_steps WHERE record_id = ? ORDER BY seq")
-                    .arg(StepColumns().join(QStringLiteral(", "))),
-                id, steps, problem))
+bool ReadRecordCopy(SqlDatabase& from, const std::string& id, RecordCopy& copy,
+                    std::string& problem) {
+  bool found = false;
+  copy.steps.clear();
+  const SqlValues key{SqlValue::Text(id)};
+  if (!from.run(
+          SelectRecords("WHERE id = ?"), key,
+          [&](const SqlRow& row) {
+            ReadRecordRow(row, copy.record);
+            found = true;
+          },
+          problem) ||
+      !from.run(
+          SelectSteps("WHERE record_id = ? ORDER BY seq"), key,
+          [&](const SqlRow& row) {
+            copy.steps.emplace_back();
+            ReadStepRow(row, copy.steps.back());
+          },
+          problem))
     return false;
-  if (records.empty()) {
-    problem = QStringLiteral("no record ") + id;
-    return false;
-  }
-  copied.revision = records.front().back().toLongLong();
-  copied.replaced = false;
+  if (found) return true;
+  problem = "no record " + id;
+  return false;
+}
+
+bool WriteRecordCopy(SqlDatabase& to, const RecordCopy& copy, bool& replaced,
+                     std::string& problem) {
+  replaced = false;
   return InTransaction(
-      to,
-      [&](QString& failure) {
-        return WriteCopy(to, records.front(), steps, copied.replaced, failure);
-      },
-      problem);
+      to, [&](std::string& failure) { return Write(to, copy, replaced, failure); }, problem);
+}
+
+bool CopyRecord(SqlDatabase& from, SqlDatabase& to, const std::string& id, CopiedRecord& copied,
+                std::string& problem) {
+  RecordCopy copy;
+  if (!ReadRecordCopy(from, id, copy, problem)) return false;
+  copied.revision = copy.revision();
+  return WriteRecordCopy(to, copy, copied.replaced, problem);
 }

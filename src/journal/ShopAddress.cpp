@@ -1,11 +1,10 @@
 #include "journal/ShopAddress.h"
 
-#include <QRegularExpression>
-#include <QUrl>
-#include <QUrlQuery>
+#include <libpq-fe.h>
 
-#include <utility>
-#include <vector>
+#include <cstdlib>
+#include <memory>
+#include <set>
 
 const char kShopAddressOptionHelp[] =
     "The shop's PostgreSQL database that every bench's updates are copied to, as a URL "
@@ -15,110 +14,210 @@ const char kShopAddressOptionHelp[] =
 namespace {
 constexpr char kEnvironmentVariable[] = "UPDATER_HISTORY_DB";
 constexpr char kMasked[] = "********";
+constexpr char kNotAUrl[] = "not a PostgreSQL connection URL (postgresql://user@host/database)";
 
-// libpq's quoting of a value in a connection string: the driver joins the options with spaces,
-// so a value can never add an option of its own. Qt's driver turns every ';' into a space, so
-// a value holding one is refused.
-QString Quoted(QString value) {
-  value.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
-  value.replace(QLatin1Char('\''), QLatin1String("\\'"));
-  return QLatin1Char('\'') + value + QLatin1Char('\'');
+using Settings = std::vector<std::pair<std::string, std::string>>;
+using Options = std::unique_ptr<PQconninfoOption, decltype(&PQconninfoFree)>;
+
+// libpq's reading of `conninfo`; null with `problem` (libpq's reason) when it refuses it.
+Options Parse(const std::string& conninfo, std::string& problem) {
+  char* error = nullptr;
+  Options options(PQconninfoParse(conninfo.c_str(), &error), PQconninfoFree);
+  if (!options) {
+    problem = error != nullptr ? error : "libpq cannot read it";
+    while (!problem.empty() && (problem.back() == '\n' || problem.back() == ' '))
+      problem.pop_back();
+  }
+  PQfreemem(error);
+  return options;
 }
 
-bool AddOption(ShopAddress& address, const QString& key, const QString& value, QString& problem) {
-  static const QRegularExpression keyPattern(QStringLiteral("^[a-z_]+$"));
-  if (!keyPattern.match(key).hasMatch() || value.contains(QLatin1Char(';'))) {
-    problem = QStringLiteral("the option \"%1\" cannot be passed to the database").arg(key);
-    return false;
-  }
-  address.options << key + QLatin1Char('=') + Quoted(value);
-  return true;
+// The settings libpq shows as passwords ("password", "sslpassword"), as libpq itself marks them.
+const std::set<std::string>& Secrets() {
+  static const std::set<std::string> secrets = [] {
+    std::set<std::string> names{"password", "sslpassword"};
+    std::string ignored;
+    const Options all = Parse("", ignored);
+    for (const PQconninfoOption* o = all.get(); o != nullptr && o->keyword != nullptr; ++o)
+      if (o->dispchar != nullptr && o->dispchar[0] == '*') names.insert(o->keyword);
+    return names;
+  }();
+  return secrets;
+}
+
+Settings SettingsOf(const PQconninfoOption* options) {
+  Settings settings;
+  for (const PQconninfoOption* o = options; o->keyword != nullptr; ++o)
+    if (o->val != nullptr) settings.emplace_back(o->keyword, o->val);
+  return settings;
 }
 
 // What keeps every wait on the server short when the address does not say otherwise: the
 // connection, a write the server does not acknowledge, a server that went away while the
 // program waits for an answer, a statement that waits on the server.
-void AddDefaults(ShopAddress& address, const QStringList& given) {
-  static const std::vector<std::pair<const char*, QString>> defaults{
-      {"connect_timeout", QString::number(kShopConnectTimeoutSeconds)},
-      {"tcp_user_timeout", QStringLiteral("10000")},
-      {"keepalives_idle", QStringLiteral("5")},
-      {"keepalives_interval", QStringLiteral("2")},
-      {"keepalives_count", QStringLiteral("3")},
-      {"options", QStringLiteral("-c statement_timeout=15000")},
+const Settings& Waits() {
+  static const Settings waits{
+      {"connect_timeout", std::to_string(kShopConnectTimeoutSeconds)},
+      {"tcp_user_timeout", "10000"},
+      {"keepalives_idle", "5"},
+      {"keepalives_interval", "2"},
+      {"keepalives_count", "3"},
+      {"options", "-c statement_timeout=15000"},
   };
-  QString unused;
-  for (const auto& [key, value] : defaults)
-    if (!given.contains(QLatin1String(key))) AddOption(address, QLatin1String(key), value, unused);
+  return waits;
 }
 
-// The URL's parameters: the connection's own ones into their fields, the rest as options.
-bool ReadParameters(const QUrl& url, ShopAddress& address, QString& problem) {
-  QStringList given;
-  const QUrlQuery query(url);
-  for (const auto& [key, value] : query.queryItems(QUrl::FullyDecoded)) {
-    if (key == QLatin1String("password")) {
-      address.password = value;
-    } else if (key == QLatin1String("user")) {
-      address.user = value;
-    } else if (key == QLatin1String("dbname")) {
-      address.database = value;
-    } else if (!AddOption(address, key, value, problem)) {
-      return false;
+bool Has(const Settings& settings, const std::string& key) {
+  for (const auto& setting : settings)
+    if (setting.first == key) return true;
+  return false;
+}
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// A URL's percent-encoding undone, as libpq reads a parameter's name.
+std::string Decoded(const std::string& text) {
+  std::string decoded;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 &&
+        HexValue(text[i + 2]) >= 0) {
+      decoded += static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2]));
+      i += 2;
+    } else {
+      decoded += text[i];
     }
-    given << key;
   }
-  AddDefaults(address, given);
+  return decoded;
+}
+
+std::size_t SchemeLength(const std::string& text) {
+  for (const char* scheme : {"postgresql://", "postgres://"}) {
+    const std::string prefix = scheme;
+    if (text.compare(0, prefix.size(), prefix) == 0) return prefix.size();
+  }
+  return 0;
+}
+
+// The URL with the password of its user part and the values of its password-like parameters
+// replaced by the mask. The user part ends at the first '@' before any '/', as libpq reads it.
+std::string MaskedUrl(const std::string& url) {
+  std::string shown = url.substr(0, SchemeLength(url));
+  std::size_t at = shown.size();
+  const std::size_t userEnd = url.find_first_of("@/", at);
+  if (userEnd != std::string::npos && url[userEnd] == '@') {
+    const std::size_t colon = url.find(':', at);
+    if (colon < userEnd && colon + 1 < userEnd) {
+      shown += url.substr(at, colon + 1 - at) + kMasked;
+      at = userEnd;
+    }
+  }
+  const std::size_t query = url.find('?', userEnd == std::string::npos ? at : userEnd);
+  if (query == std::string::npos) return shown + url.substr(at);
+  shown += url.substr(at, query + 1 - at);
+  std::size_t start = query + 1;
+  while (start <= url.size()) {
+    const std::size_t end = std::min(url.find('&', start), url.size());
+    const std::string parameter = url.substr(start, end - start);
+    const std::size_t equals = parameter.find('=');
+    if (equals != std::string::npos && Secrets().count(Decoded(parameter.substr(0, equals))) > 0) {
+      shown += parameter.substr(0, equals + 1) + kMasked;
+    } else {
+      shown += parameter;
+    }
+    if (end < url.size()) shown += '&';
+    start = end + 1;
+  }
+  return shown;
+}
+
+// Whether libpq reads no secret from `shown` but the mask: the judge of the masking above.
+bool ShowsNoSecret(const std::string& shown) {
+  std::string ignored;
+  const Options options = Parse(shown, ignored);
+  if (!options) return false;
+  for (const auto& [key, value] : SettingsOf(options.get()))
+    if (Secrets().count(key) > 0 && value != kMasked) return false;
   return true;
 }
 
-QString Shown(QUrl url) {
-  if (!url.password().isEmpty()) url.setPassword(QLatin1String(kMasked));
-  QUrlQuery query(url);
-  if (query.hasQueryItem(QStringLiteral("password"))) {
-    query.removeAllQueryItems(QStringLiteral("password"));
-    query.addQueryItem(QStringLiteral("password"), QLatin1String(kMasked));
-    url.setQuery(query);
+// The settings as "key=value" words, secrets masked: shown where the URL's own text cannot be.
+std::string SettingsText(const Settings& settings) {
+  std::string text;
+  for (const auto& [key, value] : settings) {
+    if (!text.empty()) text += ' ';
+    text += key + "=" + (Secrets().count(key) > 0 ? std::string(kMasked) : value);
   }
-  return url.toString();
+  return text;
 }
 
-bool ReadUrl(const QString& text, ShopAddress& address, QString& problem) {
-  const QUrl url(text, QUrl::StrictMode);
-  const QString scheme = url.scheme();
-  if (!url.isValid() ||
-      (scheme != QLatin1String("postgresql") && scheme != QLatin1String("postgres"))) {
-    problem = QStringLiteral("not a PostgreSQL connection URL (postgresql://user@host/database)");
+bool IsServiceName(const std::string& text) {
+  if (text.empty()) return false;
+  for (const char c : text) {
+    const bool word = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+    if (!word && c != '_' && c != '.' && c != '-') return false;
+  }
+  return true;
+}
+
+void AddKeywords(ShopAddress& address, const char* textKeyword) {
+  for (const auto& wait : Waits())
+    if (!Has(address.settings, wait.first)) address.keywords.push_back(wait);
+  address.keywords.emplace_back(textKeyword, address.text);
+  // The program sends and reads the unit's bytes in UTF-8, whatever the address says.
+  address.keywords.emplace_back("client_encoding", "UTF8");
+}
+
+bool ReadUrl(const std::string& text, ShopAddress& address, std::string& problem) {
+  if (SchemeLength(text) == 0) {
+    problem = kNotAUrl;
+    return false;
+  }
+  std::string reason;
+  const Options options = Parse(text, reason);
+  if (!options) {
+    problem = std::string(kNotAUrl) + ": " + reason;
     return false;
   }
   address = ShopAddress{};
-  address.host = url.host(QUrl::FullyDecoded);
-  address.port = url.port(-1);
-  address.user = url.userName(QUrl::FullyDecoded);
-  address.password = url.password(QUrl::FullyDecoded);
-  address.database = url.path(QUrl::FullyDecoded).mid(1);
-  address.shown = Shown(url);
-  return ReadParameters(url, address, problem);
+  address.text = text;
+  address.settings = SettingsOf(options.get());
+  address.shown = MaskedUrl(text);
+  if (!ShowsNoSecret(address.shown)) address.shown = SettingsText(address.settings);
+  AddKeywords(address, "dbname");
+  return true;
 }
 }  // namespace
 
-bool ReadShopAddress(const QString& text, ShopAddress& address, QString& problem) {
-  if (text.contains(QLatin1String("://"))) return ReadUrl(text, address, problem);
-  static const QRegularExpression servicePattern(QStringLiteral("^[A-Za-z0-9_.-]+$"));
-  if (!servicePattern.match(text).hasMatch()) {
-    problem = QStringLiteral(
+bool ReadShopAddress(const std::string& text, ShopAddress& address, std::string& problem) {
+  if (text.find("://") != std::string::npos) return ReadUrl(text, address, problem);
+  if (!IsServiceName(text)) {
+    problem =
         "neither a PostgreSQL connection URL (postgresql://user@host/database) nor a service "
-        "name");
+        "name";
     return false;
   }
   address = ShopAddress{};
-  address.shown = QStringLiteral("service ") + text;
-  if (!AddOption(address, QStringLiteral("service"), text, problem)) return false;
-  AddDefaults(address, {});
+  address.text = text;
+  address.isService = true;
+  address.settings = {{"service", text}};
+  address.shown = "service " + text;
+  AddKeywords(address, "service");
   return true;
 }
 
-QString ShopAddressSetting(const QString& optionValue) {
-  if (!optionValue.isEmpty()) return optionValue;
-  return qEnvironmentVariable(kEnvironmentVariable);
+std::string ShopSetting(const ShopAddress& address, const std::string& key) {
+  for (const auto& [name, value] : address.settings)
+    if (name == key) return value;
+  return std::string();
+}
+
+std::string ShopAddressSetting(const std::string& optionValue) {
+  if (!optionValue.empty()) return optionValue;
+  const char* value = std::getenv(kEnvironmentVariable);
+  return value != nullptr ? value : std::string();
 }

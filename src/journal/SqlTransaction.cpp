@@ -1,19 +1,14 @@
-#include "SqlTransaction.h"
+#include "SqlDatabase.h"
 
-#include <QSqlError>
-
-bool InTransaction(QSqlDatabase& db, const std::function<bool(QString& problem)>& work,
-                   QString& problem) {
-  if (!db.transaction()) {
-    problem = db.lastError().text();
-    return false;
-  }
+bool InTransaction(SqlDatabase& db, const std::function<bool(std::string& problem)>& work,
+                   std::string& problem) {
+  if (!db.run("BEGIN", {}, problem)) return false;
+  std::string ignored;
   if (!work(problem)) {
-    db.rollback();
+    db.run("ROLLBACK", {}, ignored);
     return false;
   }
-  if (db.commit()) return true;
-  problem = db.lastError().text();
-  db.rollback();
+  if (db.run("COMMIT", {}, problem)) return true;
+  db.run("ROLLBACK", {}, ignored);
   return false;
 }

@@ -1,6 +1,7 @@
 #include "startup/ProgramSetup.h"
 
-#include "JournalAdapter.h"
+#include "journal/JournalFiles.h"
+#include "journal/ShopAddress.h"
 #include "journal/ShopHistory.h"
 #include "journal/SqliteJournal.h"
 #include "link/NetworkLibrary.h"
@@ -27,7 +28,7 @@ std::unique_ptr<ProgramSetup> ProgramSetup::Build(const StartOptions& options,
   // The shop's copy of the journal; the simulated mode's records stay on the bench.
   if (!options.simulate) {
     std::string why;
-    setup->shop_ = MakeShop(options.historyDb, why);
+    setup->shop_ = MakeShopHistory(ShopAddressSetting(options.historyDb), why);
     if (!why.empty()) {
       problem = {true, "--history-db: " + why};
       return nullptr;
@@ -41,7 +42,8 @@ std::unique_ptr<ProgramSetup> ProgramSetup::Build(const StartOptions& options,
     config = setup->simulated_->libraryConfig(config);
   }
   setup->library_ = std::make_unique<NetworkLibrary>(std::move(config));
-  setup->journal_ = MakeJournal(options.simulate, options.filesFolder);
+  setup->journal_ =
+      std::make_unique<SqliteJournal>(JournalFolder(options.simulate), options.filesFolder);
   setup->journal_->setShop(setup->shop_.get());
   return setup;
 }

@@ -10,6 +10,7 @@
 #include "update/FirmwareChoice.h"
 #include "update/IdentificationText.h"
 #include "update/JournalHooks.h"
+#include "update/JournalRules.h"
 
 #include <string>
 
@@ -70,7 +71,7 @@ LockResult OpenCalibrationLock(UpdateSession& u) {
   const Reply opened = SendCommand(u, "CAL:LOCK 0");
   if (!opened.ok()) {
     // Still as it was found: the journal's record of it has nothing to keep.
-    if (u.journal != nullptr) u.journal->released(true);
+    if (u.journal != nullptr) ReleaseRecord(*u.journal, true);
     return {LockOpening::StillClosed, opened, {}};
   }
   return result;
@@ -105,7 +106,7 @@ Reply ReadUserIdentification(UpdateSession& u) {
 void CloseCalibrationLockAgain(UpdateSession& u, const std::string* shownError = nullptr) {
   if (!u.state.before.locked) return;
   const bool closed = SendCommand(u, "CAL:LOCK 1").ok();
-  if (u.journal != nullptr) u.journal->released(closed);
+  if (u.journal != nullptr) ReleaseRecord(*u.journal, closed);
   if (closed && shownError != nullptr) u.display.restoreError(*shownError);
 }
 

@@ -2,6 +2,7 @@
 
 #include "link/InterfaceLibrary.h"
 #include "link/UnitCommand.h"
+#include "update/JournalRules.h"
 
 void ReleaseUnit(UpdateSession& u) {
   UnitState& state = u.state;
@@ -16,7 +17,7 @@ void ReleaseUnit(UpdateSession& u) {
     state.deviceLinkId = 0;
   }
   u.lib.disconnectEth488();
-  if (u.journal != nullptr) u.journal->released(lockAsFound);
+  if (u.journal != nullptr) ReleaseRecord(*u.journal, lockAsFound);
 }
 
 void ExitProgram(UpdateSession& u) {

@@ -7,6 +7,7 @@
 #include "update/FlashProgramming.h"
 #include "update/ImagePreflight.h"
 #include "update/JournalHooks.h"
+#include "update/JournalRules.h"
 #include "update/RevisionWriteBack.h"
 #include "update/SaveAndReboot.h"
 #include "update/UnitRecovery.h"
@@ -243,7 +244,7 @@ void EndUpdate(UpdateSession& u, UpdateOutcome& out) {
     u.state.stage = UpdateStage::None;
   }
   if (out.verified()) u.state.before.hasUserIdentification = false;
-  if (u.journal != nullptr) u.journal->close(out);
+  if (u.journal != nullptr) CloseRecord(*u.journal, out);
 }
 }  // namespace
 

@@ -83,9 +83,9 @@ int main(int argc, char** argv) {
 
   NetworkLibrary library(LibraryConfig());
   CuttingClock clock(cut);
-  QString shopProblem;
+  std::string shopProblem;
   const std::unique_ptr<ShopHistory> shop = MakeShopHistory(ShopAddressSetting({}), shopProblem);
-  SqliteJournal journal(JournalFolder(false), QStringLiteral(UNIT_FILES_FOLDER));
+  SqliteJournal journal(JournalFolder(false), UNIT_FILES_FOLDER);
   journal.setShop(shop.get());
   frm1 window(library, clock, QStringLiteral("/nonexistent"));
   window.session().journal = &journal;

@@ -83,7 +83,7 @@ class JournalResume : public UpdateOnSimulatedUnit {
  protected:
   void startWithJournal(const sim::UnitState& state) {
     startUp(state, clock);
-    journal = std::make_unique<SqliteJournal>(dir.path(), QString());
+    journal = std::make_unique<SqliteJournal>(dir.path().toStdString(), std::string());
     window->session().journal = journal.get();
   }
   void link() {
@@ -92,7 +92,7 @@ class JournalResume : public UpdateOnSimulatedUnit {
   }
   // An update cut in its first reboot, left in the journal as a killed program leaves it.
   void leaveCutUpdate(const std::string& serial) {
-    SqliteJournal cut(dir.path(), QString());
+    SqliteJournal cut(dir.path().toStdString(), std::string());
     UnitFacts facts;
     facts.identification = "Vantrel Electronics, 6210, " + serial + ", Rev 00.06 Ver 18.03.15";
     facts.serialNumber = serial;
@@ -107,7 +107,8 @@ class JournalResume : public UpdateOnSimulatedUnit {
   std::vector<HistoryEntry> history() {
     std::vector<HistoryEntry> entries;
     std::string problem;
-    EXPECT_TRUE(ReadJournalHistory(dir.path(), std::nullopt, entries, problem)) << problem;
+    EXPECT_TRUE(ReadJournalHistory(dir.path().toStdString(), std::nullopt, entries, problem))
+        << problem;
     return entries;
   }
 

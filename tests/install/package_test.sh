@@ -32,11 +32,10 @@ field() { dpkg-deb --field "$deb" "$1"; }
 field Maintainer | grep -Eq '^[^<@]+ <[^@ ]+@[^@ ]+\.[a-z]+>$' || fail "Maintainer $(field Maintainer)"
 field Maintainer | grep -q '@localhost' && fail "Maintainer on localhost"
 # The window's libraries (Qt's X11 platform plugin comes with libqt6gui6), the font it is laid
-# out for, the SQLite driver of the journal; the PostgreSQL driver of the shop's history.
-for wanted in libqt6widgets6 libqt6gui6 fonts-liberation libqt6sql6-sqlite; do
+# out for, the journal's SQLite and the shop history's PostgreSQL client library.
+for wanted in libqt6widgets6 libqt6gui6 fonts-liberation libsqlite3-0 libpq5; do
   field Depends | grep -q "$wanted" || fail "no dependency on $wanted"
 done
-field Recommends | grep -q libqt6sql6-psql || fail "the PostgreSQL driver is not recommended"
 
 root="$work/root"
 dpkg -x "$deb" "$root"

@@ -1,17 +1,37 @@
 #pragma once
 
 #include "journal/SqliteJournal.h"
-
-#include <QTemporaryDir>
+#include "update/JournalRules.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
+
+// A temporary folder of the test's own, removed with it.
+class TemporaryFolder {
+ public:
+  TemporaryFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "journal-test-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+  }
+  ~TemporaryFolder() {
+    std::error_code ignored;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+  }
+  TemporaryFolder(const TemporaryFolder&) = delete;
+  TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
 
 // A journal folder of the test's own, and the unit facts the tests hold.
 class JournalFolder : public ::testing::Test {
  protected:
-  QString folder() const { return dir_.path(); }
+  const std::string& folder() const { return dir_.path(); }
 
   static UnitFacts Facts(const std::string& serial, bool locked = true) {
     UnitFacts facts;
@@ -36,7 +56,8 @@ class JournalFolder : public ::testing::Test {
     return outcome;
   }
 
-  // An update of `facts` run through `steps`, ended with `result` unless `cut`.
+  // An update of `facts` run through `steps`, ended with `result` unless `cut`; the update
+  // layer decides what the record keeps, as the procedures have it decided.
   static void Run(SqliteJournal& journal, const UnitFacts& facts,
                   const std::vector<UpdateStep>& steps, UpdateResult result, bool cut = false) {
     std::string problem;
@@ -45,7 +66,8 @@ class JournalFolder : public ::testing::Test {
       journal.stepStarted(step);
       journal.stepEnded(step, StepOutcome::Success());
     }
-    if (!cut) journal.close(Outcome(result, steps.empty() ? UpdateStep::BootSector : steps.back()));
+    if (!cut)
+      CloseRecord(journal, Outcome(result, steps.empty() ? UpdateStep::BootSector : steps.back()));
   }
 
   std::vector<HistoryEntry> history(const std::optional<std::string>& serial = {}) const {
@@ -56,7 +78,7 @@ class JournalFolder : public ::testing::Test {
   }
 
  private:
-  QTemporaryDir dir_;
+  TemporaryFolder dir_;
 };
 
 // Every step of an update, from the first image to the final check.

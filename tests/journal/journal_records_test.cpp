@@ -3,14 +3,15 @@
 #include "JournalFolder.h"
 
 #include "journal/JournalFiles.h"
-#include "journal/JournalStore.h"
 
-#include <QCoreApplication>
-#include <QFileInfo>
-#include <QSqlDatabase>
+#include <sqlite3.h>
 
+#include <cerrno>
+#include <csignal>
+#include <fstream>
 #include <tuple>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -19,7 +20,7 @@ class JournalRecords : public JournalFolder {};
 
 // Another reader sees each write as soon as the call returned: nothing waits in the program.
 TEST_F(JournalRecords, WhatIsHeldIsOnDiskBeforeTheCallReturns) {
-  SqliteJournal journal(folder(), QString());
+  SqliteJournal journal(folder(), std::string());
   Run(journal, Facts("7654321"), StepsUpTo(UpdateStep::RebootAndRelink), UpdateResult::Failed,
       true);
 
@@ -83,13 +84,13 @@ TEST_F(JournalRecords, UnfinishedWhileSomethingIsOwedToTheUnit) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    QTemporaryDir dir;
+    TemporaryFolder dir;
     {
-      SqliteJournal journal(dir.path(), QString());
+      SqliteJournal journal(dir.path(), std::string());
       Run(journal, Facts("7654321", c.locked), StepsUpTo(c.reached), c.result, c.cut);
-      if (c.releasedLockAsFound) journal.released(*c.releasedLockAsFound);
+      if (c.releasedLockAsFound) ReleaseRecord(journal, *c.releasedLockAsFound);
     }
-    SqliteJournal next(dir.path(), QString());
+    SqliteJournal next(dir.path(), std::string());
     const std::vector<UnfinishedUpdate> open = next.unfinished();
     ASSERT_EQ(open.size(), c.unfinished ? 1u : 0u);
     if (c.unfinished) {
@@ -101,23 +102,23 @@ TEST_F(JournalRecords, UnfinishedWhileSomethingIsOwedToTheUnit) {
 
 // Identification opened a locked unit's lock and made a record; the unit leaves as it came.
 TEST_F(JournalRecords, RecordOfAUnitThatWasOnlyIdentifiedIsDroppedWhenItsLockIsClosedAgain) {
-  SqliteJournal journal(folder(), QString());
+  SqliteJournal journal(folder(), std::string());
   journal.stepStarted(UpdateStep::Identification);
   Run(journal, Facts("7654321"), {}, UpdateResult::Declined, true);
   journal.stepEnded(UpdateStep::Identification, StepOutcome::Success());
   EXPECT_EQ(history().size(), 1u);
 
-  journal.released(true);
+  ReleaseRecord(journal, true);
   EXPECT_TRUE(history().empty());
 }
 
 TEST_F(JournalRecords, FinishingKeepsTheRecordsFactsAndEndsIt) {
   std::string id;
   {
-    SqliteJournal cut(folder(), QString());
+    SqliteJournal cut(folder(), std::string());
     Run(cut, Facts("7654321"), StepsUpTo(UpdateStep::WriteBack), UpdateResult::Failed, true);
   }
-  SqliteJournal journal(folder(), QString());
+  SqliteJournal journal(folder(), std::string());
   ASSERT_EQ(journal.unfinished().size(), 1u);
   id = journal.unfinished().front().id;
   // The blank unit's identification makes a record of its own first; it gives way.
@@ -135,7 +136,7 @@ TEST_F(JournalRecords, FinishingKeepsTheRecordsFactsAndEndsIt) {
   UpdateOutcome verified = Outcome(UpdateResult::Verified, UpdateStep::Verification);
   verified.after = Facts("7654321");
   verified.after.identification = "Vantrel Electronics, 6210, 7654321, Rev 00.07 Ver 18.08.31";
-  journal.close(verified);
+  CloseRecord(journal, verified);
 
   const std::vector<HistoryEntry> entries = history();
   ASSERT_EQ(entries.size(), 1u);
@@ -149,7 +150,7 @@ TEST_F(JournalRecords, FinishingKeepsTheRecordsFactsAndEndsIt) {
 }
 
 TEST_F(JournalRecords, HistoryIsNewestFirstAndFiltersBySerialNumber) {
-  SqliteJournal journal(folder(), QString());
+  SqliteJournal journal(folder(), std::string());
   for (const char* serial : {"1111111", "7654321", "1111111"}) {
     Run(journal, Facts(serial, false), StepsUpTo(UpdateStep::Verification), UpdateResult::Verified);
     ::usleep(2000);  // distinct start times
@@ -166,11 +167,51 @@ TEST_F(JournalRecords, HistoryIsNewestFirstAndFiltersBySerialNumber) {
   EXPECT_TRUE(history(std::string("9999999")).empty());
 }
 
-// The history comes through SQLite's own interface; Qt SQL's reading, which another database
-// would take, must give the same.
-TEST_F(JournalRecords, HistoryReadsTheSameThroughEitherInterface) {
+// A record as the journal file holds it, read through SQLite on its own, newest first.
+struct Stored {
+  std::string id, bench, address, result, state, imageChecksums, stepReached;
+  std::int64_t startedMs = 0;
+  std::optional<std::int64_t> endedMs;
+  std::optional<std::string> userIdentification;  // as stored: UTF-8
+  bool hasAfter = false;
+};
+
+std::vector<Stored> StoredRecords(const std::string& path) {
+  std::vector<Stored> records;
+  sqlite3* db = nullptr;
+  sqlite3_stmt* q = nullptr;
+  sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+  EXPECT_EQ(sqlite3_prepare_v2(db,
+                               "SELECT id, bench, address, result, state, image_checksums, "
+                               "step_reached, started_ms, ended_ms, user_idn_before, "
+                               "identification_after FROM update_records "
+                               "ORDER BY started_ms DESC",
+                               -1, &q, nullptr),
+            SQLITE_OK)
+      << sqlite3_errmsg(db);
+  const auto text = [&q](int column) {
+    const auto* value = reinterpret_cast<const char*>(sqlite3_column_text(q, column));
+    return value != nullptr ? std::string(value) : std::string();
+  };
+  while (q != nullptr && sqlite3_step(q) == SQLITE_ROW) {
+    Stored row{text(0), text(1), text(2), text(3), text(4), text(5), text(6)};
+    row.startedMs = sqlite3_column_int64(q, 7);
+    if (sqlite3_column_type(q, 8) != SQLITE_NULL) row.endedMs = sqlite3_column_int64(q, 8);
+    if (sqlite3_column_type(q, 9) != SQLITE_NULL) row.userIdentification = text(9);
+    row.hasAfter = sqlite3_column_type(q, 10) != SQLITE_NULL;
+    records.push_back(row);
+  }
+  sqlite3_finalize(q);
+  sqlite3_close(db);
+  return records;
+}
+
+// What a history entry says is what the file holds, read here through SQLite on its own, in
+// the form earlier programs wrote: the unit's bytes as the characters U+0000 to U+00FF in
+// UTF-8, NULL for a value the unit did not have.
+TEST_F(JournalRecords, HistoryReadsWhatTheFileHolds) {
   {
-    SqliteJournal journal(folder(), QString());
+    SqliteJournal journal(folder(), std::string());
     Run(journal, Facts("1111111", false), StepsUpTo(UpdateStep::Verification),
         UpdateResult::Verified);
     UnitFacts noUser = Facts("7654321");
@@ -179,46 +220,39 @@ TEST_F(JournalRecords, HistoryReadsTheSameThroughEitherInterface) {
     Run(journal, noUser, StepsUpTo(UpdateStep::WriteBack), UpdateResult::Failed, true);
   }
   const std::vector<HistoryEntry> direct = history();
-  std::vector<HistoryEntry> portable;
-  {
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("qt"));
-    db.setDatabaseName(JournalFilePath(folder()));
-    ASSERT_TRUE(db.open());
-    QString problem;
-    EXPECT_TRUE(JournalStore(db).history(
-        std::nullopt, [&](const HistoryEntry& entry) { portable.push_back(entry); }, problem))
-        << problem.toStdString();
-  }
-  QSqlDatabase::removeDatabase(QStringLiteral("qt"));
+  const std::vector<Stored> portable = StoredRecords(JournalFilePath(folder()));
   ASSERT_EQ(direct.size(), 2u);
   ASSERT_EQ(portable.size(), 2u);
   for (std::size_t i = 0; i < direct.size(); ++i) {
     SCOPED_TRACE(i);
     const HistoryEntry& a = direct[i];
-    const HistoryEntry& b = portable[i];
+    const Stored& b = portable[i];
     EXPECT_EQ(a.id, b.id);
     EXPECT_EQ(a.startedMs, b.startedMs);
-    EXPECT_EQ(a.before.userIdentification, b.before.userIdentification);
-    EXPECT_EQ(a.before.hasUserIdentification, b.before.hasUserIdentification);
-    EXPECT_EQ(a.after.has_value(), b.after.has_value());
-    EXPECT_EQ(a.stepReached, b.stepReached);
-    EXPECT_EQ((std::tie(a.bench, a.address, a.result, a.finished, a.endedMs, a.imageChecksums)),
-              (std::tie(b.bench, b.address, b.result, b.finished, b.endedMs, b.imageChecksums)));
+    EXPECT_EQ(a.before.hasUserIdentification, b.userIdentification.has_value());
+    EXPECT_EQ(a.after.has_value(), b.hasAfter);
+    EXPECT_EQ(a.stepReached ? StepName(*a.stepReached) : "", b.stepReached);
+    EXPECT_EQ((std::tie(a.bench, a.address, a.result, a.endedMs, a.imageChecksums)),
+              (std::tie(b.bench, b.address, b.result, b.endedMs, b.imageChecksums)));
+    EXPECT_EQ(a.finished, b.state == "finished");
   }
   EXPECT_FALSE(direct[0].before.hasUserIdentification);
   EXPECT_EQ(direct[1].before.userIdentification,
             "Pr\xfc"
             "fplatz 3");
+  EXPECT_EQ(portable[1].userIdentification,
+            "Pr\xc3\xbc"
+            "fplatz 3");
 }
 
 TEST_F(JournalRecords, SecondProgramIsToldWhichProcessHoldsTheJournal) {
   std::string problem;
-  auto first = std::make_unique<SqliteJournal>(folder(), QString());
+  auto first = std::make_unique<SqliteJournal>(folder(), std::string());
   ASSERT_TRUE(first->open(problem)) << problem;
 
-  SqliteJournal second(folder(), QString());
+  SqliteJournal second(folder(), std::string());
   EXPECT_FALSE(second.open(problem));
-  const std::string holder = QCoreApplication::applicationName().toStdString() + " (process " +
+  const std::string holder = std::string(program_invocation_short_name) + " (process " +
                              std::to_string(::getpid()) + ") on this bench";
   EXPECT_NE(problem.find("journal.sqlite: in use by " + holder), std::string::npos) << problem;
   EXPECT_FALSE(second.hold(Facts("7654321"), problem));
@@ -227,15 +261,41 @@ TEST_F(JournalRecords, SecondProgramIsToldWhichProcessHoldsTheJournal) {
   EXPECT_TRUE(second.open(problem)) << problem;
 }
 
+// The operating system lets go of a killed program's lock: the next program takes the journal.
+TEST_F(JournalRecords, LockOfAKilledProgramIsTakenOver) {
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    SqliteJournal holder(folder(), std::string());
+    std::string problem;
+    const char opened = holder.open(problem) ? 'y' : 'n';
+    (void)!::write(ready[1], &opened, 1);
+    for (;;) ::pause();
+  }
+  char opened = 'n';
+  ASSERT_EQ(::read(ready[0], &opened, 1), 1);
+  ASSERT_EQ(opened, 'y');
+  SqliteJournal journal(folder(), std::string());
+  std::string problem;
+  EXPECT_FALSE(journal.open(problem));
+  EXPECT_NE(problem.find("(process " + std::to_string(child) + ")"), std::string::npos) << problem;
+
+  ::kill(child, SIGKILL);
+  ::waitpid(child, nullptr, 0);
+  EXPECT_TRUE(journal.open(problem)) << problem;
+  ::close(ready[0]);
+  ::close(ready[1]);
+}
+
 TEST_F(JournalRecords, FolderThatCannotBeMadeStopsTheHold) {
-  const QString file = folder() + QStringLiteral("/plain-file");
-  QFile(file).open(QIODevice::WriteOnly);
-  SqliteJournal journal(file + QStringLiteral("/vxi11-updater"), QString());
+  const std::string file = folder() + "/plain-file";
+  std::ofstream(file).put('x');
+  SqliteJournal journal(file + "/vxi11-updater", std::string());
   std::string problem;
   EXPECT_FALSE(journal.hold(Facts("7654321"), problem));
-  EXPECT_EQ(problem, (file + QStringLiteral("/vxi11-updater/journal.sqlite: the folder cannot "
-                                            "be made"))
-                         .toStdString());
+  EXPECT_EQ(problem, file + "/vxi11-updater/journal.sqlite: the folder cannot be made");
   EXPECT_TRUE(journal.unfinished().empty());
 }
 

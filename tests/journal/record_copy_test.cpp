@@ -1,70 +1,79 @@
 // A record copied between two journals, as between a bench and its shop: stored once however
 // often it comes, and never undone by a copy that is behind.
+#include "JournalFolder.h"
+#include "JournalSchema.h"
 #include "RecordCopy.h"
-#include "journal/JournalSchema.h"
-
-#include <QSqlDatabase>
-#include <QSqlQuery>
-#include <QTemporaryDir>
-#include <QVariant>
+#include "SqliteDatabase.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <tuple>
 
 namespace {
 
 class RecordCopyTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const char* name : {"from", "to"}) {
-      QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-      db.setDatabaseName(dir_.filePath(name));
-      ASSERT_TRUE(db.open());
-      QString problem;
-      ASSERT_TRUE(PrepareJournalSchema(db, problem)) << problem.toStdString();
-    }
-  }
-  void TearDown() override {
-    for (const char* name : {"from", "to"}) {
-      QSqlDatabase::database(name).close();
-      QSqlDatabase::removeDatabase(name);
+    for (auto* db : {&from_, &to_}) {
+      std::string problem;
+      *db = SqliteDatabase::Open(dir_.path() + (db == &from_ ? "/from" : "/to"), problem);
+      ASSERT_TRUE(*db) << problem;
+      ASSERT_TRUE(PrepareJournalSchema(**db, problem)) << problem;
     }
   }
 
-  static QSqlDatabase Db(const char* name) { return QSqlDatabase::database(name); }
+  SqliteDatabase& Db(const char* name) { return std::string(name) == "from" ? *from_ : *to_; }
 
   // Record "r1" in `name` with `state` at `revision`, with `steps` steps.
-  static void Put(const char* name, const char* state, int revision, int steps) {
-    QSqlQuery q(Db(name));
-    q.exec(QStringLiteral("DELETE FROM update_steps"));
-    q.exec(QStringLiteral("DELETE FROM update_records"));
-    ASSERT_TRUE(q.exec(
-        QStringLiteral(
-            "INSERT INTO update_records (id, state, started_ms, utc_offset_s, bench, address, "
-            "identification_before, serial_before, mac_before, locked_before, "
-            "calibration_date_before, revision) VALUES ('r1', '%1', 1, 0, 'bench-%2', 'a', 'i', "
-            "'7654321', 'm', 1, '', %3)")
-            .arg(QLatin1String(state), QLatin1String(name))
-            .arg(revision)));
+  void Put(const char* name, const char* state, int revision, int steps) {
+    SqliteDatabase& db = Db(name);
+    std::string problem;
+    ASSERT_TRUE(db.run("DELETE FROM update_steps", {}, problem)) << problem;
+    ASSERT_TRUE(db.run("DELETE FROM update_records", {}, problem)) << problem;
+    ASSERT_TRUE(
+        db.run("INSERT INTO update_records (id, state, started_ms, utc_offset_s, bench, "
+               "address, identification_before, serial_before, mac_before, "
+               "locked_before, calibration_date_before, revision) VALUES ('r1', ?, 1, "
+               "0, ?, 'a', 'i', '7654321', 'm', 1, '', ?)",
+               {SqlValue::Text(state), SqlValue::Text(std::string("bench-") + name),
+                SqlValue::Integer(revision)},
+               problem))
+        << problem;
     for (int seq = 1; seq <= steps; ++seq)
-      ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO update_steps (record_id, seq, step, "
-                                        "started_ms) VALUES ('r1', %1, 'save', 1)")
-                             .arg(seq)));
+      ASSERT_TRUE(
+          db.run("INSERT INTO update_steps (record_id, seq, step, started_ms) "
+                 "VALUES ('r1', ?, 'save', 1)",
+                 {SqlValue::Integer(seq)}, problem))
+          << problem;
   }
 
   // What `to` holds of "r1": its bench (where the copy came from), state, revision, steps.
-  static std::tuple<std::string, std::string, int, int> Held() {
-    QSqlQuery q(Db("to"));
-    q.exec(
-        QStringLiteral("SELECT bench, state, revision, (SELECT count(*) FROM update_steps), "
-                       "(SELECT count(*) FROM update_records) FROM update_records"));
-    if (!q.next()) return {};
-    EXPECT_EQ(q.value(4).toInt(), 1);
-    return {q.value(0).toString().toStdString(), q.value(1).toString().toStdString(),
-            q.value(2).toInt(), q.value(3).toInt()};
+  std::tuple<std::string, std::string, int, int> Held() {
+    std::tuple<std::string, std::string, int, int> held;
+    int records = 0;
+    std::string problem;
+    EXPECT_TRUE(to_->run(
+        "SELECT bench, state, revision, (SELECT count(*) FROM update_steps), "
+        "(SELECT count(*) FROM update_records) FROM update_records",
+        {},
+        [&](const SqlRow& row) {
+          row.text(0, std::get<0>(held));
+          row.text(1, std::get<1>(held));
+          std::get<2>(held) = static_cast<int>(row.number(2));
+          std::get<3>(held) = static_cast<int>(row.number(3));
+          records = static_cast<int>(row.number(4));
+        },
+        problem))
+        << problem;
+    EXPECT_EQ(records, 1);
+    return held;
   }
 
  private:
-  QTemporaryDir dir_;
+  TemporaryFolder dir_;
+  std::unique_ptr<SqliteDatabase> from_;
+  std::unique_ptr<SqliteDatabase> to_;
 };
 
 TEST_F(RecordCopyTest, ACopyReplacesOnlyWhatIsBehindIt) {
@@ -91,14 +100,12 @@ TEST_F(RecordCopyTest, ACopyReplacesOnlyWhatIsBehindIt) {
     if (c.toState != nullptr) {
       Put("to", c.toState, c.toRevision, 1);
     } else {
-      QSqlQuery(Db("to")).exec(QStringLiteral("DELETE FROM update_records"));
+      std::string problem;
+      ASSERT_TRUE(Db("to").run("DELETE FROM update_records", {}, problem)) << problem;
     }
-    QSqlDatabase from = Db("from");
-    QSqlDatabase to = Db("to");
     CopiedRecord copied;
-    QString problem;
-    ASSERT_TRUE(CopyRecord(from, to, QStringLiteral("r1"), copied, problem))
-        << problem.toStdString();
+    std::string problem;
+    ASSERT_TRUE(CopyRecord(Db("from"), Db("to"), "r1", copied, problem)) << problem;
     EXPECT_EQ(copied.replaced, c.replaced);
     EXPECT_EQ(copied.revision, c.fromRevision);
     const auto expected = c.replaced ? std::make_tuple(std::string("bench-from"),
@@ -110,12 +117,10 @@ TEST_F(RecordCopyTest, ACopyReplacesOnlyWhatIsBehindIt) {
 }
 
 TEST_F(RecordCopyTest, AMissingRecordIsAFailure) {
-  QSqlDatabase from = Db("from");
-  QSqlDatabase to = Db("to");
   CopiedRecord copied;
-  QString problem;
-  EXPECT_FALSE(CopyRecord(from, to, QStringLiteral("nowhere"), copied, problem));
-  EXPECT_EQ(problem.toStdString(), "no record nowhere");
+  std::string problem;
+  EXPECT_FALSE(CopyRecord(Db("from"), Db("to"), "nowhere", copied, problem));
+  EXPECT_EQ(problem, "no record nowhere");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "core/UpdateJournal.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@ class FakeJournal : public UpdateJournal {
   std::string resumeProblem;              // not empty: resume fails with it
   // Runs at each hold, for a test to see what the unit was sent before it.
   std::function<void()> onHold;
+  std::optional<JournalRecord> record;  // the run's record, once a hold made it
 
   bool hold(const UnitFacts& facts, std::string& problem) override {
     if (onHold) onHold();
@@ -28,6 +30,8 @@ class FakeJournal : public UpdateJournal {
       return false;
     }
     held.push_back(facts);
+    if (!record) record = JournalRecord{};
+    record->lockedAsFound = record->lockedAsFound || facts.locked;
     return true;
   }
   std::vector<UnfinishedUpdate> unfinished() override { return records; }
@@ -36,9 +40,11 @@ class FakeJournal : public UpdateJournal {
     problem = resumeProblem;
     return resumeProblem.empty();
   }
-  void close(const UpdateOutcome& outcome) override {
+  // The run's record as the fake keeps it: held facts open one, the steps follow it.
+  std::optional<JournalRecord> runRecord() const override { return record; }
+  void close(const RecordEnd& end) override {
     std::string event = "close ";
-    switch (outcome.result) {
+    switch (end.result) {
       case UpdateResult::Verified:
         event += "verified";
         break;
@@ -46,7 +52,7 @@ class FakeJournal : public UpdateJournal {
         event += "verified without web pages";
         break;
       case UpdateResult::Failed:
-        event += std::string("failed in ") + StepName(outcome.step);
+        event += std::string("failed in ") + StepName(end.step);
         break;
       case UpdateResult::Declined:
         event += "declined";
@@ -56,15 +62,18 @@ class FakeJournal : public UpdateJournal {
         break;
     }
     events.push_back(event);
+    if (record) record->open = end.stayOpen;
   }
-  void released(bool lockAsFound) override {
-    events.push_back(lockAsFound ? "released lock as found" : "released lock left open");
+  void released(const RecordRelease& release) override {
+    events.push_back(release.lockAsFound ? "released lock as found" : "released lock left open");
+    if (record && release.fate != RecordRelease::Fate::Kept) record.reset();
   }
   void readAfter(const UnitFacts& facts) override {
     events.push_back("read after " + facts.identification);
   }
   void stepStarted(UpdateStep step) override {
     events.push_back(std::string("start ") + StepName(step));
+    if (record) record->stepsStarted.push_back(step);
   }
   void stepEnded(UpdateStep step, const StepOutcome& outcome) override {
     events.push_back(std::string("end ") + StepName(step) + (outcome.succeeded ? "" : " failed"));

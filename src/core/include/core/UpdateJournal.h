@@ -4,13 +4,42 @@
 #include "core/UnfinishedUpdate.h"
 #include "core/UpdateSteps.h"
 
+#include <optional>
 #include <string>
 #include <vector>
+
+// What the journal holds of the run's record, for the update layer to decide by.
+struct JournalRecord {
+  bool open = true;                      // not closed as finished yet
+  bool lockedAsFound = false;            // a unit this record was held for was found locked
+  std::vector<UpdateStep> stepsStarted;  // every step whose start the record holds, in order
+};
+
+// The end of an update as its record keeps it, with the update layer's decision.
+struct RecordEnd {
+  UpdateResult result = UpdateResult::Failed;
+  UpdateStep step = UpdateStep::BootSector;  // where it failed; the last step run otherwise
+  std::string errorLine;
+  std::optional<UnitFacts> after;  // the unit as read at the end; empty: not read
+  bool stayOpen = false;           // unfinished: the unit may still lack what the record holds
+};
+
+// The unit was let go, and what that means for the record.
+struct RecordRelease {
+  enum class Fate {
+    Kept,      // stays as it is
+    Dropped,   // deleted: the unit was only identified and is as it was found
+    Finished,  // closed: nothing is owed to the unit any more
+  };
+  bool lockAsFound = false;  // the calibration lock is as it was found
+  Fate fate = Fate::Kept;
+};
 
 // The record of every update on disk, which the procedures keep before they change a unit and
 // which lets a cut update be finished. The procedures reach it through UpdateSession; the
 // front ends give the one on the user's data folder, tests a fake. It follows the update's named
-// steps (each start and end is recorded). Called on the procedures' thread.
+// steps (each start and end is recorded). It stores; the update layer decides what a record
+// owes the unit (update/JournalRules.h). Called on the procedures' thread.
 class UpdateJournal : public StepObserver {
  public:
   // Holds `facts` on disk, durably, before a command that could lose them: opens the run's
@@ -26,13 +55,15 @@ class UpdateJournal : public StepObserver {
   // `problem` when the journal could not be written.
   virtual bool resume(const std::string& id, std::string& problem) = 0;
 
-  // The update (or its finishing) ended; `outcome.after` is the unit as read at the end. A
-  // record stays unfinished while the unit may lack what the record holds.
-  virtual void close(const UpdateOutcome& outcome) = 0;
+  // The run's record: the one being written, else the one whose update ended last; empty when
+  // the run has none.
+  virtual std::optional<JournalRecord> runRecord() const = 0;
 
-  // The unit was let go: `lockAsFound` when its calibration lock is as it was found (closed
-  // again, or never opened). A record of a unit that was only identified is then dropped.
-  virtual void released(bool lockAsFound) = 0;
+  // The update (or its finishing) ended.
+  virtual void close(const RecordEnd& end) = 0;
+
+  // The unit was let go.
+  virtual void released(const RecordRelease& release) = 0;
 
   // The unit as read once more after an update that was not verified.
   virtual void readAfter(const UnitFacts& facts) = 0;

@@ -17,8 +17,7 @@ struct HistoryEntry {
   std::string bench;
   std::string address;
   UnitFacts before;
-  // The unit as read at the end (the history reads its identification string); empty: not
-  // read.
+  // The unit as read at the end; empty: not read.
   std::optional<UnitFacts> after;
   bool finished = false;  // false: the unit may still lack what the record holds
   std::string result;     // empty: the program ended without saying (it was cut)

@@ -1,14 +1,15 @@
 #pragma once
 
+#include "JournalColumns.h"
+#include "SqlDatabase.h"
+
 #include "core/Outcomes.h"
 #include "core/UnfinishedUpdate.h"
 #include "journal/HistoryEntry.h"
 
-#include <QSqlDatabase>
-#include <QString>
-
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,7 @@
 // database's reason) when it failed, and nothing of it is kept then.
 class JournalStore {
  public:
-  explicit JournalStore(QSqlDatabase db) : db_(std::move(db)) {}
+  explicit JournalStore(SqlDatabase& db) : db_(db) {}
 
   struct NewRecord {
     std::string id;
@@ -28,43 +29,41 @@ class JournalStore {
     std::string imageChecksums;
     UnitFacts facts;
   };
-  bool insertRecord(const NewRecord& record, QString& problem);
+  bool insertRecord(const NewRecord& record, std::string& problem);
   // The facts of a record whose unit was not changed yet, completed.
   bool updateFacts(const std::string& id, const UnitFacts& facts, const std::string& checksums,
-                   QString& problem);
+                   std::string& problem);
 
   bool startStep(const std::string& id, int seq, UpdateStep step, std::int64_t ms,
-                 QString& problem);
+                 std::string& problem);
   bool endStep(const std::string& id, int seq, std::int64_t ms, const StepOutcome& outcome,
-               QString& problem);
+               std::string& problem);
 
   // The update ended with `result`; `finished` when nothing is owed to the unit any more.
   bool endRecord(const std::string& id, std::int64_t ms, const std::string& result,
                  const std::string& errorLine, const std::optional<UnitFacts>& after, bool finished,
-                 QString& problem);
-  bool setAfter(const std::string& id, const UnitFacts& after, QString& problem);
-  bool markFinished(const std::string& id, QString& problem);
-  bool deleteRecord(const std::string& id, QString& problem);
+                 std::string& problem);
+  bool setAfter(const std::string& id, const UnitFacts& after, std::string& problem);
+  bool markFinished(const std::string& id, std::string& problem);
+  bool deleteRecord(const std::string& id, std::string& problem);
 
-  // What a record's steps so far say about its unit.
+  // What a record holds of its unit and its steps so far.
   struct Progress {
     int lastSeq = 0;
-    bool updateStarted = false;  // a step after identification started
-    bool valuesAtRisk = false;   // the first reboot may have run
-    bool locked = false;         // the unit was found locked
+    bool lockedAsFound = false;            // the unit was found locked
+    std::vector<UpdateStep> stepsStarted;  // in order
   };
-  bool progress(const std::string& id, Progress& out, QString& problem);
+  bool progress(const std::string& id, Progress& out, std::string& problem);
+  // Whether the database holds record `id`, in any state.
+  bool holds(const std::string& id, bool& held, std::string& problem);
 
   // Unfinished records, newest first.
-  std::vector<UnfinishedUpdate> unfinished(QString& problem);
+  std::vector<UnfinishedUpdate> unfinished(std::string& problem);
   // Every record, newest first, handed to `each` one at a time; only those of `serialNumber`
   // when it is given.
   bool history(const std::optional<std::string>& serialNumber,
-               const std::function<void(const HistoryEntry&)>& each, QString& problem);
+               const std::function<void(const HistoryEntry&)>& each, std::string& problem);
 
  private:
-  QSqlDatabase db_;
+  SqlDatabase& db_;
 };
-
-// "2026-12-16 14:03" of a time kept in the journal, as the bench's clock showed it.
-std::string JournalTimeText(std::int64_t ms, int utcOffsetSeconds);

@@ -1,0 +1,114 @@
+#include "ShopExchange.h"
+
+#include "JournalSchema.h"
+#include "JournalStore.h"
+
+#include <utility>
+
+namespace {
+// Makes one program at a time create or upgrade the tables.
+constexpr char kSchemaLock[] = "62100";
+
+bool PrepareShared(SqlDatabase& db, std::string& problem) {
+  if (!db.run(std::string("SELECT pg_advisory_lock(") + kSchemaLock + ")", {}, problem))
+    return false;
+  const bool prepared = PrepareJournalSchema(db, problem);
+  std::string unlockProblem;
+  const bool unlocked =
+      db.run(std::string("SELECT pg_advisory_unlock(") + kSchemaLock + ")", {}, unlockProblem);
+  if (prepared && !unlocked) problem = unlockProblem;
+  return prepared && unlocked;
+}
+
+// The identifiers and revisions a query gives.
+bool Identifiers(SqlDatabase& db, const std::string& sql, const SqlValues& values, Revisions& out,
+                 std::string& problem) {
+  out.clear();
+  std::string id;
+  return db.run(
+      sql, values,
+      [&](const SqlRow& row) {
+        row.text(0, id);
+        out.emplace_back(id, row.number(1));
+      },
+      problem);
+}
+
+bool MarkSent(SqlDatabase& local, const std::string& id, std::int64_t revision,
+              std::string& problem) {
+  return local.run("UPDATE update_records SET sent_revision = ? WHERE id = ?",
+                   {SqlValue::Integer(revision), SqlValue::Text(id)}, problem);
+}
+}  // namespace
+
+std::unique_ptr<PgDatabase> OpenShop(const ShopAddress& address, const std::atomic<bool>* stop,
+                                     std::string& problem) {
+  std::unique_ptr<PgDatabase> shop = PgDatabase::Connect(address, stop, problem);
+  if (shop && !PrepareShared(*shop, problem)) shop.reset();
+  return shop;
+}
+
+bool ListWaiting(SqlDatabase& local, const std::string& except, Revisions& waiting,
+                 std::string& problem) {
+  return Identifiers(local,
+                     "SELECT id, revision FROM update_records "
+                     "WHERE revision > sent_revision AND id <> ? ORDER BY started_ms",
+                     {SqlValue::Text(except)}, waiting, problem);
+}
+
+bool SendWaiting(SqlDatabase& local, SqlDatabase& shop, const Revisions& waiting,
+                 std::string& problem) {
+  for (const auto& record : waiting) {
+    CopiedRecord copied;
+    if (!CopyRecord(local, shop, record.first, copied, problem) ||
+        !MarkSent(local, record.first, copied.revision, problem))
+      return false;
+  }
+  return true;
+}
+
+bool TakeShopCopy(SqlDatabase& local, const RecordCopy& copy, std::string& problem) {
+  bool replaced = false;
+  if (!WriteRecordCopy(local, copy, replaced, problem)) return false;
+  return !replaced || MarkSent(local, copy.record[RecordColumn::Id].text, copy.revision(), problem);
+}
+
+bool RefreshOpen(SqlDatabase& local, SqlDatabase& shop, std::string& problem) {
+  Revisions localOpen;
+  if (!Identifiers(local, "SELECT id, revision FROM update_records WHERE state = ?",
+                   {SqlValue::Text(kOpenState)}, localOpen, problem))
+    return false;
+  RecordCopy copy;
+  for (const auto& record : localOpen) {
+    Revisions held;
+    if (!Identifiers(shop, "SELECT id, revision FROM update_records WHERE id = ?",
+                     {SqlValue::Text(record.first)}, held, problem))
+      return false;
+    if (held.empty()) continue;
+    if (!ReadRecordCopy(shop, record.first, copy, problem) || !TakeShopCopy(local, copy, problem))
+      return false;
+  }
+  return true;
+}
+
+bool ReadOpenElsewhere(SqlDatabase& local, SqlDatabase& shop, std::vector<ShopRecord>& records,
+                       std::string& problem) {
+  records.clear();
+  std::string reason;
+  std::vector<UnfinishedUpdate> open = JournalStore(shop).unfinished(reason);
+  if (!reason.empty()) {
+    problem = reason;
+    return false;
+  }
+  JournalStore bench(local);
+  for (UnfinishedUpdate& record : open) {
+    bool held = false;
+    if (!bench.holds(record.id, held, problem)) return false;
+    if (held) continue;
+    ShopRecord found;
+    if (!ReadRecordCopy(shop, record.id, found.copy, problem)) return false;
+    found.record = std::move(record);
+    records.push_back(std::move(found));
+  }
+  return true;
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+// One SQL interface for the journal's two kinds of database, the bench's SQLite file and the
+// shop's PostgreSQL server, in SQL that both take. Values always go as bound parameters ('?'
+// in the statement), never inside its text.
+
+// A value bound to a statement or read from a row. Texts are bytes, one byte a character (the
+// unit's texts as it sent them); each database stores them as the characters U+0000 to U+00FF.
+struct SqlValue {
+  enum class Kind { Null, Integer, Text };
+  Kind kind = Kind::Null;
+  std::int64_t number = 0;
+  std::string text;
+
+  static SqlValue Integer(std::int64_t value) { return {Kind::Integer, value, {}}; }
+  static SqlValue Text(std::string value) { return {Kind::Text, 0, std::move(value)}; }
+  bool isNull() const { return kind == Kind::Null; }
+};
+using SqlValues = std::vector<SqlValue>;
+
+// One row of a statement's result, read by column index from 0.
+class SqlRow {
+ public:
+  virtual ~SqlRow() = default;
+  virtual bool isNull(int column) const = 0;
+  virtual std::int64_t number(int column) const = 0;
+  // Into `bytes`, whose room is kept from one row to the next.
+  virtual void text(int column, std::string& bytes) const = 0;
+};
+using SqlRowHandler = std::function<void(const SqlRow&)>;
+
+class SqlDatabase {
+ public:
+  virtual ~SqlDatabase() = default;
+  // Runs one statement with `values` for its '?' marks, handing each row it gives to `each`
+  // (may be empty). False with `problem` (the database's reason).
+  virtual bool run(const std::string& sql, const SqlValues& values, const SqlRowHandler& each,
+                   std::string& problem) = 0;
+  bool run(const std::string& sql, const SqlValues& values, std::string& problem) {
+    return run(sql, values, {}, problem);
+  }
+  // The rows the last statement run inserted, changed or deleted.
+  virtual std::int64_t changes() const = 0;
+};
+
+// Runs `work` in one transaction on `db`: committed when it returns true, rolled back when it
+// returns false or the commit fails. False with `problem` (the database's reason, or what
+// `work` set) when nothing was kept.
+bool InTransaction(SqlDatabase& db, const std::function<bool(std::string& problem)>& work,
+                   std::string& problem);

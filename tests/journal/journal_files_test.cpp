@@ -1,0 +1,72 @@
+// Where the journal lives, and what it records of the image files an update writes.
+#include "JournalFolder.h"
+
+#include "journal/JournalFiles.h"
+#include "update/FlashProgramming.h"
+
+#include <cstdlib>
+#include <fstream>
+
+namespace {
+
+// Sets an environment variable for as long as it lives, or unsets it (nullptr).
+class Environment {
+ public:
+  Environment(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    if (value != nullptr) {
+      ::setenv(name, value, 1);
+    } else {
+      ::unsetenv(name);
+    }
+  }
+  ~Environment() {
+    if (old_) {
+      ::setenv(name_, old_->c_str(), 1);
+    } else {
+      ::unsetenv(name_);
+    }
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+// The folders earlier versions kept their journals in, so that they are found there.
+TEST(JournalFiles, DefaultFolderIsWhereEarlierVersionsKeptTheJournal) {
+  struct Case {
+    const char* dataHome;  // nullptr: not set
+    const char* home;
+    const char* folder;
+  };
+  const std::vector<Case> cases{
+      {"/srv/bench-data", "/home/op", "/srv/bench-data/vxi11-updater"},
+      {"/srv/bench-data/", "/home/op", "/srv/bench-data/vxi11-updater"},
+      {nullptr, "/home/op", "/home/op/.local/share/vxi11-updater"},
+      {"", "/home/op/", "/home/op/.local/share/vxi11-updater"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.folder);
+    const Environment dataHome("XDG_DATA_HOME", c.dataHome);
+    const Environment home("HOME", c.home);
+    EXPECT_EQ(DefaultJournalFolder(), c.folder);
+    EXPECT_EQ(JournalFolder(false), c.folder);
+    EXPECT_EQ(JournalFolder(true), std::string(c.folder) + "/simulated");
+  }
+}
+
+TEST(JournalFiles, EachImageIsRecordedByItsChecksumOrAsMissing) {
+  const TemporaryFolder folder;
+  const std::vector<std::string> names = FlashImageFileNames();
+  ASSERT_EQ(names.size(), 3u);
+  std::ofstream(folder.path() + "/" + names[0]) << "abc";
+  std::ofstream(folder.path() + "/" + names[2]);  // empty
+  EXPECT_EQ(ImageChecksums(folder.path()),
+            names[0] +
+                " sha256:ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad; " +
+                names[1] + " missing; " + names[2] +
+                " sha256:e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+}
+
+}  // namespace
