@@ -1,20 +1,41 @@
 #include "core/SystemClock.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <ctime>
 #include <thread>
 #include <utility>
 
+namespace {
+// How many times faster the waits run. Only a build made for the tests reads it from the
+// environment, so that the process tests run a whole update in seconds; every other build
+// waits exactly the update's times (a build with it is never packaged, see the root CMake file).
+double WaitScale() {
+#ifdef UPDATER_TEST_TIME_SCALE
+  const char* text = std::getenv("UPDATER_TEST_TIME_SCALE");
+  if (text == nullptr) return 1;
+  char* end = nullptr;
+  const double scale = std::strtod(text, &end);
+  if (end == text || *end != '\0' || !(scale >= 1 && scale <= 1000)) return 1;
+  return scale;
+#else
+  return 1;
+#endif
+}
+}  // namespace
+
 SystemClock::SystemClock()
     : SystemClock([] { return std::chrono::steady_clock::now(); },
-                  [](std::chrono::milliseconds ms) { std::this_thread::sleep_for(ms); }) {}
+                  [](std::chrono::milliseconds ms) { std::this_thread::sleep_for(ms); }) {
+  scale_ = WaitScale();
+}
 
 SystemClock::SystemClock(Now now, Sleep sleep) : now_(std::move(now)), sleep_(std::move(sleep)) {}
 
 void SystemClock::pause(double seconds) {
   // Also catches NaN, which no elapsed time would ever reach.
   if (!(seconds > 0)) return;
-  const auto wanted = std::chrono::duration<double>(seconds);
+  const auto wanted = std::chrono::duration<double>(seconds / scale_);
   const TimePoint start = now_();
   for (;;) {
     const auto elapsed = std::chrono::duration<double>(now_() - start);

@@ -1,10 +1,12 @@
 // The command line's own parts: the advice after an update that ended early, the record of
 // the named steps, the terminal's lines.
 #include "FailedUpdate.h"
+#include "FakeClock.h"
 #include "cli/RunLog.h"
 #include "cli/TerminalInput.h"
 #include "cli/TerminalPresenter.h"
 #include "cli/TerminalSteps.h"
+#include "cli/TickingClock.h"
 #include "cli/UnitAdvice.h"
 #include "core/OperatorDisplay.h"
 #include "update/ClosingAdvice.h"
@@ -321,6 +323,19 @@ TEST(TerminalInputTest, SilencesAndDiscardsWhatIsTypedDuringTheUpdate) {
   EXPECT_EQ(Shown(master, 200), "ok\r\n");
   ::close(master);
   ::close(slave);
+}
+
+// A wait goes to the clock in quarter seconds that add up to it, each followed by the seconds
+// left, so a clock whose waits are shortened shortens the whole wait and its countdown alike.
+TEST(TickingClock, WaitsInSlicesOfTheClockAndCountsDownOnItsScale) {
+  FakeClock inner;
+  std::vector<double> left;
+  TickingClock clock(inner, [&left](double secondsLeft) { left.push_back(secondsLeft); });
+  clock.pause(1.125);
+  EXPECT_EQ(inner.pauses, (std::vector<double>{0.25, 0.25, 0.25, 0.25, 0.125}));
+  EXPECT_EQ(left, (std::vector<double>{0.875, 0.625, 0.375, 0.125, 0.0}));
+  clock.pause(0);
+  EXPECT_EQ(inner.pauses.size(), 5u);  // nothing to wait
 }
 
 }  // namespace

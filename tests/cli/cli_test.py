@@ -24,6 +24,7 @@ import unittest
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent / "support"))
 from private_network import enter_private_network  # noqa: E402
+from test_unit import REBOOT_MS  # noqa: E402
 
 ADDRESS = "192.168.0.254"
 # The update's named steps, numbered from 1, with the web pages.
@@ -109,7 +110,7 @@ class CliTest(unittest.TestCase):
         with tempfile.TemporaryDirectory() as folder:
             report_path = pathlib.Path(folder, "report.json")
             run = self.run_cli("update", ADDRESS, "--simulate", "--yes", "--web-pages", "no",
-                               "--sim-serial", SERIAL, "--sim-reboot-ms", "1000",
+                               "--sim-serial", SERIAL, "--sim-reboot-ms", REBOOT_MS,
                                "--sim-fail-command", "DIAG:SN=17", "--json", str(report_path))
             report = json.loads(report_path.read_text())
         self.assertEqual(run.returncode, 1, run.stdout + run.stderr)
@@ -233,7 +234,7 @@ class CliTest(unittest.TestCase):
         if pid == 0:
             os.chdir(self.files)
             subprocess.run([self.program, "update", ADDRESS, "--simulate", "--yes",
-                            "--web-pages", "no", "--sim-reboot-ms", "500",
+                            "--web-pages", "no", "--sim-reboot-ms", REBOOT_MS,
                             "--sim-fail-command", "DIAG:REV=17", "--files", self.files])
             ready, _, _ = select.select([sys.stdin], [], [], 1)
             left = os.read(sys.stdin.fileno(), 100) if ready else b""

@@ -4,6 +4,7 @@
 #   CUT_TEST_SCRIPT     cut_test.py with its interpreter; the case follows it
 #   CUT_TEST_PROGRAMS   what cut_test.py runs, after the case
 #   CUT_TEST_TIMEOUT    seconds for each test
+#   CUT_TEST_ENVIRONMENT  the environment each test runs in (the tests' time scale)
 include("${CMAKE_CURRENT_LIST_DIR}/CutSteps.cmake")
 
 cut_step_cases("${STEPS_LIST_COMMAND}" names cases problem)
@@ -18,5 +19,6 @@ endif()
 foreach(name case IN ZIP_LISTS names cases)
   add_test(cuts.${name} ${CUT_TEST_SCRIPT} "${case}" ${CUT_TEST_PROGRAMS})
   set_tests_properties(cuts.${name} PROPERTIES TIMEOUT ${CUT_TEST_TIMEOUT} LABELS cuts
-                                               SKIP_RETURN_CODE 77)
+                                               SKIP_RETURN_CODE 77
+                                               ENVIRONMENT "${CUT_TEST_ENVIRONMENT}")
 endforeach()

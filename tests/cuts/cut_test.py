@@ -29,7 +29,8 @@ import unittest
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent / "support"))
 from private_network import enter_private_network  # noqa: E402
 
-from test_unit import ADDRESS, FIRST_REBOOT, MAC, NEW_IDN, SERIAL, SUCCESS, USER_IDN  # noqa: E402
+from test_unit import (ADDRESS, FIRST_REBOOT, MAC, NEW_IDN, REBOOT_MS, SERIAL, SUCCESS,  # noqa: E402
+                       USER_IDN)
 
 CAL_DATE = "2024-05-02"
 UPDATE = ["update", ADDRESS, "--yes", "--web-pages", "yes"]
@@ -176,7 +177,7 @@ class CutTest(unittest.TestCase):
         with open(log_path, "w") as log:
             unit = subprocess.Popen([self.sim, "--address", ADDRESS, "--portmapper-port", "111",
                                      "--locked", "--serial", serial, "--user-idn", USER_IDN,
-                                     "--cal-date", CAL_DATE, "--reboot-ms", "1000"],
+                                     "--cal-date", CAL_DATE, "--reboot-ms", REBOOT_MS],
                                     stdout=log, stderr=subprocess.STDOUT)
         self.units.append(unit)
         for _ in range(100):

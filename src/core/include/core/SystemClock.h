@@ -26,4 +26,5 @@ class SystemClock : public Clock {
  private:
   Now now_;
   Sleep sleep_;
+  double scale_ = 1;  // 1 but in a test build told otherwise (UPDATER_TEST_TIME_SCALE)
 };
