@@ -62,7 +62,7 @@ Row RowOf(const HistoryEntry& entry) {
   const UnitFacts& unit = entry.before;
   return {TimeText(entry, false),
           entry.bench,
-          entry.address,
+          entry.before.address,
           unit.serialNumber,
           unit.macAddress,
           UserIdentification(unit),
@@ -170,7 +170,7 @@ void AppendJson(std::string& out, const HistoryEntry& entry) {
   o.text("id", entry.id);
   o.text("time", TimeText(entry, true));
   o.text("bench", entry.bench);
-  o.text("address", entry.address);
+  o.text("address", entry.before.address);
   o.text("serial_number", unit.serialNumber);
   o.text("mac_address", unit.macAddress);
   o.optionalText("user_identification", unit.hasUserIdentification, unit.userIdentification);

@@ -206,9 +206,8 @@ void EntryFromRecord(const RecordRow& row, HistoryEntry& entry) {
   const SqlValue& ended = row[C::EndedMs];
   entry.endedMs = ended.isNull() ? std::nullopt : std::optional<std::int64_t>(ended.number);
   TextOf(row[C::Bench], entry.bench);
-  TextOf(row[C::Address], entry.address);
+  TextOf(row[C::Address], entry.before.address);
   FactsOf(row, false, entry.before);
-  entry.before.address = entry.address;
   TextOf(row[C::CalibrationDateBefore], entry.before.calibrationDate);
   if (row[C::IdentificationAfter].isNull()) {
     entry.after.reset();

@@ -146,8 +146,8 @@ bool JournalStore::deleteRecord(const std::string& id, std::string& problem) {
                 problem);
 }
 
-bool JournalStore::progress(const std::string& id, Progress& out, std::string& problem) {
-  out = Progress{};
+bool JournalStore::stepsSoFar(const std::string& id, StepsSoFar& out, std::string& problem) {
+  out = StepsSoFar{};
   bool found = false;
   if (!db_.run(
           "SELECT locked_before FROM update_records WHERE id = ?", {Text(id)},

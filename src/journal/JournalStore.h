@@ -48,12 +48,12 @@ class JournalStore {
   bool deleteRecord(const std::string& id, std::string& problem);
 
   // What a record holds of its unit and its steps so far.
-  struct Progress {
+  struct StepsSoFar {
     int lastSeq = 0;
     bool lockedAsFound = false;            // the unit was found locked
     std::vector<UpdateStep> stepsStarted;  // in order
   };
-  bool progress(const std::string& id, Progress& out, std::string& problem);
+  bool stepsSoFar(const std::string& id, StepsSoFar& out, std::string& problem);
   // Whether the database holds record `id`, in any state.
   bool holds(const std::string& id, bool& held, std::string& problem);
 

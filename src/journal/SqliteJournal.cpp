@@ -163,7 +163,7 @@ bool SqliteJournal::takeFromShop(const std::string& id, std::string& problem) {
     problem = problemText(reason);
     return false;
   }
-  return true;  // not the shop's: the journal's own record, or none (progress() says)
+  return true;  // not the shop's: the journal's own record, or none (stepsSoFar() says)
 }
 
 bool SqliteJournal::resume(const std::string& id, std::string& problem) {
@@ -176,8 +176,8 @@ bool SqliteJournal::resume(const std::string& id, std::string& problem) {
     return false;
   }
   if (!held && !takeFromShop(id, problem)) return false;
-  JournalStore::Progress progress;
-  if (!store_->progress(id, progress, reason)) {
+  JournalStore::StepsSoFar soFar;
+  if (!store_->stepsSoFar(id, soFar, reason)) {
     problem = problemText(reason);
     return false;
   }
@@ -190,9 +190,9 @@ bool SqliteJournal::resume(const std::string& id, std::string& problem) {
   current_ = Record{};
   current_->id = id;
   current_->resumed = true;
-  current_->kept.lockedAsFound = progress.lockedAsFound || lockedNow;
-  current_->kept.stepsStarted = progress.stepsStarted;
-  current_->lastSeq = progress.lastSeq;
+  current_->kept.lockedAsFound = soFar.lockedAsFound || lockedNow;
+  current_->kept.stepsStarted = soFar.stepsStarted;
+  current_->lastSeq = soFar.lastSeq;
   last_.reset();
   if (outbox_) outbox_->holdBack(onlyIdentified());
   return true;

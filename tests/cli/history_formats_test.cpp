@@ -18,7 +18,7 @@ HistoryEntry Entry(const std::string& result, bool finished, bool after) {
   entry.startedMs = 1781000000000;  // 2026-06-09 10:13:20 UTC
   entry.utcOffsetSeconds = 7200;
   entry.bench = "bench-4";
-  entry.address = "192.168.0.254";
+  entry.before.address = "192.168.0.254";
   entry.before.identification = kOldIdn;
   entry.before.serialNumber = "7654321";
   entry.before.macAddress = "00-0D-3F-12-34-56";

@@ -35,7 +35,7 @@ TEST_F(JournalRecords, WhatIsHeldIsOnDiskBeforeTheCallReturns) {
             "fplatz 3");
   EXPECT_TRUE(entry.before.locked);
   EXPECT_EQ(entry.before.calibrationDate, "2024-05-02");
-  EXPECT_EQ(entry.address, "192.168.0.254");
+  EXPECT_EQ(entry.before.address, "192.168.0.254");
   EXPECT_FALSE(entry.bench.empty());
   EXPECT_EQ(entry.programVersion, "1.0");
   EXPECT_NE(entry.imageChecksums.find("M6210Relr7.bin"), std::string::npos);
@@ -232,7 +232,7 @@ TEST_F(JournalRecords, HistoryReadsWhatTheFileHolds) {
     EXPECT_EQ(a.before.hasUserIdentification, b.userIdentification.has_value());
     EXPECT_EQ(a.after.has_value(), b.hasAfter);
     EXPECT_EQ(a.stepReached ? StepName(*a.stepReached) : "", b.stepReached);
-    EXPECT_EQ((std::tie(a.bench, a.address, a.result, a.endedMs, a.imageChecksums)),
+    EXPECT_EQ((std::tie(a.bench, a.before.address, a.result, a.endedMs, a.imageChecksums)),
               (std::tie(b.bench, b.address, b.result, b.endedMs, b.imageChecksums)));
     EXPECT_EQ(a.finished, b.state == "finished");
   }

@@ -15,8 +15,7 @@ struct HistoryEntry {
   int utcOffsetSeconds = 0;    // the bench's offset from UTC when the update started
   std::optional<std::int64_t> endedMs;
   std::string bench;
-  std::string address;
-  UnitFacts before;
+  UnitFacts before;  // as identification found the unit, where it was reached among them
   // The unit as read at the end; empty: not read.
   std::optional<UnitFacts> after;
   bool finished = false;  // false: the unit may still lack what the record holds
