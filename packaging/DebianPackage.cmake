@@ -80,4 +80,7 @@ set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xchm")
 # separate vxi11-updater-dbgsym package.
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_DEBUGINFO_PACKAGE ON)
-include(CPack)
+# A build whose waits the tests may shorten makes no package (its manual pages are still built).
+if(NOT UPDATER_TEST_TIME_SCALE)
+  include(CPack)
+endif()
