@@ -1,6 +1,6 @@
 #pragma once
 
-// What update6210-cli tells the calling script, documented in --help and the README.
+// What update6210-cli tells the calling script, documented in --help and its manual page.
 enum ExitCode : int {
   kExitDone = 0,         // updated and verified; identify: an update is needed; find: servers
   kExitFailed = 1,       // the update or identification failed; the unit may need attention
