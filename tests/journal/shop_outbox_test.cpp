@@ -17,6 +17,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 
@@ -82,16 +83,23 @@ class ShopOutboxTest : public JournalFolder {
     shop->setNotice([this](const std::string& line) {
       const std::lock_guard<std::mutex> lock(mutex);
       notices.push_back(line);
+      noticed.notify_all();
     });
   }
   std::vector<std::string> noticesSoFar() {
     const std::lock_guard<std::mutex> lock(mutex);
     return notices;
   }
+  // Until the program has been told something, for at most `within`.
+  void awaitNotice(milliseconds within) {
+    std::unique_lock<std::mutex> lock(mutex);
+    noticed.wait_for(lock, within, [this] { return !notices.empty(); });
+  }
 
   SilentServer server;
   std::unique_ptr<ShopHistory> shop;
   std::mutex mutex;
+  std::condition_variable noticed;
   std::vector<std::string> notices;
 };
 
@@ -111,9 +119,7 @@ TEST_F(ShopOutboxTest, SilentServerHoldsNothingUpAndIsToldOnce) {
     EXPECT_LT(Since(start), milliseconds(kShopLookUpWaitMs) + kAtOnce);
 
     // The connection's own time-out ends the attempt, and the program is told why.
-    const auto told = Clock::now() + std::chrono::seconds(5);
-    while (noticesSoFar().empty() && Clock::now() < told)
-      std::this_thread::sleep_for(milliseconds(20));
+    awaitNotice(milliseconds(5000));
     EXPECT_GE(server.accepted(), 1);
     // Left alone now: the next look does not wait, and the end of the program neither.
     start = Clock::now();

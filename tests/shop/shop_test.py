@@ -1,15 +1,19 @@
 #!/usr/bin/env python3
-"""A shop's benches sharing one history on a PostgreSQL server that the test starts itself.
+"""A shop's benches sharing one history on a PostgreSQL server that the tests start themselves.
 
-    shop_test.py PROGRAM UNIT_FILES UNIT6210_SIM CUT_AT_STEP_LIBRARY OLDER_SHOP_SCHEMA WINDOW_DRIVER
+    shop_test.py --list     the cases' names
+    shop_test.py CASE SERVER PROGRAM UNIT_FILES UNIT6210_SIM CUT_AT_STEP_LIBRARY
+                 OLDER_SHOP_SCHEMA WINDOW_DRIVER
 
-The test runs in a private network namespace holding only loopback, where the server listens
-on 127.0.0.1 and on a socket in its folder. A bench is a journal folder of its own; a unit is
-unit6210-sim as a process of its own at the factory default address, locked, with a serial
-number and a user identification. Benches that update at once each get a network namespace of
-their own with their own unit, and reach the server through its socket. Each case has a
-database of its own on the one server. Exit 77 (skipped) without PostgreSQL's server programs
-or the rights to make namespaces.
+Runs one case, in a private network namespace of its own holding only loopback. The server is
+the one that shop_fixture.py started for the whole ctest run, described in the file SERVER;
+each case has a database of its own on it, and reaches it on its socket and, through a relay,
+on 127.0.0.1 in the case's namespace. The case that stops its server has one of its own. A
+bench is a journal folder of its own; a unit is unit6210-sim as a process of its own at the
+factory default address, locked, with a serial number and a user identification. Benches that
+update at once each get a network namespace of their own with their own unit, and reach the
+server through its socket. Exit 77 (skipped) without PostgreSQL's server programs or the
+rights to make namespaces.
 """
 import concurrent.futures
 import json
@@ -28,11 +32,12 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent / "support"))
 import shop_server  # noqa: E402
+from loopback_relay import LoopbackRelay  # noqa: E402
 from test_unit import ADDRESS, FIRST_REBOOT, MAC, NEW_IDN, SERIAL, SUCCESS, USER_IDN  # noqa: E402
 
 UPDATE = ["update", ADDRESS, "--yes", "--web-pages", "no"]
 NOTICE_END = "the records stay in this bench's journal and are sent later"
-PROGRAM = FILES = SIM = SHIM = OLDER = WINDOW = None
+PROGRAM = FILES = SIM = SHIM = OLDER = WINDOW = SERVER = None
 
 
 def start_unit(log_path, serial):
@@ -79,21 +84,20 @@ def run_bench():
     sys.exit(run.returncode)
 
 
-class ShopTest(unittest.TestCase):
+class ShopCase(unittest.TestCase):
+    """A case on the server that the cases share, reached on 127.0.0.1 through a relay."""
     server = None
 
     @classmethod
     def setUpClass(cls):
-        cls.server = shop_server.Server()
-        cls.server.start()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.server.remove()
+        cls.server = shop_server.Server.described_in(SERVER)
+        cls.addClassCleanup(LoopbackRelay(cls.server.port, cls.server.socket_file).close)
 
     def setUp(self):
-        self.work = pathlib.Path(tempfile.mkdtemp(prefix="shop-"))
         self.database = self.id().rsplit(".", 1)[-1].lower()
+        # PostgreSQL would cut a longer name short, and the benches would name another database.
+        self.assertLessEqual(len(self.database), 63, "a case's name is its database's name")
+        self.work = pathlib.Path(tempfile.mkdtemp(prefix="shop-"))
         self.server.make_shop(self.database)
         self.url = self.server.url(self.database)
         self.units = []
@@ -107,7 +111,35 @@ class ShopTest(unittest.TestCase):
             unit.wait()
         shutil.rmtree(self.work)
 
-    # -- the cases --------------------------------------------------------------------------
+    # -- helpers ----------------------------------------------------------------------------
+
+    def bench_env(self, name):
+        return dict(self.base_env, XDG_DATA_HOME=str(self.work / name))
+
+    def start_unit(self):
+        self.units.append(start_unit(self.work / f"unit-{len(self.units)}.out", SERIAL))
+
+    def history(self, env, shop=True):
+        arguments = ["history", "--json"]
+        if shop and "UPDATER_HISTORY_DB" not in env:
+            arguments += ["--history-db", self.url]
+        extra = {} if shop else {"UPDATER_HISTORY_DB": ""}
+        run = cli(arguments, env, extra)
+        self.assertEqual(run.returncode, 0, run.stderr)
+        return json.loads(run.stdout)
+
+    def identify(self, env):
+        run = cli(["identify", ADDRESS], env, {"UPDATER_HISTORY_DB": ""})
+        facts = {}
+        for line in run.stdout.splitlines():
+            key, _, value = line.partition(": ")
+            if not line.startswith("[") and ": " in line:
+                facts.setdefault(key, value)
+        return facts
+
+
+class SharedServerTest(ShopCase):
+    """Cases on the server that the cases share, each with a database of its own."""
 
     def test_two_benches_share_one_history(self):
         # Each bench names the shop's database in its environment, as a login script would.
@@ -159,74 +191,42 @@ class ShopTest(unittest.TestCase):
                                               "GROUP BY record_id").fetchall())
         self.assertEqual(shop_steps, bench_steps)
 
-    def test_server_stopped_during_update_gets_record_on_next_run(self):
+    def test_update_cut_on_one_bench_is_finished_by_the_command_line(self):
+        self.cut_on_one_bench_and_finish_on_another("command line")
+
+    def test_update_cut_on_one_bench_is_finished_by_the_window(self):
+        self.cut_on_one_bench_and_finish_on_another("window")
+
+    def cut_on_one_bench_and_finish_on_another(self, finisher):
         self.start_unit()
-        env = self.bench_env("a")
-        first = subprocess.Popen([PROGRAM, *UPDATE, "--history-db", self.url, "--files", FILES],
-                                 cwd=FILES, env=env, stdin=subprocess.DEVNULL,
-                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
-        shown = ""
-        for line in first.stderr:
-            shown += line
-            if FIRST_REBOOT in line:
-                break
-        self.server.stop()
-        try:
-            stdout, rest = first.communicate(timeout=120)
-        finally:
-            self.server.resume()
-        stderr = shown + rest
-        self.assertEqual(first.returncode, 0, stdout + stderr)
-        self.assertIn(SUCCESS, stdout)
-        notices = [line for line in stderr.splitlines() if "shop history" in line]
-        self.assertEqual(len(notices), 1, stderr)
-        self.assertTrue(notices[0].endswith(NOTICE_END), notices[0])
-        self.assertFalse(self.history(env)[0]["finished"], "the server holds an earlier copy")
+        bench_a, bench_b = self.bench_env(finisher + "-a"), self.bench_env(finisher + "-b")
+        cut = cli([*UPDATE, "--history-db", self.url], bench_a,
+                  {"LD_PRELOAD": SHIM, "CUT_AT_STEP": "write-back"})
+        self.assertEqual(cut.returncode, -signal.SIGKILL, cut.stdout + cut.stderr)
+        self.assertEqual(self.identify(bench_b)["Serial number"], "")
 
-        again = cli(["identify", ADDRESS, "--history-db", self.url], env)
-        self.assertEqual(again.returncode, 3, again.stdout + again.stderr)
-        self.assertNotIn("shop history", again.stderr)
-        records = self.history(env)
-        self.assertEqual([(r["serial_number"], r["result"], r["finished"]) for r in records],
-                         [(SERIAL, "updated and verified", True)])
-
-    def test_update_cut_on_one_bench_is_finished_on_another(self):
-        for finisher in ("command line", "window"):
-            with self.subTest(finisher):
-                self.start_unit()
-                bench_a, bench_b = self.bench_env(finisher + "-a"), self.bench_env(finisher + "-b")
-                cut = cli([*UPDATE, "--history-db", self.url], bench_a,
-                          {"LD_PRELOAD": SHIM, "CUT_AT_STEP": "write-back"})
-                self.assertEqual(cut.returncode, -signal.SIGKILL, cut.stdout + cut.stderr)
-                self.assertEqual(self.identify(bench_b)["Serial number"], "")
-
-                if finisher == "window":
-                    finished = subprocess.run([WINDOW, "resume"], capture_output=True, text=True,
-                                              env=dict(bench_b, UPDATER_HISTORY_DB=self.url),
-                                              timeout=150)
-                    self.assertEqual(finished.returncode, 0, finished.stdout + finished.stderr)
-                    self.assertIn("box: Unfinished update", finished.stdout)
-                    self.assertIn(f"Serial number: {SERIAL}", finished.stdout)
-                else:
-                    finished = cli([*UPDATE, "--history-db", self.url], bench_b)
-                    self.assertEqual(finished.returncode, 0, finished.stdout + finished.stderr)
-                    self.assertIn("An update of this unit was cut on", finished.stderr)
-                    self.assertIn(SUCCESS, finished.stdout)
-                facts = self.identify(bench_b)
-                self.assertEqual((facts["Identification"], facts["Serial number"],
-                                  facts["MAC address"], facts["User identification"],
-                                  facts["Calibration lock"]),
-                                 (NEW_IDN, SERIAL, MAC, USER_IDN, "locked"))
-                self.assertEqual([(r["result"], r["finished"], r["step"])
-                                  for r in self.history(bench_b)],
-                                 [("updated and verified", True, "verification")])
-                # Bench A learns that its cut update was finished, and offers it no more.
-                on_a = cli(["identify", ADDRESS, "--history-db", self.url], bench_a)
-                self.assertNotIn("An update of this unit was cut", on_a.stdout + on_a.stderr)
-                self.assertEqual([r["finished"] for r in self.history(bench_a, shop=False)],
-                                 [True])
-                self.stop_units()
-                self.server.sql(self.database, "DELETE FROM bench.update_records")
+        if finisher == "window":
+            finished = subprocess.run([WINDOW, "resume"], capture_output=True, text=True,
+                                      env=dict(bench_b, UPDATER_HISTORY_DB=self.url), timeout=150)
+            self.assertEqual(finished.returncode, 0, finished.stdout + finished.stderr)
+            self.assertIn("box: Unfinished update", finished.stdout)
+            self.assertIn(f"Serial number: {SERIAL}", finished.stdout)
+        else:
+            finished = cli([*UPDATE, "--history-db", self.url], bench_b)
+            self.assertEqual(finished.returncode, 0, finished.stdout + finished.stderr)
+            self.assertIn("An update of this unit was cut on", finished.stderr)
+            self.assertIn(SUCCESS, finished.stdout)
+        facts = self.identify(bench_b)
+        self.assertEqual((facts["Identification"], facts["Serial number"],
+                          facts["MAC address"], facts["User identification"],
+                          facts["Calibration lock"]),
+                         (NEW_IDN, SERIAL, MAC, USER_IDN, "locked"))
+        self.assertEqual([(r["result"], r["finished"], r["step"]) for r in self.history(bench_b)],
+                         [("updated and verified", True, "verification")])
+        # Bench A learns that its cut update was finished, and offers it no more.
+        on_a = cli(["identify", ADDRESS, "--history-db", self.url], bench_a)
+        self.assertNotIn("An update of this unit was cut", on_a.stdout + on_a.stderr)
+        self.assertEqual([r["finished"] for r in self.history(bench_a, shop=False)], [True])
 
     def test_unusable_server_gives_one_line_and_update_runs(self):
         silent_folder = self.work / "silent"
@@ -285,37 +285,46 @@ class ShopTest(unittest.TestCase):
                                      r"written by a newer version of the program \(journal "
                                      r"version 99; this program reads up to version \d+\)")
 
-    # -- helpers ----------------------------------------------------------------------------
 
-    def bench_env(self, name):
-        return dict(self.base_env, XDG_DATA_HOME=str(self.work / name))
+class OwnServerTest(ShopCase):
+    """Cases that stop their server, each on one of its own so that the others' stays up."""
 
-    def start_unit(self):
-        self.units.append(start_unit(self.work / f"unit-{len(self.units)}.out", SERIAL))
+    @classmethod
+    def setUpClass(cls):
+        cls.server = shop_server.Server.new(listen_on_loopback=True)
+        cls.addClassCleanup(cls.server.remove)
+        cls.server.start()
 
-    def stop_units(self):
-        for unit in self.units:
-            unit.terminate()
-            unit.wait()
-        self.units = []
+    def test_server_stopped_during_update_gets_record_on_next_run(self):
+        self.start_unit()
+        env = self.bench_env("a")
+        first = subprocess.Popen([PROGRAM, *UPDATE, "--history-db", self.url, "--files", FILES],
+                                 cwd=FILES, env=env, stdin=subprocess.DEVNULL,
+                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        shown = ""
+        for line in first.stderr:
+            shown += line
+            if FIRST_REBOOT in line:
+                break
+        self.server.stop()
+        try:
+            stdout, rest = first.communicate(timeout=120)
+        finally:
+            self.server.resume()
+        stderr = shown + rest
+        self.assertEqual(first.returncode, 0, stdout + stderr)
+        self.assertIn(SUCCESS, stdout)
+        notices = [line for line in stderr.splitlines() if "shop history" in line]
+        self.assertEqual(len(notices), 1, stderr)
+        self.assertTrue(notices[0].endswith(NOTICE_END), notices[0])
+        self.assertFalse(self.history(env)[0]["finished"], "the server holds an earlier copy")
 
-    def history(self, env, shop=True):
-        arguments = ["history", "--json"]
-        if shop and "UPDATER_HISTORY_DB" not in env:
-            arguments += ["--history-db", self.url]
-        extra = {} if shop else {"UPDATER_HISTORY_DB": ""}
-        run = cli(arguments, env, extra)
-        self.assertEqual(run.returncode, 0, run.stderr)
-        return json.loads(run.stdout)
-
-    def identify(self, env):
-        run = cli(["identify", ADDRESS], env, {"UPDATER_HISTORY_DB": ""})
-        facts = {}
-        for line in run.stdout.splitlines():
-            key, _, value = line.partition(": ")
-            if not line.startswith("[") and ": " in line:
-                facts.setdefault(key, value)
-        return facts
+        again = cli(["identify", ADDRESS, "--history-db", self.url], env)
+        self.assertEqual(again.returncode, 3, again.stdout + again.stderr)
+        self.assertNotIn("shop history", again.stderr)
+        records = self.history(env)
+        self.assertEqual([(r["serial_number"], r["result"], r["finished"]) for r in records],
+                         [(SERIAL, "updated and verified", True)])
 
 
 def bring_up_loopback():
@@ -326,27 +335,40 @@ def bring_up_loopback():
 
 def enter_private_network():
     """Runs this test again inside a network namespace holding only loopback; exits 77 when
-    none can be made or PostgreSQL's server programs are missing."""
+    the shared server was skipped or no namespace can be made."""
     if os.environ.get("SHOP_TEST_IN_NETNS") == "1":
         bring_up_loopback()
         return
-    if shop_server.binaries() is None:
-        print("SKIPPED: PostgreSQL's server programs are not installed (Debian postgresql)")
+    if not os.path.exists(SERVER):
+        sys.exit(f"{SERVER} does not exist: the shop's server is started by the CTest fixture "
+                 "shop.server_start (ctest runs it before the cases)")
+    skipped = json.loads(pathlib.Path(SERVER).read_text()).get("skipped")
+    if skipped:
+        print("SKIPPED: " + skipped)
         sys.exit(77)
     namespace = ["unshare", "-n"]
     if shutil.which("unshare") is None or shutil.which("ip") is None or \
-            shutil.which("runuser") is None or \
             subprocess.run(namespace + ["true"], capture_output=True).returncode != 0:
-        print("SKIPPED: cannot make a network namespace (needs root, unshare, ip and runuser)")
+        print("SKIPPED: cannot make a network namespace (needs root, unshare and ip)")
         sys.exit(77)
     os.execvpe(namespace[0], namespace + [sys.executable, *sys.argv],
                dict(os.environ, SHOP_TEST_IN_NETNS="1"))
 
 
+# Each case by its name without "test_", with its class.
+CASES = {name[len("test_"):]: kind for kind in (SharedServerTest, OwnServerTest)
+         for name in unittest.TestLoader().getTestCaseNames(kind)}
+
 if __name__ == "__main__":
+    if sys.argv[1] == "--list":
+        print("\n".join(CASES))
+        sys.exit(0)
     if sys.argv[1] == "--bench":
         PROGRAM, FILES, SIM, SHIM = sys.argv[2:6]
         run_bench()
-    PROGRAM, FILES, SIM, SHIM, OLDER, WINDOW = sys.argv[1:7]
+    case = sys.argv[1]
+    if case not in CASES:
+        sys.exit(f"no case {case}; the cases: {', '.join(CASES)}")
+    SERVER, PROGRAM, FILES, SIM, SHIM, OLDER, WINDOW = sys.argv[2:9]
     enter_private_network()
-    unittest.main(argv=sys.argv[:1], verbosity=2)
+    unittest.main(argv=[sys.argv[0], f"{CASES[case].__name__}.test_{case}"], verbosity=2)

@@ -38,19 +38,7 @@ std::optional<vxi11::Bytes> WireClient::call(std::uint32_t prog, std::uint32_t v
 }
 
 bool WireClient::closedByPeer() {
-  const auto deadline = net::DeadlineIn(kWireTimeoutMs);
-  std::uint8_t byte = 0;
-  while (net::WaitReadable(socket_.get(), deadline) == net::WaitResult::Ready) {
-    const long n = net::Receive(socket_.get(), &byte, 1, net::ReceiveMode::NoWait);
-    if (n == 0 || (n < 0 && net::LastSocketError() == net::SocketError::ConnectionLost)) {
-      return true;
-    }
-    if (n < 0 && net::LastSocketError() != net::SocketError::WouldBlock &&
-        net::LastSocketError() != net::SocketError::Interrupted) {
-      return false;
-    }
-  }
-  return false;
+  return testnet::ClosedByPeerWithin(socket_.get(), kWireTimeoutMs);
 }
 
 bool WireClient::sendRaw(const vxi11::Bytes& bytes) {

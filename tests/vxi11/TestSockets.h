@@ -81,6 +81,24 @@ inline bool SendAll(net::SocketHandle socket, const vxi11::Bytes& bytes, int tim
   return SendAll(socket, bytes.data(), bytes.size(), timeoutMs);
 }
 
+// Waits until the peer closes the connection (end of stream or reset), taking whatever it sends
+// before; false when it is still open after `timeoutMs` or the socket fails otherwise.
+inline bool ClosedByPeerWithin(net::SocketHandle socket, int timeoutMs) {
+  const auto deadline = net::DeadlineIn(timeoutMs);
+  std::uint8_t byte = 0;
+  while (net::WaitReadable(socket, deadline) == net::WaitResult::Ready) {
+    const long n = net::Receive(socket, &byte, 1, net::ReceiveMode::NoWait);
+    if (n == 0 || (n < 0 && net::LastSocketError() == net::SocketError::ConnectionLost)) {
+      return true;
+    }
+    if (n < 0 && net::LastSocketError() != net::SocketError::WouldBlock &&
+        net::LastSocketError() != net::SocketError::Interrupted) {
+      return false;
+    }
+  }
+  return false;
+}
+
 // Waits until `size` bytes can be received (taken, or only looked at with `peek`) and does so;
 // false when they do not come within `timeoutMs`.
 inline bool ReceiveExactly(net::SocketHandle socket, std::uint8_t* data, std::size_t size,

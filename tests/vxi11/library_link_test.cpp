@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
+#include <initializer_list>
 #include <ostream>
 #include <thread>
+#include <vector>
 
 #include "vxi11/socket_util.h"
 
 #include "SimulatedUnitFixture.h"
+#include "TestSockets.h"
 
 namespace {
 
@@ -330,6 +334,25 @@ INSTANTIATE_TEST_SUITE_P(
 
 namespace {
 
+vxi11::net::Socket ConnectToLoopback(std::uint16_t port) {
+  in_addr host{};
+  vxi11::net::ParseIPv4("127.0.0.1", host);
+  vxi11::net::Socket socket;
+  vxi11::net::ConnectTcp(vxi11::net::MakeAddress(host, port), 1000, socket);
+  return socket;
+}
+
+// Opens a connection of its own to each port and waits until the unit has closed them all for
+// their silence: a connection silent since before the call has then had the unit's idle time.
+bool IdleConnectionsOpenedNowAreClosed(std::initializer_list<std::uint16_t> ports) {
+  std::vector<vxi11::net::Socket> probes;
+  for (const std::uint16_t port : ports) probes.push_back(ConnectToLoopback(port));
+  for (const auto& probe : probes) {
+    if (!probe.valid() || !testnet::ClosedByPeerWithin(probe.get(), 3000)) return false;
+  }
+  return true;
+}
+
 // A unit whose core connections are all held by clients that connect and say nothing.
 TEST(LibraryBusyUnit, AFullUnitIsBusyUntilItsIdleConnectionsAreClosed) {
   sim::UnitConfig unitConfig;
@@ -340,6 +363,7 @@ TEST(LibraryBusyUnit, AFullUnitIsBusyUntilItsIdleConnectionsAreClosed) {
   sim::UnitSimulator unit(unitConfig);
   ASSERT_TRUE(unit.start()) << unit.lastError();
 
+  // The unit takes connections in the order they came, so the library's is the third.
   in_addr host{};
   vxi11::net::ParseIPv4("127.0.0.1", host);
   vxi11::net::Socket idle[2];
@@ -347,7 +371,6 @@ TEST(LibraryBusyUnit, AFullUnitIsBusyUntilItsIdleConnectionsAreClosed) {
     ASSERT_EQ(vxi11::net::ConnectTcp(vxi11::net::MakeAddress(host, unit.corePort()), 1000, socket),
               vxi11::net::ConnectResult::Connected);
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));  // both taken by the unit
 
   vxi11::Config config;
   config.portmapperPort = unit.portmapperPort();
@@ -363,10 +386,12 @@ TEST(LibraryBusyUnit, AFullUnitIsBusyUntilItsIdleConnectionsAreClosed) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
 
   // The idle ones are closed after half a second of silence; then the unit has room again.
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  for (const auto& socket : idle) EXPECT_TRUE(testnet::ClosedByPeerWithin(socket.get(), 3000));
+  // It counts a closed connection out when it next looks for new ones (every poll slice), so a
+  // try right at the close may still find it full.
   bool linked = false;
   for (int attempt = 0; attempt < 30 && !linked; ++attempt) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
     linked = library.create_link("127.0.0.1", 0, 0, 0, connection) == 0 &&
              library.create_link("inst0", 0, 0, 0, link) == 0;
   }
@@ -429,12 +454,12 @@ TEST(LibraryIdleConnections, ConnectionsTheUnitClosedWhileIdleAreReopened) {
   ASSERT_EQ(library.create_link("127.0.0.1", 0, 0, 0, connection), 0);
   std::string name(10, ' ');
   ASSERT_EQ(library.interface_name(0, name), 0);
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  ASSERT_TRUE(IdleConnectionsOpenedNowAreClosed({unit.corePort(), unit.servicePort()}));
   ASSERT_EQ(library.create_link("inst0", 0, 0, 0, link), 0);
   EXPECT_EQ(library.interface_name(0, name), 0);
 
   // The core connection now holds a link and stays open through any silence.
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  ASSERT_TRUE(IdleConnectionsOpenedNowAreClosed({unit.corePort()}));
   EXPECT_EQ(library.device_write(link, 8, "CAL:LOCK?\n"), 0);
 }
 
