@@ -4,12 +4,14 @@
 # so it runs in a private network namespace holding only lo (needs root, or unshare -r).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
+source "$root/scripts/jobs.sh"
 build="${1:-$root/build-bench}"
 out="$build/bench-results"
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
   -DUPDATER_BENCH=ON -DUPDATER_FUZZ=OFF >/dev/null
-ninja -C "$build" -j2 bench_query bench_transfer bench_update bench_history update6210-cli
+cmake --build "$build" --parallel "$jobs" \
+  --target bench_query bench_transfer bench_update bench_history update6210-cli
 mkdir -p "$out"
 
 userns=()

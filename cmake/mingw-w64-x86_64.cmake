@@ -2,6 +2,7 @@
 # Programs are linked statically, so they run without the compiler's DLLs; the tests run
 # through wine (cmake/wine-run.sh) with a wine prefix of their own in the build folder.
 #
+#   cmake --preset windows     (CMakePresets.json; the same as:)
 #   cmake -S . -B build-win -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
 #         -DUPDATER_BUILD_GUI=OFF
 set(CMAKE_SYSTEM_NAME Windows)

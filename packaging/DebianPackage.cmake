@@ -24,8 +24,10 @@ foreach(program update6210 update6210-cli vxi11-tool unit6210-sim unit6210-mkima
   set(source ${package_files}/${program}.1.scd)
   set(page ${MAN_PAGES_DIR}/${program}.1)
   configure_file(${PROJECT_SOURCE_DIR}/docs/man/${program}.1.scd ${source} @ONLY)
+  # The folder is made here: only some generators make an output's folder themselves.
   add_custom_command(
     OUTPUT ${page} ${page}.gz
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${MAN_PAGES_DIR}
     COMMAND sh -c "\"$0\" <\"$1\" >\"$2\" && gzip -9n -c \"$2\" >\"$2.gz\"" ${SCDOC} ${source} ${page}
     DEPENDS ${source}
     COMMENT "Writing the manual page ${program}(1)"

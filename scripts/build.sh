@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# Configures and builds the project into the given build folder (default: build/).
-# Extra arguments go to CMake's configure step.
+# Configures and builds the main tree (the "default" preset of CMakePresets.json) into the given
+# build folder (default: build/). Extra arguments go to CMake's configure step; BUILD_TYPE sets
+# the build type (default RelWithDebInfo), JOBS the parallelism (default: the processors).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
+source "$root/scripts/jobs.sh"
 build="${1:-$root/build}"
 shift || true
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" "$@"
-cmake --build "$build" --parallel "$(nproc)"
+cd "$root"
+cmake --preset default -B "$build" -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" "$@"
+cmake --build "$build" --parallel "$jobs"

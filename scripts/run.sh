@@ -9,6 +9,7 @@
 # installation does.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
+source "$root/scripts/jobs.sh"
 build="$root/build-run"
 program="$build/src/app/update6210"
 
@@ -20,7 +21,7 @@ started=$SECONDS
 bash "$root/scripts/setup.sh" run
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
   -DUPDATER_PACKAGE=OFF >/dev/null
-cmake --build "$build" --parallel "$(nproc)" --target update6210 unit_files help_files
+cmake --build "$build" --parallel "$jobs" --target update6210 unit_files help_files
 echo "Ready after $((SECONDS - started)) s." >&2
 
 cd "$build/unit-files"

@@ -18,6 +18,7 @@ headless_packages=(xvfb xauth)
 # The rest.
 test_packages=(
   build-essential pkg-config
+  ccache # the compiler cache that the presets' builds use where it is installed
   libgtest-dev libgmock-dev libbenchmark-dev
   postgresql # a PostgreSQL server for the tests of the shop's history
   clang libclang-rt-14-dev

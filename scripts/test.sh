@@ -1,45 +1,183 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: the unit, protocol, interoperability and end-to-end
-# tests, the Qt-free parts built for Windows and tested under wine, the unit tests again under
-# AddressSanitizer and UndefinedBehaviorSanitizer, and a short run of each fuzz target.
+# Builds and tests in named stages; with none named, all of them in turn: the main tree with
+# every test, the Qt-free parts alone, the Qt-free parts built for Windows and tested under
+# wine, the Windows programs against the Linux ones, the unit tests again under AddressSanitizer
+# and UndefinedBehaviorSanitizer, a short run of each fuzz target, and the build with CMake's
+# default generator. The main tree's tests can also run by group (unit, e2e, ...).
+#   scripts/test.sh [STAGE...]     scripts/test.sh --list shows the stages
+# JOBS sets the parallelism (default: the number of processors). Each tree is a preset of
+# CMakePresets.json, built once a run by the first stage that needs it; the compiler runs
+# through ccache where it is installed. At the end, a table of each stage's wall time, also
+# written to build/test-stage-times.txt.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-jobs="$(nproc)"
+source "$root/scripts/jobs.sh"
+# Also for the builds and test runs that tests start themselves.
+export CMAKE_BUILD_PARALLEL_LEVEL="$jobs" CTEST_PARALLEL_LEVEL="$jobs"
+cd "$root"
 
-bash "$root/scripts/setup.sh"
+all_stages=(main nogui windows windows-interop sanitize fuzz make)
+# The main tree's test presets by label; these stages run alone only.
+label_stages=(unit e2e cli cuts shop interop help install)
+declare -A about=(
+  [main]="the main tree: build, and every test"
+  [nogui]="the Qt-free parts alone"
+  [windows]="the Qt-free parts for Windows (mingw-w64), tested under wine"
+  [windows-interop]="Windows programs under wine with Linux peers"
+  [sanitize]="unit tests under AddressSanitizer and UndefinedBehaviorSanitizer"
+  [fuzz]="fuzz targets, briefly"
+  [make]="the build with CMake's default generator (Unix Makefiles)"
+  [unit]="the main tree's unit tests"
+  [e2e]="the main tree's end-to-end tests"
+  [cli]="the main tree's command line process tests"
+  [cuts]="the main tree's cut update tests"
+  [shop]="the main tree's shop history tests"
+  [interop]="the main tree's tests with independent VXI-11 clients"
+  [help]="the main tree's help file tests"
+  [install]="the main tree's installation and package tests"
+)
 
-echo "== build and test"
-bash "$root/scripts/build.sh" "$root/build"
-ctest --test-dir "$root/build" --output-on-failure --parallel "$jobs"
+list_stages() {
+  local stage
+  for stage in "${all_stages[@]}" "${label_stages[@]}"; do
+    printf '  %-16s %s\n' "$stage" "${about[$stage]}"
+  done
+}
 
-echo "== the Qt-free parts alone"
-bash "$root/scripts/build.sh" "$root/build-nogui" -DUPDATER_BUILD_GUI=OFF
-ctest --test-dir "$root/build-nogui" --output-on-failure --parallel "$jobs"
-
-echo "== the Qt-free parts for Windows (mingw-w64), tested under wine"
-bash "$root/scripts/build.sh" "$root/build-win" -DUPDATER_BUILD_GUI=OFF \
-  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake"
-# A test whose process wine fails to start (rare, seen once) gets one more try; a test that
-# fails on its own account fails both.
-ctest --test-dir "$root/build-win" --output-on-failure --parallel "$jobs" --repeat until-pass:2
-
-echo "== Windows programs under wine with Linux peers"
-cmake -S "$root" -B "$root/build-nogui" -DUPDATER_WINDOWS_BUILD="$root/build-win" >/dev/null
-ctest --test-dir "$root/build-nogui" --output-on-failure -R '^sim_windows_interop$'
-
-echo "== unit tests under AddressSanitizer and UndefinedBehaviorSanitizer"
-BUILD_TYPE=Debug bash "$root/scripts/build.sh" "$root/build-sanitize" -DUPDATER_SANITIZE=ON \
-  -DUPDATER_BENCH=OFF
-ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  LSAN_OPTIONS="suppressions=$root/tests/sanitizers/lsan.supp" \
-  ctest --test-dir "$root/build-sanitize" --output-on-failure --parallel "$jobs" -L unit
-
-if [ -f "$root/fuzz/CMakeLists.txt" ]; then
-  echo "== fuzz targets, briefly"
-  # Only the fuzz targets and the libraries they reach are built.
-  CC=clang CXX=clang++ cmake -S "$root" -B "$root/build-fuzz" -G Ninja \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DUPDATER_FUZZ=ON -DUPDATER_BENCH=OFF -DBUILD_TESTING=OFF
-  cmake --build "$root/build-fuzz" --parallel "$jobs" \
-    --target fuzz_client_decode fuzz_server_call fuzz_record_reader fuzz_image fuzz_identification
-  bash "$root/fuzz/smoke.sh" "$root/build-fuzz" 20
+stages=("$@")
+if [ ${#stages[@]} -eq 0 ]; then
+  stages=("${all_stages[@]}")
 fi
+for stage in "${stages[@]}"; do
+  case "$stage" in
+    -h | --help | --list)
+      echo "usage: scripts/test.sh [STAGE...]   (none: ${all_stages[*]})"
+      list_stages
+      exit 0
+      ;;
+  esac
+  if [ -z "${about[$stage]+set}" ]; then
+    echo "scripts/test.sh: no stage \"$stage\"; the stages are:" >&2
+    list_stages >&2
+    exit 2
+  fi
+done
+
+built="$(mktemp -d)"
+trap 'rm -rf "$built"' EXIT
+
+# Configures and builds the tree of a preset, once a run.
+tree() {
+  local preset="$1"
+  [ -e "$built/$preset" ] && return 0
+  cmake --preset "$preset"
+  cmake --build --preset "$preset" --parallel "$jobs"
+  touch "$built/$preset"
+}
+
+tests() {
+  ctest --preset "$@" --parallel "$jobs"
+}
+
+# One stage, under set -e (never in a condition, where bash would ignore it).
+run_stage() {
+  case "$1" in
+    main)
+      tree default
+      tests default
+      ;;
+    nogui)
+      tree nogui
+      tests nogui
+      ;;
+    windows)
+      tree windows
+      tests windows
+      ;;
+    windows-interop)
+      tree nogui
+      tree windows
+      tests windows-interop
+      ;;
+    sanitize)
+      tree sanitize
+      tests sanitize
+      ;;
+    fuzz)
+      tree fuzz
+      bash "$root/fuzz/smoke.sh" "$root/build-fuzz" 20
+      ;;
+    make) tree make ;;
+    *)
+      tree default
+      tests "$1"
+      ;;
+  esac
+}
+
+# The compiler cache's hits and misses so far, where ccache is installed.
+cache_counts() {
+  command -v ccache >/dev/null || return 0
+  ccache --print-stats | awk '
+    $1 == "direct_cache_hit" || $1 == "preprocessed_cache_hit" { hits += $2 }
+    $1 == "cache_miss" { misses = $2 }
+    END { print hits + 0, misses + 0 }'
+}
+
+microseconds() { echo "${EPOCHREALTIME/./}"; }
+
+rows=()
+record() {
+  local stage="$1" started="$2" result="$3" cache_before="$4" cache_after
+  local elapsed=$(($(microseconds) - started))
+  local cache="-" hits_before misses_before hits_after misses_after
+  cache_after="$(cache_counts)"
+  if [ -n "$cache_before" ] && [ -n "$cache_after" ]; then
+    read -r hits_before misses_before <<<"$cache_before"
+    read -r hits_after misses_after <<<"$cache_after"
+    cache="$((hits_after - hits_before)) hit, $((misses_after - misses_before)) compiled"
+  fi
+  rows+=("$(printf '%-16s %7d.%d s %4d:%02d  %-7s %s' "$stage" $((elapsed / 1000000)) \
+    $((elapsed / 100000 % 10)) $((elapsed / 60000000)) $((elapsed / 1000000 % 60)) \
+    "$result" "$cache")")
+}
+
+print_table() {
+  local total=$(($(microseconds) - run_started))
+  {
+    echo "== wall time per stage (JOBS=$jobs, $(date '+%Y-%m-%d %H:%M'))"
+    printf '%-16s %9s %7s  %-7s %s\n' stage seconds m:ss result "compiler cache"
+    printf '%s\n' "${rows[@]}"
+    printf '%-16s %7d.%d s %4d:%02d\n' total $((total / 1000000)) $((total / 100000 % 10)) \
+      $((total / 60000000)) $((total / 1000000 % 60))
+  } | tee "$root/build/test-stage-times.txt"
+}
+
+run_started="$(microseconds)"
+mkdir -p "$root/build"
+status=0
+for stage in setup "${stages[@]}"; do
+  started="$(microseconds)"
+  cache_before="$(cache_counts)"
+  if [ "$stage" = setup ]; then
+    echo "== setup: the Debian packages"
+  else
+    echo "== $stage: ${about[$stage]}"
+  fi
+  # A stage stops at its first failing command; the run stops at the first failing stage.
+  set +e
+  (
+    set -e
+    if [ "$stage" = setup ]; then bash "$root/scripts/setup.sh"; else run_stage "$stage"; fi
+  )
+  status=$?
+  set -e
+  if [ "$status" -eq 0 ]; then
+    record "$stage" "$started" ok "$cache_before"
+  else
+    record "$stage" "$started" FAILED "$cache_before"
+    break
+  fi
+done
+print_table
+exit "$status"

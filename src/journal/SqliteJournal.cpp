@@ -9,6 +9,7 @@
 #include "SqliteDatabase.h"
 
 #include "journal/ShopHistory.h"
+#include "updater_version.h"
 
 #include <algorithm>
 #include <system_error>
@@ -95,7 +96,7 @@ bool SqliteJournal::insertRecord(const UnitFacts& facts, std::string& problem) {
   record.startedMs = NowMs();
   record.utcOffsetSeconds = UtcOffsetSeconds();
   record.bench = BenchName();
-  record.programVersion = UPDATER_VERSION;
+  record.programVersion = kUpdaterVersion;
   record.imageChecksums = ImageChecksums(imagesFolder_);
   record.facts = facts;
   // A record of a unit that is only being identified may yet be dropped: it stays on the bench.
