@@ -33,7 +33,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent / "support"))
 import shop_server  # noqa: E402
 from loopback_relay import LoopbackRelay  # noqa: E402
-from test_unit import ADDRESS, FIRST_REBOOT, MAC, NEW_IDN, SERIAL, SUCCESS, USER_IDN  # noqa: E402
+from test_unit import (ADDRESS, FIRST_REBOOT, MAC, NEW_IDN, REBOOT_MS, SERIAL, SUCCESS,  # noqa: E402
+                       USER_IDN)
 
 UPDATE = ["update", ADDRESS, "--yes", "--web-pages", "no"]
 NOTICE_END = "the records stay in this bench's journal and are sent later"
@@ -45,7 +46,7 @@ def start_unit(log_path, serial):
     with open(log_path, "w") as log:
         unit = subprocess.Popen([SIM, "--address", ADDRESS, "--portmapper-port", "111",
                                  "--locked", "--serial", serial, "--user-idn", USER_IDN,
-                                 "--reboot-ms", "500"], stdout=log, stderr=subprocess.STDOUT)
+                                 "--reboot-ms", REBOOT_MS], stdout=log, stderr=subprocess.STDOUT)
     for _ in range(100):
         if "portmapper port 111" in pathlib.Path(log_path).read_text():
             return unit
