@@ -149,14 +149,21 @@ class CliTest(unittest.TestCase):
             watchdog = threading.Timer(60, process.kill)
             watchdog.start()
             try:
+                shown = ""
                 for line in process.stderr:
+                    shown += line
                     if "Restarting the unit" in line:
                         break
                 process.send_signal(signal.SIGINT)
-                time.sleep(1)
+                # The first Ctrl+C only warns: the program says so and goes on.
+                for line in process.stderr:
+                    shown += line
+                    if "Interrupting the update may damage the unit" in line:
+                        break
                 self.assertIsNone(process.poll(), "the first Ctrl+C ended the program")
                 process.send_signal(signal.SIGINT)
                 stdout, stderr = process.communicate()
+                stderr = shown + stderr
             finally:
                 watchdog.cancel()
             report = json.loads(report_path.read_text())
