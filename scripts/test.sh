@@ -26,7 +26,7 @@ declare -A about=(
   [windows-interop]="Windows programs under wine with Linux peers"
   [sanitize]="unit tests under AddressSanitizer and UndefinedBehaviorSanitizer"
   [fuzz]="fuzz targets, briefly"
-  [make]="the build with CMake's default generator (Unix Makefiles)"
+  [make]="the build with CMake's default generator (Unix Makefiles), and the package from it"
   [unit]="the main tree's unit tests"
   [e2e]="the main tree's end-to-end tests"
   [cli]="the main tree's command line process tests"
@@ -34,7 +34,7 @@ declare -A about=(
   [shop]="the main tree's shop history tests"
   [interop]="the main tree's tests with independent VXI-11 clients"
   [help]="the main tree's help file tests"
-  [install]="the main tree's installation and package tests"
+  [install]="the main tree's installation tests (the package is checked in stage make)"
 )
 
 list_stages() {
@@ -107,7 +107,12 @@ run_stage() {
       tree fuzz
       bash "$root/fuzz/smoke.sh" "$root/build-fuzz" 20
       ;;
-    make) tree make ;;
+    make)
+      # The tree as a plain "cmake -S . -B b" makes it, with the update's real waits: the one the
+      # package is made from and checked in.
+      tree make
+      tests make-install
+      ;;
     *)
       tree default
       tests "$1"
