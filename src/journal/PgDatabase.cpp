@@ -171,29 +171,25 @@ bool PgDatabase::send(const std::string& sql, const SqlValues& values, std::stri
       fail(problem, Reason(PQerrorMessage(connection_)));
       return false;
     }
-    const SocketWait wait = WaitForSocket(PQsocket(connection_), true, true, deadline_, stop_);
-    if (wait != SocketWait::Ready) {
-      fail(problem, WaitProblem(wait, kNoAnswer));
-      return false;
-    }
-    if (PQconsumeInput(connection_) == 0) {
-      fail(problem, Reason(PQerrorMessage(connection_)));
-      return false;
-    }
+    if (!waitAndRead(true, problem)) return false;
   }
 }
 
 bool PgDatabase::waitForInput(std::string& problem) {
-  while (PQisBusy(connection_) != 0) {
-    const SocketWait wait = WaitForSocket(PQsocket(connection_), true, false, deadline_, stop_);
-    if (wait != SocketWait::Ready) {
-      fail(problem, WaitProblem(wait, kNoAnswer));
-      return false;
-    }
-    if (PQconsumeInput(connection_) == 0) {
-      fail(problem, Reason(PQerrorMessage(connection_)));
-      return false;
-    }
+  while (PQisBusy(connection_) != 0)
+    if (!waitAndRead(false, problem)) return false;
+  return true;
+}
+
+bool PgDatabase::waitAndRead(bool writing, std::string& problem) {
+  const SocketWait wait = WaitForSocket(PQsocket(connection_), true, writing, deadline_, stop_);
+  if (wait != SocketWait::Ready) {
+    fail(problem, WaitProblem(wait, kNoAnswer));
+    return false;
+  }
+  if (PQconsumeInput(connection_) == 0) {
+    fail(problem, Reason(PQerrorMessage(connection_)));
+    return false;
   }
   return true;
 }

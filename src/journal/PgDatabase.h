@@ -38,6 +38,9 @@ class PgDatabase : public SqlDatabase {
   bool send(const std::string& sql, const SqlValues& values, std::string& problem);
   bool receive(const SqlRowHandler& each, std::string& problem);
   bool waitForInput(std::string& problem);
+  // Waits for the socket (to read, and to write when `writing`) until the statement's deadline,
+  // then reads what the server sent. False with `problem` when it cannot.
+  bool waitAndRead(bool writing, std::string& problem);
   void fail(std::string& problem, const std::string& reason);
 
   pg_conn* connection_;
