@@ -5,6 +5,7 @@
 #include "TestTexts.h"
 #include "core/SystemConstants.h"
 #include "update/UnitIdentification.h"
+#include "update/UnitRelease.h"
 
 #include <gtest/gtest.h>
 
@@ -455,5 +456,27 @@ INSTANTIATE_TEST_SUITE_P(
                },
                IdentificationResult::NoSerialField, 0, "No serial number field in the IDN string"}),
     [](const ::testing::TestParamInfo<Ending>& info) { return info.param.name; });
+
+// A locked unit whose identification stopped leaves its lock as found for Exit; the next unit
+// identified starts from its own facts, so Exit never locks a unit that was not found locked.
+TEST_F(IdentifyUnitTest, TheNextUnitStartsFromItsOwnFacts) {
+  lib.scriptReply(kWorkedExample + "\n");
+  lib.scriptReply("1\n");
+  lib.scriptReply(kFactoryCalIdn + "\n");
+  lib.script("mac_address", -4);
+  IdentifyUnit(u);
+  ASSERT_EQ(state.stage, UpdateStage::None);
+  EXPECT_TRUE(state.before.locked);
+
+  // Another unit on a new link: the maker's name, but not at the start.
+  state.deviceLinkId = 8;
+  lib.scriptReply("Made by Vantrel Electronics, 6210, 654321,Rev 00.06 Ver 18.03.15\n");
+  const IdentificationOutcome other = IdentifyUnit(u);
+  EXPECT_EQ(other.result, IdentificationResult::NotOurVendor);
+  EXPECT_FALSE(state.before.locked);
+  lib.clearCalls();
+  ExitProgram(u);
+  EXPECT_TRUE(lib.writtenCommands().empty()) << "no lock command for a unit not found locked";
+}
 
 }  // namespace
