@@ -9,6 +9,7 @@
 //
 // Exit code of resume: 0 when the window ended in the success lines.
 #include "MessageBoxAnswerer.h"
+#include "WindowButtons.h"
 #include "app/ProcedureEvents.h"
 #include "app/frm1.h"
 #include "core/SystemClock.h"
@@ -54,16 +55,6 @@ vxi11::Config LibraryConfig() {
   config.routes = {route};
   config.fileFolder = UNIT_FILES_FOLDER;
   return config;
-}
-
-bool Press(frm1& window, const char* name) {
-  auto* button = window.findChild<QAbstractButton*>(name);
-  if (button == nullptr || !button->isEnabled()) {
-    std::fprintf(stderr, "%s is missing or disabled\n", name);
-    return false;
-  }
-  button->click();
-  return true;
 }
 
 void Print(const char* what, const QString& text) {

@@ -15,6 +15,7 @@
 // Exit code 0 when the update ended in the success lines.
 #include "MessageBoxAnswerer.h"
 #include "PostedEventDelays.h"
+#include "WindowButtons.h"
 #include "app/ProcedureEvents.h"
 #include "app/frm1.h"
 #include "core/SystemClock.h"
@@ -38,16 +39,6 @@ constexpr std::chrono::milliseconds kPostPeriod{50};
 
 long long MsSince(SteadyClock::time_point start) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - start).count();
-}
-
-bool Press(frm1& window, const char* name) {
-  auto* button = window.findChild<QAbstractButton*>(name);
-  if (button == nullptr || !button->isEnabled()) {
-    std::fprintf(stderr, "%s is missing or disabled\n", name);
-    return false;
-  }
-  button->click();
-  return true;
 }
 
 void Report(const char* what, PostedEventDelays& delays) {
