@@ -1,13 +1,19 @@
 #!/usr/bin/env bash
 # Runs a Windows program under wine64: wine-run.sh PREFIX PROGRAM.exe [ARGUMENTS...]
 # The wine prefix is made once, under a lock, so that tests started side by side do not each
-# try to make it; wine's own messages are silenced.
+# try to make it; wine's own messages are silenced. The DLLs the programs need are found through
+# the folders listed in the file wine-dll-path beside the prefix (the build's, written by the
+# toolchain file), if there is one.
 set -euo pipefail
 prefix="$1"
 shift
 wine="${WINE64:-/usr/lib/wine/wine64}"
 wineserver="${WINESERVER:-/usr/lib/wine/wineserver}"
 export WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+if [ -f "$(dirname "$prefix")/wine-dll-path" ]; then
+  WINEPATH="$(cat "$(dirname "$prefix")/wine-dll-path")${WINEPATH:+;$WINEPATH}"
+  export WINEPATH
+fi
 if [ ! -f "$prefix/system.reg" ]; then
   mkdir -p "$(dirname "$prefix")"
   (
