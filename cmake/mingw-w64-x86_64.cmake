@@ -40,6 +40,7 @@ if(EXISTS "${UPDATER_WINDOWS_LIBRARIES}/complete")
     get_filename_component(folder "${path}" DIRECTORY)
     list(APPEND UPDATER_WINDOWS_DLL_FOLDERS "${folder}")
   endforeach()
+  list(REMOVE_DUPLICATES UPDATER_WINDOWS_DLL_FOLDERS)
   # Wine's search path for the build's programs (wine-run.sh reads it): Windows paths, ';'.
   list(TRANSFORM UPDATER_WINDOWS_DLL_FOLDERS PREPEND "Z:" OUTPUT_VARIABLE wine_path)
   string(REPLACE "/" "\\" wine_path "${wine_path}")

@@ -32,7 +32,11 @@ std::string TimeText(const HistoryEntry& entry, bool iso) {
   const std::time_t local =
       static_cast<std::time_t>((ms >= 0 ? ms : ms - 999) / 1000) + entry.utcOffsetSeconds;
   std::tm fields{};
+#ifdef _WIN32
+  gmtime_s(&fields, &local);
+#else
   gmtime_r(&local, &fields);
+#endif
   char text[40];
   std::strftime(text, sizeof text, iso ? "%Y-%m-%dT%H:%M:%S" : "%Y-%m-%d %H:%M:%S", &fields);
   if (!iso) return text;

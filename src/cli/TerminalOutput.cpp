@@ -18,7 +18,11 @@ std::string PlainTerminalText(const std::string& text) {
     const char16_t code = c.unicode();
     if (code < 0x20 || code == 0x7F || (code >= 0x80 && code < 0xA0)) c = QLatin1Char('?');
   }
+#ifdef _WIN32
+  return plain.toUtf8().toStdString();  // the console is told so (UseUtf8Console)
+#else
   return plain.toLocal8Bit().toStdString();
+#endif
 }
 
 std::string ElapsedText(std::int64_t ms) {

@@ -1,3 +1,4 @@
+#include "ConsoleOutput.h"
 #include "cli/CliCommands.h"
 #include "cli/CliOptions.h"
 #include "cli/ExitCodes.h"
@@ -174,6 +175,7 @@ int Run(const CliOptions& options, ProgramSetup& setup, bool terminal) {
 int main(int argc, char* argv[]) {
   QCoreApplication app(argc, argv);
   QCoreApplication::setApplicationName(QLatin1String(kProgram));
+  UseUtf8Console();
 
   if (IsHistoryCommand(QCoreApplication::arguments()))
     return RunHistoryCommand(QCoreApplication::arguments());

@@ -6,7 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#else
 #include <unistd.h>
+#endif
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -18,10 +23,18 @@ constexpr std::chrono::milliseconds kShortTick{20};
 // Answers the question when nothing else did; a test that needs this has failed.
 constexpr std::chrono::seconds kFallbackAnswer{10};
 
+int OpenPipe(int (&fds)[2]) {
+#ifdef _WIN32
+  return _pipe(fds, 4096, _O_BINARY);
+#else
+  return ::pipe(fds);
+#endif
+}
+
 // The terminal's input: a pipe the test writes the answer into.
 class TypedInput {
  public:
-  TypedInput() { EXPECT_EQ(::pipe(fds_), 0); }
+  TypedInput() { EXPECT_EQ(OpenPipe(fds_), 0); }
   ~TypedInput() {
     {
       std::lock_guard<std::mutex> lock(mutex_);
@@ -33,7 +46,7 @@ class TypedInput {
   }
   int readFd() const { return fds_[0]; }
   void type(const std::string& text) {
-    [[maybe_unused]] const ssize_t n = ::write(fds_[1], text.data(), text.size());
+    [[maybe_unused]] const auto n = ::write(fds_[1], text.data(), text.size());
   }
   // Types `text` after `delay`, unless the test ended first.
   void typeLater(const std::string& text, std::chrono::seconds delay) {

@@ -7,12 +7,16 @@
 #include <sqlite3.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <fstream>
+#include <thread>
 #include <tuple>
 
+#ifndef _WIN32
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -153,7 +157,7 @@ TEST_F(JournalRecords, HistoryIsNewestFirstAndFiltersBySerialNumber) {
   SqliteJournal journal(folder(), std::string());
   for (const char* serial : {"1111111", "7654321", "1111111"}) {
     Run(journal, Facts(serial, false), StepsUpTo(UpdateStep::Verification), UpdateResult::Verified);
-    ::usleep(2000);  // distinct start times
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));  // distinct start times
   }
   const std::vector<HistoryEntry> all = history();
   ASSERT_EQ(all.size(), 3u);
@@ -245,6 +249,7 @@ TEST_F(JournalRecords, HistoryReadsWhatTheFileHolds) {
             "fplatz 3");
 }
 
+#ifndef _WIN32  // the process names and signals of POSIX systems
 TEST_F(JournalRecords, SecondProgramIsToldWhichProcessHoldsTheJournal) {
   std::string problem;
   auto first = std::make_unique<SqliteJournal>(folder(), std::string());
@@ -288,6 +293,7 @@ TEST_F(JournalRecords, LockOfAKilledProgramIsTakenOver) {
   ::close(ready[0]);
   ::close(ready[1]);
 }
+#endif
 
 TEST_F(JournalRecords, FolderThatCannotBeMadeStopsTheHold) {
   const std::string file = folder() + "/plain-file";
@@ -295,7 +301,8 @@ TEST_F(JournalRecords, FolderThatCannotBeMadeStopsTheHold) {
   SqliteJournal journal(file + "/vxi11-updater", std::string());
   std::string problem;
   EXPECT_FALSE(journal.hold(Facts("7654321"), problem));
-  EXPECT_EQ(problem, file + "/vxi11-updater/journal.sqlite: the folder cannot be made");
+  EXPECT_EQ(problem,
+            NativePath(file + "/vxi11-updater/journal.sqlite") + ": the folder cannot be made");
   EXPECT_TRUE(journal.unfinished().empty());
 }
 

@@ -1,0 +1,7 @@
+#include "ConsoleOutput.h"
+
+#include <windows.h>
+
+void UseUtf8Console() {
+  SetConsoleOutputCP(CP_UTF8);
+}
