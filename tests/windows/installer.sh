@@ -32,10 +32,22 @@ check "a silent install" "$wine" "$setup" /S '/D=C:\updater'
 /usr/lib/wine/wineserver --wait
 check "the window installed" test -f "$target/update6210.exe"
 
-# The programs must find what they import in the installation's folder: wine's own zlib1.dll
-# (a Windows system has none) is removed and only a native one allowed.
-rm -f "$WINEPREFIX/drive_c/windows/system32/zlib1.dll"
-export WINEDLLOVERRIDES="$WINEDLLOVERRIDES;zlib1=n"
+# Every DLL a program or DLL imports is Windows' own or installed beside it (wine has more DLLs
+# of its own than Windows, zlib1.dll among them, so running proves less).
+system_dlls=" $(echo advapi32 authz comctl32 gdi32 iphlpapi kernel32 mpr netapi32 shell32 secur32 \
+  user32 userenv uxtheme version winmm ws2_32 d3d9 d3d11 dwmapi dxgi msvcrt ole32 oleaut32 imm32 \
+  comdlg32 setupapi shcore shlwapi wtsapi32 crypt32 bcrypt dnsapi rpcrt4) "
+missing=
+for file in $(cd "$target" && find . -name '*.exe' -o -name '*.dll'); do
+  for dll in $(x86_64-w64-mingw32-objdump -p "$target/$file" | awk '/DLL Name:/ { print $3 }'); do
+    name="$(echo "$dll" | tr 'A-Z' 'a-z')"
+    case "$name" in api-ms-win-*) continue ;; esac
+    case "$system_dlls" in *" ${name%.dll} "*) continue ;; esac
+    [ -n "$(find "$target" -maxdepth 1 -iname "$dll")" ] || missing="$missing $file:$dll"
+  done
+done
+check "every DLL imported is Windows' own or installed (missing:${missing:- none})" test -z "$missing"
+
 shown="$(cd "$target/unit-files" && "$wine" ../update6210.exe --version 2>&1 | tr -d '\r')"
 check "--version says update6210 $version (\"$shown\")" test "$shown" = "update6210 $version"
 (cd "$target/unit-files" && "$wine" ../update6210.exe --check-files >"$work/check.txt" 2>&1)
