@@ -55,18 +55,17 @@ openbox_pid=$!
   >"$work/window.log" 2>&1 &
 window_pid=$!
 
-# The windows with the program's title, the main window first.
+# The windows with the program's title.
 windows() { xdotool search --onlyvisible --name "$title" 2>/dev/null; }
-await_windows() {  # count seconds
-  for _ in $(seq $(($2 * 5))); do
-    [ "$(windows | wc -l)" -ge "$1" ] && return 0
-    sleep 0.2
-  done
-  return 1
-}
-await_windows 1 90 || fail "the window did not appear"
+for _ in $(seq 450); do
+  [ -n "$(windows)" ] && break
+  sleep 0.2
+done
+[ -n "$(windows)" ] || fail "the window did not appear"
 window="$(windows | head -n 1)"
 click() { xdotool mousemove --window "$window" "$1" "$2" click 1; }
+# The screen after each step, kept in the work folder for a failure's reader.
+shot() { import -window root "$work/$1.png" 2>/dev/null; }
 # The window's free area is not a control: clicking it first makes the window active.
 xdotool windowactivate --sync "$window" 2>/dev/null
 sleep 1
@@ -74,8 +73,11 @@ sleep 1
 # The progress box's text: selected and copied, then read from the clipboard.
 progress_text() {
   click 196 308
-  xdotool key ctrl+a ctrl+c
   sleep 0.3
+  xdotool key ctrl+a
+  sleep 0.2
+  xdotool key ctrl+c
+  sleep 0.5
   "$winerun" "$prefix" "$clipboard" | tr -d '\r'
 }
 await_progress() {  # text seconds
@@ -89,21 +91,37 @@ await_progress() {  # text seconds
 }
 
 # Each handler makes the window ignore input while it runs: the next click waits for it.
+shot 0-started
 click 60 96  # Find Server
 sleep 6
+shot 1-found
 click 352 96  # Select and Create Link
 sleep 4
+shot 2-linked
 click 432 224  # Prgm  Flash
+sleep 1
+shot 3-flash
+# A question is a window of its own, made active (with a title of its own).
+await_question() {  # seconds
+  for _ in $(seq $(($1 * 5))); do
+    active="$(xdotool getactivewindow 2>/dev/null)"
+    [ -n "$active" ] && [ "$active" != "$window" ] && return 0
+    sleep 0.2
+  done
+  return 1
+}
 for question in confirmation "web pages"; do
-  await_windows 2 60 || fail "no $question question: $(cat "$work/progress.txt")"
+  await_question 60 || { shot "no-$question"; fail "no $question question"; }
+  echo "ok: the $question question: \"$(xdotool getwindowname "$active")\""
   sleep 0.5
   xdotool key Return
-  for _ in $(seq 50); do [ "$(windows | wc -l)" -lt 2 ] && break; sleep 0.2; done
+  for _ in $(seq 50); do [ "$(xdotool getactivewindow 2>/dev/null)" != "$active" ] && break; sleep 0.2; done
 done
 
-await_progress "You may now exit this program." 240 || fail "no success lines: $(cat "$work/progress.txt")"
+await_progress "You may now exit this program." 120 || fail "no success lines: $(cat "$work/progress.txt")"
 echo "--- the progress box:"
 cat "$work/progress.txt"
+echo
 grep -qi "error" "$work/progress.txt" && fail "an error line in the progress box"
 
 import -window "$window" "$work/window.png" || fail "no screenshot"
