@@ -26,6 +26,8 @@ test_packages=(
   lxi-tools liblxi-dev python3-pyvisa-py
   iproute2 util-linux time
   g++-mingw-w64-x86-64-posix libz-mingw-w64-dev googletest wine64
+  tcl          # SQLite's amalgamation for Windows is made with tclsh (windows-libraries.sh)
+  nsis openbox # the Windows installer; the window manager of the Windows window's test
   libchm-bin xchm python3
   dpkg-dev desktop-file-utils lintian scdoc man-db bash-completion
 )

@@ -128,6 +128,7 @@ run_stage() {
       ;;
     windows-window)
       tree windows
+      cmake --build "$root/build-win" --target windows-package
       tests windows-window
       ;;
     windows-package)
