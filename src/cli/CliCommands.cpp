@@ -152,6 +152,12 @@ CommandOutcome Verified(CliRun& r, const UpdateOutcome& outcome, CommandOutcome 
 
 // The update ran, was refused or was stopped; the unit was released.
 CommandOutcome AfterUpdate(CliRun& r, const UpdateOutcome& outcome) {
+  if (outcome.alreadyDone) {
+    r.out.noteLine(
+        "The unit already holds the values of that unfinished update: nothing was "
+        "written, and its record is closed.");
+    return {kExitNothingToDo, "nothing to do"};
+  }
   switch (outcome.result) {
     case UpdateResult::Verified:
       return Verified(r, outcome, {kExitDone, "updated and verified"});
@@ -159,6 +165,8 @@ CommandOutcome AfterUpdate(CliRun& r, const UpdateOutcome& outcome) {
       return Verified(r, outcome, {kExitFailed, "updated and verified, web pages not loaded"});
     case UpdateResult::Declined:
       if (r.interruption.stopRequested()) return Interrupted(r);
+      // Refused before anything was sent: the error line said why.
+      if (!outcome.errorLine.empty()) return {kExitFailed, "refused"};
       r.out.errorLine("The update was not confirmed; the unit was not changed.");
       return {kExitFailed, "not confirmed"};
     case UpdateResult::ImagesNotReady:
@@ -231,6 +239,16 @@ CommandOutcome RunUpdateCommand(CliRun& r) {
   CommandOutcome failed{kExitFailed, std::string()};
   const std::optional<IdentificationOutcome> identification = IdentifyAndShow(r, failed);
   if (!identification) return r.interruption.stopRequested() ? Interrupted(r) : failed;
+  const std::string& unitSerial = identification->facts.serialNumber;
+  if (!r.options.labelSerial.empty() && !unitSerial.empty() &&
+      unitSerial != r.options.labelSerial) {
+    ReleaseUnit(r.u);
+    r.out.errorLine("The unit's serial number " + unitSerial + " is not the label's " +
+                    r.options.labelSerial +
+                    " (--label-serial): is this the unit meant? Nothing "
+                    "was changed.");
+    return {kExitWrongUse, "wrong unit"};
+  }
   if (!r.interruption.stopRequested()) {
     const ResumeChoice resume = ChooseFromJournal(r, *identification);
     if (resume.kind == ResumeChoice::Kind::Finish)

@@ -1,7 +1,10 @@
 #include "update/UpdateFinishing.h"
 
 #include "core/SystemConstants.h"
+#include "update/FactRules.h"
 #include "update/JournalHooks.h"
+#include "update/JournalRules.h"
+#include "update/UnitRecords.h"
 #include "update/UpdateSequence.h"
 
 namespace {
@@ -39,7 +42,45 @@ void TakeRecordValues(UnitState& state, const UnitFacts& held, bool newFirmware)
     state.before.hasUserIdentification = true;
     state.before.userIdentification = held.userIdentification;
   }
+  if (state.before.calibrationDate.empty()) state.before.calibrationDate = held.calibrationDate;
   state.before.locked = state.before.locked || held.locked;
+}
+
+// A finishing that does not start: the line says why, nothing was sent.
+UpdateOutcome NotFinished(UpdateSession& u, std::string errorLine) {
+  UpdateOutcome out;
+  out.result = UpdateResult::Declined;
+  out.errorLine = std::move(errorLine);
+  if (!out.errorLine.empty()) {
+    u.display.showError(out.errorLine);
+    u.display.addProgress(out.errorLine);
+    u.display.refresh(Presenter::Box::Progress);
+  }
+  return out;
+}
+
+// The unit runs the carried firmware and holds every value of the record: the update was done.
+// Nothing is written; the record is closed as verified with the unit as it is.
+UpdateOutcome AlreadyDone(UpdateSession& u, const IdentificationOutcome& identified,
+                          const UnfinishedUpdate& record) {
+  UpdateOutcome out;
+  out.result = UpdateResult::Verified;
+  out.alreadyDone = true;
+  out.step = UpdateStep::Verification;
+  out.after = identified.facts;
+  u.display.setProgress("The unit already holds the values of the unfinished update " + record.id +
+                        ": nothing was written, and its record is closed.");
+  u.display.refresh(Presenter::Box::Progress);
+  std::string problem;
+  if (u.journal != nullptr) {
+    if (!u.journal->resume(record.id, problem)) {
+      out.result = UpdateResult::Failed;
+      out.errorLine = ReportNoJournal(u, problem);
+      return out;
+    }
+    CloseRecord(*u.journal, out);
+  }
+  return out;
 }
 }  // namespace
 
@@ -47,26 +88,32 @@ std::string StepReachedText(const std::optional<UpdateStep>& step) {
   return step ? StepText(*step) : "no step";
 }
 
+// Only the values the finishing restores: a record that holds no MAC address has none to show.
 std::vector<std::string> UnfinishedUpdateLines(const UnfinishedUpdate& record) {
   const UnitFacts& unit = record.facts;
-  return {"An update of this unit was cut on " + record.startedAt + " in " +
-              StepReachedText(record.stepReached) + ", on bench " + record.bench + ".",
-          "Serial number: " + ShownOrBlank(unit.serialNumber),
-          "MAC address: " + ShownOrBlank(unit.macAddress),
-          "User identification: " + UserIdentificationText(unit),
-          std::string("Calibration lock: ") + (unit.locked ? "locked" : "unlocked")};
+  std::vector<std::string> lines{"An update of this unit was cut on " + record.startedAt + " in " +
+                                     StepReachedText(record.stepReached) + ", on bench " +
+                                     record.bench + (record.otherBench ? " (another bench)." : "."),
+                                 "Serial number: " + ShownOrBlank(unit.serialNumber)};
+  if (!unit.macAddress.empty()) lines.push_back("MAC address: " + unit.macAddress);
+  lines.push_back("User identification: " + UserIdentificationText(unit));
+  lines.push_back(std::string("Calibration lock: ") + (unit.locked ? "locked" : "unlocked"));
+  return lines;
 }
 
 std::string UnfinishedUpdateSummary(const UnfinishedUpdate& record) {
   const UnitFacts& unit = record.facts;
-  return record.startedAt + "  " + StepReachedText(record.stepReached) + "  serial " +
-         ShownOrBlank(unit.serialNumber) + "  MAC " + ShownOrBlank(unit.macAddress) +
+  return record.startedAt + "  bench " + record.bench + "  " + StepReachedText(record.stepReached) +
+         "  serial " + ShownOrBlank(unit.serialNumber) +
+         (unit.macAddress.empty() ? std::string() : "  MAC " + unit.macAddress) +
          "  user identification " + UserIdentificationText(unit) + "  " +
          (unit.locked ? "locked" : "unlocked");
 }
 
 std::optional<UnfinishedUpdate> ChooseUpdateToFinish(UpdateSession& u,
-                                                     const std::vector<UnfinishedUpdate>& fitting) {
+                                                     const IdentificationOutcome& identified) {
+  const std::vector<UnfinishedUpdate> fitting = RecordsOfThisUnit(u, identified);
+  if (fitting.empty()) return std::nullopt;
   Presenter& presenter = u.display.presenter();
   if (fitting.size() == 1) {
     if (presenter.decide(
@@ -74,32 +121,41 @@ std::optional<UnfinishedUpdate> ChooseUpdateToFinish(UpdateSession& u,
              JoinedLines(UnfinishedUpdateLines(fitting.front())) + kLineBreak + kFinishQuestion})) {
       return fitting.front();
     }
+    RecordsDeclined(u);
     return std::nullopt;
   }
-  if (fitting.empty()) return std::nullopt;
   std::vector<std::string> choices;
   for (const UnfinishedUpdate& record : fitting) choices.push_back(UnfinishedUpdateSummary(record));
   const int chosen = presenter.choose({kChooseTitle, kChooseText, choices});
-  if (chosen < 0 || chosen >= static_cast<int>(fitting.size())) return std::nullopt;
+  if (chosen < 0 || chosen >= static_cast<int>(fitting.size())) {
+    RecordsDeclined(u);
+    return std::nullopt;
+  }
   return fitting[static_cast<std::size_t>(chosen)];
 }
 
 UpdateOutcome FinishUpdate(UpdateSession& u, const IdentificationOutcome& identified,
                            const UnfinishedUpdate& record) {
-  UpdateOutcome out;
-  out.result = UpdateResult::Declined;
   // A record's values only ever go to its own unit.
   if (identified.result != IdentificationResult::Identified ||
-      !FitsUnit(record, identified.facts)) {
-    return out;
+      !RecordFitsUnit(u.state, record, identified.facts)) {
+    return NotFinished(u, {});
   }
+  if (const std::optional<FactProblem> problem = FactsProblem(record.facts)) {
+    return NotFinished(u, "The unfinished update " + record.id + " is not finished: " +
+                              problem->line() + "; the unit was not changed.");
+  }
+  const bool newFirmware = identified.facts.verdict == FirmwareVerdict::Current;
+  if (newFirmware && UnitHoldsRecordValues(identified.facts, record))
+    return AlreadyDone(u, identified, record);
   std::string problem;
   if (u.journal != nullptr && !u.journal->resume(record.id, problem)) {
-    out.result = UpdateResult::Failed;
+    UpdateOutcome out;
     out.errorLine = ReportNoJournal(u, problem);
     return out;
   }
-  const bool newFirmware = identified.facts.verdict == FirmwareVerdict::Current;
   TakeRecordValues(u.state, record.facts, newFirmware);
+  // The record's own values stand in for those the unit lost.
+  u.state.records.clear();
   return newFirmware ? FinishFromWriteBack(u) : UpdateUnit(u);
 }

@@ -23,6 +23,20 @@ struct Decision {
   std::string text;
 };
 
+// What the procedures ask the operator to type, by kind: what the unit's label says, for a unit
+// whose own fields no longer tell which unfinished update is its own. A barcode scanner types
+// like a keyboard.
+enum class QuestionKind {
+  LabelSerialNumber,  // the serial number printed on the unit's label
+  LabelMacAddress,    // the MAC address printed on it, when two records share a serial number
+};
+
+struct Question {
+  QuestionKind kind;
+  std::string title;
+  std::string text;
+};
+
 // One of several unfinished updates of this unit to finish, or none.
 struct Choice {
   std::string title;

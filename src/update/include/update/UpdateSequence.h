@@ -9,6 +9,6 @@
 UpdateOutcome UpdateUnit(UpdateSession& u);
 
 // The finishing of a cut update on a unit that already runs the new firmware: the write-back of
-// the unit's facts the session holds (its "before"), the second save, reboot and relink, and the final check,
-// ending as the update does.
+// the unit's facts the session holds (its "before"), the second save, reboot and relink, and the
+// final check, ending as the update does.
 UpdateOutcome FinishFromWriteBack(UpdateSession& u);
