@@ -16,10 +16,6 @@ constexpr char kChooseText[] =
     "Several unfinished updates may belong to this unit.  Choose the one to finish, or Cancel "
     "to leave them unfinished.";
 
-std::string ShownOrBlank(const std::string& value) {
-  return value.empty() ? "(blank)" : value;
-}
-
 std::string UserIdentificationText(const UnitFacts& unit) {
   return unit.hasUserIdentification ? unit.userIdentification : "(none)";
 }
@@ -94,7 +90,7 @@ std::vector<std::string> UnfinishedUpdateLines(const UnfinishedUpdate& record) {
   std::vector<std::string> lines{"An update of this unit was cut on " + record.startedAt + " in " +
                                      StepReachedText(record.stepReached) + ", on bench " +
                                      record.bench + (record.otherBench ? " (another bench)." : "."),
-                                 "Serial number: " + ShownOrBlank(unit.serialNumber)};
+                                 "Serial number: " + unit.serialNumber};
   if (!unit.macAddress.empty()) lines.push_back("MAC address: " + unit.macAddress);
   lines.push_back("User identification: " + UserIdentificationText(unit));
   lines.push_back(std::string("Calibration lock: ") + (unit.locked ? "locked" : "unlocked"));
@@ -104,7 +100,7 @@ std::vector<std::string> UnfinishedUpdateLines(const UnfinishedUpdate& record) {
 std::string UnfinishedUpdateSummary(const UnfinishedUpdate& record) {
   const UnitFacts& unit = record.facts;
   return record.startedAt + "  bench " + record.bench + "  " + StepReachedText(record.stepReached) +
-         "  serial " + ShownOrBlank(unit.serialNumber) +
+         "  serial " + unit.serialNumber +
          (unit.macAddress.empty() ? std::string() : "  MAC " + unit.macAddress) +
          "  user identification " + UserIdentificationText(unit) + "  " +
          (unit.locked ? "locked" : "unlocked");
