@@ -86,6 +86,9 @@ struct UpdateOutcome {
   UnitFacts after;                // the unit as verified (identification and MAC address)
   // The unfinished update was found done: the unit held its values and nothing was written.
   bool alreadyDone = false;
+  // Not empty when the journal's record of the update is incomplete: the first write it lost
+  // (the journal's path and the reason).
+  std::string journalProblem;
   bool verified() const {
     return result == UpdateResult::Verified || result == UpdateResult::VerifiedWithoutWebPages;
   }
