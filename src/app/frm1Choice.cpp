@@ -36,6 +36,20 @@ int frm1::choose(const Choice& choice) {
   QPushButton* ok = buttons->button(QDialogButtonBox::Ok);
   ok->setEnabled(false);
   connect(list, &QListWidget::currentRowChanged, ok, [ok](int row) { ok->setEnabled(row >= 0); });
+  // A record whose unit was taken away or scrapped can be closed here without finishing it.
+  bool closeAsked = false;
+  if (choice.closable) {
+    QPushButton* close =
+        buttons->addButton(QStringLiteral("Close record..."), QDialogButtonBox::ActionRole);
+    close->setObjectName(QStringLiteral("closeRecordButton"));
+    close->setEnabled(false);
+    connect(list, &QListWidget::currentRowChanged, close,
+            [close](int row) { close->setEnabled(row >= 0); });
+    connect(close, &QPushButton::clicked, &dialog, [&dialog, &closeAsked] {
+      closeAsked = true;
+      dialog.accept();
+    });
+  }
   connect(list, &QListWidget::itemDoubleClicked, &dialog, &QDialog::accept);
   connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
@@ -44,7 +58,8 @@ int frm1::choose(const Choice& choice) {
   layout->addWidget(list);
   layout->addWidget(buttons);
 
-  return waitForAnswer(dialog) == QDialog::Accepted ? list->currentRow() : -1;
+  if (waitForAnswer(dialog) != QDialog::Accepted || list->currentRow() < 0) return -1;
+  return closeAsked ? CloseOption(list->currentRow()) : list->currentRow();
 }
 
 std::optional<std::string> frm1::ask(const Question& question) {

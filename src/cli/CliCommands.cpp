@@ -173,9 +173,8 @@ CommandOutcome AfterUpdate(CliRun& r, const UpdateOutcome& outcome) {
 CommandOutcome AfterUpdateRan(CliRun& r, const UpdateOutcome& outcome) {
   if (outcome.alreadyDone) {
     r.out.noteLine(
-        "The unit already holds the values of that unfinished update: nothing was "
-        "written, and its record is closed.");
-    return {kExitNothingToDo, "nothing to do"};
+        "The unit already held the values of that unfinished update: nothing was "
+        "written, it was only checked.");
   }
   switch (outcome.result) {
     case UpdateResult::Verified:
@@ -215,8 +214,9 @@ CommandOutcome FinishRecord(CliRun& r, const IdentificationOutcome& identified,
                             const UnfinishedUpdate& record) {
   r.atRisk = RecordValuesAtRisk(record, identified.facts.locked);
   r.lockOpened = identified.facts.locked;
-  // On the new firmware the choice was the confirmation; the old firmware's whole update asks.
-  if (identified.facts.verdict == FirmwareVerdict::Current && !r.interruption.confirm()) {
+  // From the write-back on the choice was the confirmation; the whole update asks.
+  if (PathToFinish(record, identified.facts) != FinishingPath::WholeUpdate &&
+      !r.interruption.confirm()) {
     ReleaseUnit(r.u);
     return Interrupted(r);
   }

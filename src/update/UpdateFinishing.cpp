@@ -7,11 +7,14 @@
 #include "update/UnitRecords.h"
 #include "update/UpdateSequence.h"
 
+#include <algorithm>
+
 namespace {
 constexpr char kFinishTitle[] = "Unfinished update";
 constexpr char kFinishQuestion[] =
     "Finish this update now?  Yes restores these values; No leaves the update unfinished.";
 constexpr char kChooseTitle[] = "Unfinished updates";
+constexpr char kCloseTitle[] = "Close unfinished update";
 constexpr char kChooseText[] =
     "Several unfinished updates may belong to this unit.  Choose the one to finish, or Cancel "
     "to leave them unfinished.";
@@ -55,28 +58,33 @@ UpdateOutcome NotFinished(UpdateSession& u, std::string errorLine) {
   return out;
 }
 
-// The unit runs the carried firmware and holds every value of the record: the update was done.
-// Nothing is written; the record is closed as verified with the unit as it is.
-UpdateOutcome AlreadyDone(UpdateSession& u, const IdentificationOutcome& identified,
-                          const UnfinishedUpdate& record) {
-  UpdateOutcome out;
-  out.result = UpdateResult::Verified;
-  out.alreadyDone = true;
-  out.step = UpdateStep::Verification;
-  out.after = identified.facts;
-  u.display.setProgress("The unit already holds the values of the unfinished update " + record.id +
-                        ": nothing was written, and its record is closed.");
-  u.display.refresh(Presenter::Box::Progress);
+// The record's update had saved the values on the new firmware (the second save ended),
+// and the unit still holds every one of them.
+bool AlreadyDone(const UnfinishedUpdate& record, const UnitFacts& unit) {
+  const bool saved = record.stepReached == UpdateStep::SecondRebootAndRelink ||
+                     record.stepReached == UpdateStep::Verification;
+  return saved && UnitHoldsRecordValues(unit, record);
+}
+// The operator closed `record` from the list without finishing it, for the reason typed.
+void CloseWithoutFinishing(UpdateSession& u, const UnfinishedUpdate& record) {
+  const std::optional<std::string> reason =
+      u.display.presenter().ask({QuestionKind::CloseReason, kCloseTitle,
+                                 "Close the unfinished update " + record.id +
+                                     " without finishing it?  Type why (the unit "
+                                     "was taken away, scrapped, ...)."});
+  if (!reason) return;
   std::string problem;
-  if (u.journal != nullptr) {
-    if (!u.journal->resume(record.id, problem)) {
-      out.result = UpdateResult::Failed;
-      out.errorLine = ReportNoJournal(u, problem);
-      return out;
-    }
-    CloseRecord(*u.journal, out);
+  if (u.journal == nullptr || !u.journal->closeUnfinished(record.id, *reason, problem)) {
+    if (u.journal != nullptr) ReportNoJournal(u, problem);
+    return;
   }
-  return out;
+  u.display.setProgress("The unfinished update " + record.id +
+                        " is closed without finishing: " + *reason);
+  u.display.refresh(Presenter::Box::Progress);
+  std::vector<UnfinishedUpdate>& records = u.state.records;
+  records.erase(std::remove_if(records.begin(), records.end(),
+                               [&](const UnfinishedUpdate& r) { return r.id == record.id; }),
+                records.end());
 }
 }  // namespace
 
@@ -122,12 +130,28 @@ std::optional<UnfinishedUpdate> ChooseUpdateToFinish(UpdateSession& u,
   }
   std::vector<std::string> choices;
   for (const UnfinishedUpdate& record : fitting) choices.push_back(UnfinishedUpdateSummary(record));
-  const int chosen = presenter.choose({kChooseTitle, kChooseText, choices});
+  const int chosen = presenter.choose({kChooseTitle, kChooseText, choices, true});
+  const int closed = ClosedOption(chosen);
+  if (closed >= 0 && closed < static_cast<int>(fitting.size()))
+    CloseWithoutFinishing(u, fitting[static_cast<std::size_t>(closed)]);
   if (chosen < 0 || chosen >= static_cast<int>(fitting.size())) {
     RecordsDeclined(u);
     return std::nullopt;
   }
   return fitting[static_cast<std::size_t>(chosen)];
+}
+
+FinishingPath PathToFinish(const UnfinishedUpdate& record, const UnitFacts& unit) {
+  // The unit came back on the new firmware: the record's update reached the first reboot, or
+  // its unit ran other firmware before (a record whose later steps the journal lost). A unit
+  // that ran this firmware already and was cut before the reboot may have an image half
+  // written: the whole update runs again, with its question before the same firmware.
+  const bool rebooted = record.stepReached && ValuesAtRiskFrom(*record.stepReached);
+  const bool onNewFirmware =
+      unit.verdict == FirmwareVerdict::Current &&
+      (rebooted || record.facts.firmwareDate != kCarriedFirmwareDate);
+  if (!onNewFirmware) return FinishingPath::WholeUpdate;
+  return AlreadyDone(record, unit) ? FinishingPath::Verification : FinishingPath::WriteBack;
 }
 
 UpdateOutcome FinishUpdate(UpdateSession& u, const IdentificationOutcome& identified,
@@ -141,17 +165,30 @@ UpdateOutcome FinishUpdate(UpdateSession& u, const IdentificationOutcome& identi
     return NotFinished(u, "The unfinished update " + record.id + " is not finished: " +
                               problem->line() + "; the unit was not changed.");
   }
-  const bool newFirmware = identified.facts.verdict == FirmwareVerdict::Current;
-  if (newFirmware && UnitHoldsRecordValues(identified.facts, record))
-    return AlreadyDone(u, identified, record);
   std::string problem;
   if (u.journal != nullptr && !u.journal->resume(record.id, problem)) {
     UpdateOutcome out;
     out.errorLine = ReportNoJournal(u, problem);
     return out;
   }
-  TakeRecordValues(u.state, record.facts, newFirmware);
+  const FinishingPath path = PathToFinish(record, identified.facts);
+  TakeRecordValues(u.state, record.facts, path != FinishingPath::WholeUpdate);
   // The record's own values stand in for those the unit lost.
   u.state.records.clear();
-  return newFirmware ? FinishFromWriteBack(u) : UpdateUnit(u);
+  switch (path) {
+    case FinishingPath::WholeUpdate:
+      return UpdateUnit(u);
+    case FinishingPath::WriteBack:
+      return FinishFromWriteBack(u);
+    case FinishingPath::Verification:
+      break;
+  }
+  // Nothing is written: the unit is only checked, and the record ends with it.
+  u.display.setProgress("The unit already holds the values of the unfinished update " + record.id +
+                        ": nothing is written, it is only checked.");
+  u.display.refresh(Presenter::Box::Progress);
+  u.state.identificationAfter = identified.facts.identification;
+  UpdateOutcome out = FinishFromVerification(u);
+  out.alreadyDone = true;
+  return out;
 }

@@ -324,3 +324,19 @@ UpdateOutcome FinishFromWriteBack(UpdateSession& u) {
   EndUpdate(u, out);
   return out;
 }
+
+UpdateOutcome FinishFromVerification(UpdateSession& u) {
+  UpdateOutcome out;
+  {
+    StepTracker steps(u);
+    const StepOutcome checked =
+        RunStep(u, UpdateStep::Verification, [&] { return VerifyUnit(u, out.after); });
+    if (checked.succeeded) {
+      Verified(u, steps, out);
+    } else {
+      Failed(u, out, steps, checked);
+    }
+  }
+  EndUpdate(u, out);
+  return out;
+}

@@ -245,23 +245,68 @@ TEST_F(UnitRecordsTest, BlankUnitWithoutItsLabelIsNotProgrammedOverRecordsThatMa
   EXPECT_TRUE(lib.writtenCommands().empty());
 }
 
-TEST_F(UnitRecordsTest, CurrentUnitThatHoldsTheRecordsValuesIsNeverRewritten) {
-  journal.records = {CutRecord()};
+TEST_F(UnitRecordsTest, CurrentUnitThatHoldsTheSavedValuesIsOnlyChecked) {
+  UnfinishedUpdate record = CutRecord();
+  record.stepReached = UpdateStep::SecondRebootAndRelink;  // the second save had ended
+  journal.records = {record};
   const IdentificationOutcome identified = identify(kNewIdn, "Line 3", kMac, "1");
   ASSERT_EQ(identified.unfinished.size(), 1u);
-  lib.clearCalls();
+  lib.scriptReply(kNewIdn + "\n");
+  lib.script("mac_address", FakeLibrary::Answer{0, kMac, {}});
+  lib.scriptReply("Line 3\n");
   const UpdateOutcome out = FinishUpdate(u, identified, identified.unfinished.front());
 
+  EXPECT_EQ(out.result, UpdateResult::Verified) << ui.error;
   EXPECT_TRUE(out.alreadyDone);
-  EXPECT_FALSE(out.unitChanged);
-  EXPECT_TRUE(lib.calls().empty());
+  EXPECT_EQ(lib.writtenCommands(), (std::vector<std::string>{"DIAG:IDN?", "CAL:IDN?"}));
+  EXPECT_EQ(lib.callTexts({"mac_address"}).size(), 1u);
   EXPECT_TRUE(journalSaw("resume rec-1"));
   EXPECT_EQ(journal.events.back(), "close verified");
+}
 
-  // One value differs: the record still has something to give, and is finished.
-  UnfinishedUpdate record = CutRecord();
-  record.facts.userIdentification = "Line 4";
-  EXPECT_FALSE(UnitHoldsRecordValues(identified.facts, record));
+TEST(PathToFinish, FollowsWhatTheCutLeftOnTheUnit) {
+  UnitFacts current;
+  current.verdict = FirmwareVerdict::Current;
+  current.serialNumber = "7654321";
+  current.macAddress = kMac;
+  current.hasUserIdentification = true;
+  current.userIdentification = "Line 3";
+  current.locked = true;
+  UnitFacts blank = current;
+  blank.serialNumber.clear();
+  blank.macAddress = kFactoryMac;
+  blank.hasUserIdentification = false;
+  UnitFacts old = current;
+  old.verdict = FirmwareVerdict::NeedsUpdate;
+  struct Case {
+    const char* name;
+    std::optional<UpdateStep> step;
+    UnitFacts unit;
+    FinishingPath path;
+    std::string firmwareBefore = "180831";  // the record's unit ran this firmware already
+  };
+  const std::vector<Case> cases{
+      {"old firmware", UpdateStep::FactoryCode, old, FinishingPath::WholeUpdate},
+      {"same firmware, an image half written", UpdateStep::FactoryCode, current,
+       FinishingPath::WholeUpdate},
+      {"new firmware, later steps lost by the journal", UpdateStep::FactoryCode, current,
+       FinishingPath::WriteBack, "180315"},
+      {"cut before its first step", std::nullopt, current, FinishingPath::WholeUpdate},
+      {"blank after the first reboot", UpdateStep::RebootAndRelink, blank,
+       FinishingPath::WriteBack},
+      {"written back, not saved", UpdateStep::SecondSave, current, FinishingPath::WriteBack},
+      {"saved and holding every value", UpdateStep::SecondRebootAndRelink, current,
+       FinishingPath::Verification},
+      {"cut in the final check", UpdateStep::Verification, current, FinishingPath::Verification},
+      {"saved, but a value differs", UpdateStep::Verification, blank, FinishingPath::WriteBack},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    UnfinishedUpdate record = CutRecord();
+    record.stepReached = c.step;
+    record.facts.firmwareDate = c.firmwareBefore;
+    EXPECT_EQ(PathToFinish(record, c.unit), c.path);
+  }
 }
 
 // Identification's record holds every fact before the lock is opened; a unit that refuses the

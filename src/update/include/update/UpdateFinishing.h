@@ -26,12 +26,18 @@ std::string StepReachedText(const std::optional<UpdateStep>& step);
 std::optional<UnfinishedUpdate> ChooseUpdateToFinish(UpdateSession& u,
                                                      const IdentificationOutcome& identified);
 
-// Finishes `record` on the unit identification just read (`identified`). On a unit that runs
-// the new firmware: the write-back of the record's values, save, reboot, relink and the final
-// check; a unit that already holds every value of the record is not written to, and the
-// record is closed as done. On a unit that still runs the old firmware: the whole update, with
-// the record's values wherever the unit's are blank and its lock as the record found it. A
-// record that does not fit the unit, or holds a value that may not go to a unit, is refused
+// How a record is finished on the unit as identification read it: the whole update again on
+// the old firmware, or where the cut may have left an image half written (it stopped before
+// the first reboot); on the new firmware from the write-back, or, when the record's values
+// were saved and the unit holds every one of them, only the final check.
+enum class FinishingPath { WholeUpdate, WriteBack, Verification };
+FinishingPath PathToFinish(const UnfinishedUpdate& record, const UnitFacts& unit);
+
+// Finishes `record` on the unit identification just read (`identified`), by its path: the
+// write-back of the record's values, save, reboot, relink and the final check; only the final
+// check, on a unit that already holds them (nothing is written); or the whole update, with the
+// record's values wherever the unit's are blank and its lock as the record found it. A record
+// that does not fit the unit, or holds a value that may not go to a unit, is refused
 // (Declined, the error line saying why) and nothing is sent.
 UpdateOutcome FinishUpdate(UpdateSession& u, const IdentificationOutcome& identified,
                            const UnfinishedUpdate& record);

@@ -12,3 +12,6 @@ UpdateOutcome UpdateUnit(UpdateSession& u);
 // the unit's facts the session holds (its "before"), the second save, reboot and relink, and the
 // final check, ending as the update does.
 UpdateOutcome FinishFromWriteBack(UpdateSession& u);
+// The final check alone, on a unit that already holds the values the state's "before" gives
+// it; the journal's record ends as any update's.
+UpdateOutcome FinishFromVerification(UpdateSession& u);
