@@ -168,12 +168,14 @@ std::vector<UnfinishedUpdate> SqliteJournal::unfinished() {
     elsewhere_ = outbox_->lookUp(onlyIdentified(), std::chrono::milliseconds(kShopLookUpWaitMs));
   std::string reason;
   std::vector<UnfinishedUpdate> records = store_->unfinished(reason);
-  for (const ShopRecord& found : elsewhere_) {
-    bool held = false;
-    if (store_->holds(found.record.id, held, reason) && !held) records.push_back(found.record);
-  }
   // Another bench's record is a request: the front ends finish it only when it is chosen.
   for (UnfinishedUpdate& record : records) record.otherBench = record.bench != BenchName();
+  for (const ShopRecord& found : elsewhere_) {
+    bool held = false;
+    if (!store_->holds(found.record.id, held, reason) || held) continue;
+    records.push_back(found.record);
+    records.back().otherBench = true;  // another bench's journal, whatever its name
+  }
   if (current_) {
     records.erase(
         std::remove_if(records.begin(), records.end(),

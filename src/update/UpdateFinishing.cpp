@@ -2,6 +2,7 @@
 
 #include "core/SystemConstants.h"
 #include "update/FactRules.h"
+#include "update/IdentificationText.h"
 #include "update/JournalHooks.h"
 #include "update/JournalRules.h"
 #include "update/UnitRecords.h"
@@ -56,6 +57,13 @@ UpdateOutcome NotFinished(UpdateSession& u, std::string errorLine) {
     u.display.refresh(Presenter::Box::Progress);
   }
   return out;
+}
+
+// The firmware date the record's unit had, from its identification string as the journal keeps
+// it.
+std::string FirmwareDateBefore(const UnitFacts& before) {
+  if (before.identification.empty()) return before.firmwareDate;
+  return ParseIdentification(before.identification).dateDigits;
 }
 
 // The record's update had saved the values on the new firmware (the second save ended),
@@ -149,7 +157,7 @@ FinishingPath PathToFinish(const UnfinishedUpdate& record, const UnitFacts& unit
   const bool rebooted = record.stepReached && ValuesAtRiskFrom(*record.stepReached);
   const bool onNewFirmware =
       unit.verdict == FirmwareVerdict::Current &&
-      (rebooted || record.facts.firmwareDate != kCarriedFirmwareDate);
+      (rebooted || FirmwareDateBefore(record.facts) != kCarriedFirmwareDate);
   if (!onNewFirmware) return FinishingPath::WholeUpdate;
   return AlreadyDone(record, unit) ? FinishingPath::Verification : FinishingPath::WriteBack;
 }

@@ -250,7 +250,7 @@ class CutTest(unittest.TestCase):
                              timeout=120)
         self.assertEqual(cut.returncode, -signal.SIGKILL, cut.stdout + cut.stderr)
         self.wait_for_unit()
-        resumed = subprocess.run([self.driver, "resume"], env=self.env, capture_output=True,
+        resumed = subprocess.run([self.driver, "resume", SERIAL], env=self.env, capture_output=True,
                                  text=True, timeout=120)
         self.assertEqual(resumed.returncode, 0, resumed.stdout + resumed.stderr)
         self.assertIn("box: Unfinished update", resumed.stdout)

@@ -4,10 +4,12 @@
 //
 //   window_cut_driver cut      links and starts the update; the program is killed (SIGKILL)
 //                              as the wait for the unit's first reboot begins
-//   window_cut_driver resume   links again, answers the offer to finish with Yes, and prints
-//                              the message boxes and the Progress Window's lines
+//   window_cut_driver resume SERIAL   links again, types SERIAL as the serial number on the
+//                              unit's label when asked, answers the offer to finish with Yes,
+//                              and prints the message boxes and the Progress Window's lines
 //
 // Exit code of resume: 0 when the window ended in the success lines.
+#include "LabelAnswerer.h"
 #include "MessageBoxAnswerer.h"
 #include "WindowButtons.h"
 #include "app/ProcedureEvents.h"
@@ -67,8 +69,8 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   const bool cut = argc == 2 && std::strcmp(argv[1], "cut") == 0;
-  if (!cut && (argc != 2 || std::strcmp(argv[1], "resume") != 0)) {
-    std::fprintf(stderr, "usage: window_cut_driver cut|resume\n");
+  if (!cut && (argc != 3 || std::strcmp(argv[1], "resume") != 0)) {
+    std::fprintf(stderr, "usage: window_cut_driver cut|resume SERIAL\n");
     return 2;
   }
 
@@ -87,6 +89,8 @@ int main(int argc, char** argv) {
   MessageBoxAnswerer answerer;
   answerer.answers = cut ? std::deque<QMessageBox::StandardButton>{QMessageBox::Ok, QMessageBox::No}
                          : std::deque<QMessageBox::StandardButton>{QMessageBox::Yes};
+  LabelAnswerer label;
+  if (!cut) label.typed = {QString::fromLatin1(argv[2])};
 
   if (!Press(window, "cmdFindSrvrs") || !Press(window, "cmdLink")) return 1;
   if (cut) {

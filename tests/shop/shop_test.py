@@ -207,13 +207,22 @@ class SharedServerTest(ShopCase):
         self.assertEqual(self.identify(bench_b)["Serial number"], "")
 
         if finisher == "window":
-            finished = subprocess.run([WINDOW, "resume"], capture_output=True, text=True,
+            finished = subprocess.run([WINDOW, "resume", SERIAL], capture_output=True, text=True,
                                       env=dict(bench_b, UPDATER_HISTORY_DB=self.url), timeout=150)
             self.assertEqual(finished.returncode, 0, finished.stdout + finished.stderr)
             self.assertIn("box: Unfinished update", finished.stdout)
             self.assertIn(f"Serial number: {SERIAL}", finished.stdout)
+            self.assertIn("(another bench).", finished.stdout)
         else:
-            finished = cli([*UPDATE, "--history-db", self.url], bench_b)
+            # Another bench's record is a request: --yes and the label alone do not finish it.
+            finish = [*UPDATE, "--label-serial", SERIAL, "--history-db", self.url]
+            asked = cli(finish, bench_b)
+            self.assertEqual(asked.returncode, 3, asked.stdout + asked.stderr)
+            self.assertIn("(another bench).", asked.stderr)
+            record = self.history(bench_a, shop=False)[0]["id"]
+            self.assertIn(f"finish it with --record {record}", asked.stderr)
+            self.assertEqual(self.identify(bench_b)["Serial number"], "")
+            finished = cli([*finish, "--record", record], bench_b)
             self.assertEqual(finished.returncode, 0, finished.stdout + finished.stderr)
             self.assertIn("An update of this unit was cut on", finished.stderr)
             self.assertIn(SUCCESS, finished.stdout)

@@ -283,14 +283,14 @@ TEST(PathToFinish, FollowsWhatTheCutLeftOnTheUnit) {
     std::optional<UpdateStep> step;
     UnitFacts unit;
     FinishingPath path;
-    std::string firmwareBefore = "180831";  // the record's unit ran this firmware already
+    std::string identificationBefore = kNewIdn;  // the record's unit ran this firmware already
   };
   const std::vector<Case> cases{
       {"old firmware", UpdateStep::FactoryCode, old, FinishingPath::WholeUpdate},
       {"same firmware, an image half written", UpdateStep::FactoryCode, current,
        FinishingPath::WholeUpdate},
       {"new firmware, later steps lost by the journal", UpdateStep::FactoryCode, current,
-       FinishingPath::WriteBack, "180315"},
+       FinishingPath::WriteBack, kOldIdn},
       {"cut before its first step", std::nullopt, current, FinishingPath::WholeUpdate},
       {"blank after the first reboot", UpdateStep::RebootAndRelink, blank,
        FinishingPath::WriteBack},
@@ -304,7 +304,7 @@ TEST(PathToFinish, FollowsWhatTheCutLeftOnTheUnit) {
     SCOPED_TRACE(c.name);
     UnfinishedUpdate record = CutRecord();
     record.stepReached = c.step;
-    record.facts.firmwareDate = c.firmwareBefore;
+    record.facts.identification = c.identificationBefore;
     EXPECT_EQ(PathToFinish(record, c.unit), c.path);
   }
 }
