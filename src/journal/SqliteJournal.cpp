@@ -199,6 +199,28 @@ bool SqliteJournal::resume(const std::string& id, std::string& problem) {
   return true;
 }
 
+bool SqliteJournal::closeUnfinished(const std::string& id, const std::string& reason,
+                                    std::string& problem) {
+  if (!open(problem)) return false;
+  std::string failure;
+  if (reason.empty()) {
+    failure = "a record is closed only with a reason";
+  } else if (current_ && current_->id == id) {
+    failure = "record " + id + " is the one this update is writing";
+  } else if (bool held = false; store_->holds(id, held, failure)) {
+    // A record cut on another bench is taken from the shop's copy and closed here.
+    if (!held && !takeFromShop(id, problem)) return false;
+    const SyncedCommits synced(*db_);
+    if (store_->closeUnfinished(id, NowMs(), reason, failure)) {
+      if (last_ && last_->id == id) last_->kept.open = false;
+      sendToShop();
+      return true;
+    }
+  }
+  problem = problemText(failure);
+  return false;
+}
+
 std::optional<JournalRecord> SqliteJournal::runRecord() const {
   if (current_) return current_->kept;
   if (last_) return last_->kept;

@@ -14,6 +14,7 @@ of its own, so that cases run in parallel. CASE is one of:
     second_program   a second program on the bench while the first updates
     no_journal       a journal that cannot be written stops the update before the unit
     window_killed    the window killed in the first reboot's wait, then started again
+    closed_by_hand   a cut update's record closed with history --close, offered no more
 """
 import json
 import os
@@ -154,6 +155,30 @@ class CutTest(unittest.TestCase):
         self.assertIn("the update journal cannot be written", run.stderr)
         self.assertIn("full", run.stderr)
         self.assertNotIn("Linking to", run.stderr)
+
+    def case_closed_by_hand(self):
+        self.start_unit()
+        cut = self.cli(*UPDATE, env={"LD_PRELOAD": self.shim, "CUT_AT_STEP": "write-back"})
+        self.assertEqual(cut.returncode, -signal.SIGKILL, cut.stdout + cut.stderr)
+        record = self.history()[0]["id"]
+        offered = self.cli("identify", ADDRESS)
+        self.assertIn("An update of this unit was cut", offered.stdout + offered.stderr)
+        alone = self.cli("history", "--close", record)
+        self.assertEqual(alone.returncode, 2, alone.stdout + alone.stderr)
+        self.assertIn("--close ID and --reason TEXT go together", alone.stderr)
+
+        closed = self.cli("history", "--close", record, "--reason", "unit scrapped")
+        self.assertEqual(closed.returncode, 0, closed.stdout + closed.stderr)
+        self.assertIn(f"Record {record} closed without finishing.", closed.stdout)
+        entry = self.history()[0]
+        self.assertEqual((entry["id"], entry["finished"], entry["result"], entry["step"]),
+                         (record, True, "closed without finishing: unit scrapped", "write-back"))
+        again = self.cli("history", "--close", record, "--reason", "twice")
+        self.assertEqual(again.returncode, 1, again.stdout + again.stderr)
+        self.assertIn(f"journal.sqlite: record {record} is not an unfinished update",
+                      again.stderr)
+        offered = self.cli("identify", ADDRESS)
+        self.assertNotIn("An update of this unit was cut", offered.stdout + offered.stderr)
 
     def case_window_killed(self):
         self.start_unit()

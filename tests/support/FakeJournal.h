@@ -40,6 +40,12 @@ class FakeJournal : public UpdateJournal {
     problem = resumeProblem;
     return resumeProblem.empty();
   }
+  bool closeUnfinished(const std::string& id, const std::string& reason,
+                       std::string& problem) override {
+    events.push_back("close unfinished " + id + ": " + reason);
+    problem = resumeProblem;
+    return resumeProblem.empty();
+  }
   // The run's record as the fake keeps it: held facts open one, the steps follow it.
   std::optional<JournalRecord> runRecord() const override { return record; }
   void close(const RecordEnd& end) override {
