@@ -14,6 +14,9 @@ whose wine server runs inside the namespace). CASE is one of:
     missing_export a library without one export is refused, naming it, before the network
     hanging_call   a call that never returns is ended at its time-out: the update fails
     host_killed    the host killed during the flash; the update then finished by running again
+    no_service_program  a unit that offers no service program, as a real 6210 does not to our
+                   own library, is told apart from one that is no 6210: it needs the maker's
+                   library, and the line names --interface-library
 """
 import os
 import pathlib
@@ -132,14 +135,32 @@ class DllHostTest(unittest.TestCase):
         self.assertIn(SUCCESS, again.stdout)
         self.assert_unit_updated()
 
+    def case_no_service_program(self):
+        self.start_unit("--no-service-program")
+        run = self.cli(*UPDATE)
+        self.assertEqual(run.returncode, 1, run.stdout + run.stderr)
+        self.assertIn("Device MAC address read Error-28", run.stderr)
+        self.assertIn(f"The unit at {ADDRESS} is a 6210 that offers no service program: it takes "
+                      "its firmware only through the maker's interface library. Run again with "
+                      "--interface-library FILE", run.stderr)
+        self.assertNotIn("was not identified as a 6210", run.stderr)
+        self.assertIn("Result: needs the maker's interface library", run.stdout)
+        # A unit that is no 6210 is still told so.
+        self.unit.kill()
+        self.unit.wait()
+        self.start_unit("--raw-idn", f"Vantrel Electronics, 6211, {SERIAL}, Rev 00.06 Ver 18.03.15")
+        other = self.cli(*UPDATE)
+        self.assertIn("was not identified as a 6210", other.stderr)
+        self.assertNotIn("--interface-library", other.stderr)
+
     # -- helpers ----------------------------------------------------------------------------
 
-    def start_unit(self):
+    def start_unit(self, *options):
         log_path = self.work / "unit.out"
         with open(log_path, "w") as log:
             self.unit = subprocess.Popen(
                 [self.sim, "--address", ADDRESS, "--portmapper-port", "111", "--locked",
-                 "--serial", SERIAL, "--user-idn", USER_IDN, "--reboot-ms", REBOOT_MS],
+                 "--serial", SERIAL, "--user-idn", USER_IDN, "--reboot-ms", REBOOT_MS, *options],
                 stdout=log, stderr=subprocess.STDOUT)
         for _ in range(100):
             if "portmapper port 111" in log_path.read_text():
