@@ -66,6 +66,11 @@ class UpdateJournal : public StepObserver {
   // the run has none.
   virtual std::optional<JournalRecord> runRecord() const = 0;
 
+  // The first write of the run's record that failed once its facts were held (the journal's
+  // path and the reason), so that the record is incomplete; empty when none did. A new record,
+  // or one taken over, starts without.
+  virtual std::string failedWrite() const = 0;
+
   // The update (or its finishing) ended.
   virtual void close(const RecordEnd& end) = 0;
 

@@ -54,6 +54,7 @@ class SqliteJournal : public UpdateJournal {
   bool closeUnfinished(const std::string& id, const std::string& reason,
                        std::string& problem) override;
   std::optional<JournalRecord> runRecord() const override;
+  std::string failedWrite() const override;
   void close(const RecordEnd& end) override;
   void released(const RecordRelease& release) override;
   void readAfter(const UnitFacts& facts) override;
@@ -82,6 +83,7 @@ class SqliteJournal : public UpdateJournal {
   void writeStepStart(RunningStep& step);
   void dropRecord(const Record& record);
   std::string problemText(const std::string& reason) const;
+  void noteFailedWrite(const std::string& reason);
   std::string onlyIdentified() const;
   void sendToShop();
 
@@ -96,6 +98,7 @@ class SqliteJournal : public UpdateJournal {
   std::optional<RunningStep> running_;
   ShopHistory* shop_ = nullptr;
   std::vector<ShopRecord> elsewhere_;  // the shop's open records identification was given
+  std::string failedWrite_;            // the first write the run's record lost, with the path
 };
 
 // How long identification waits for the shop's open records (records cut on other benches).
