@@ -17,7 +17,8 @@ extern char** environ;
 namespace {
 
 int MillisecondsLeft(HostProcess::Deadline deadline) {
-  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+  // Rounded up, so that a wait never ends before its deadline.
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(
       deadline - std::chrono::steady_clock::now());
   return left.count() < 0 ? 0 : static_cast<int>(std::min<long long>(left.count(), 1 << 30));
 }
