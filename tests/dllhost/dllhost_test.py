@@ -62,6 +62,12 @@ class DllHostTest(unittest.TestCase):
         if self.unit:
             self.unit.kill()
             self.unit.wait()
+        # The wine server of the test's own prefix, and the helpers wine started in it, end a few
+        # seconds after the host: the prefix goes once they have.
+        prefix = self.work / "cache" / "vxi11-updater" / "wine-prefix"
+        if prefix.exists():
+            subprocess.run(["wineserver", "--wait"], env=dict(self.env, WINEPREFIX=str(prefix)),
+                           timeout=60)
         shutil.rmtree(self.work)
 
     def test_case(self):
