@@ -11,7 +11,8 @@ whose wine server runs inside the namespace). CASE is one of:
 
     exports        the stand-in's export table holds exactly the thirteen decorated names
     whole_update   the whole update through --interface-library, verified with the unit's facts
-    missing_export a library without one export is refused, naming it, before the network
+    missing_export a library without one export (named in the environment) is refused, naming
+                   the export, before anything goes to the network
     hanging_call   a call that never returns is ended at its time-out: the update fails
     host_killed    the host killed during the flash; the update then finished by running again
     window_title   the window's title names the library in use (under a virtual X server)
@@ -92,7 +93,8 @@ class DllHostTest(unittest.TestCase):
 
     def case_missing_export(self):
         self.start_unit()
-        run = self.cli(*UPDATE, "--interface-library", self.without_reboot)
+        # Named in the environment, as a desktop entry names it.
+        run = self.cli(*UPDATE, env={"UPDATER_INTERFACE_LIBRARY": self.without_reboot})
         self.assertEqual(run.returncode, 1, run.stdout + run.stderr)
         self.assertIn(f"the interface library {self.without_reboot} has no export _reboot@0",
                       run.stderr)
