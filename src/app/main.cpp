@@ -5,6 +5,7 @@
 #include "app/WindowSystemOptions.h"
 #include "app/frm1.h"
 #include "core/SystemClock.h"
+#include "core/TerminalText.h"
 #include "startup/ProgramSetup.h"
 #include "startup/StartErrors.h"
 #include "updater_version.h"
@@ -77,7 +78,7 @@ int RunWindow(QApplication& app, ProgramSetup& setup) {
     // The notices come from the shop's own thread: the title changes on the window's.
     setup.setShopNotice(
         [&app, &window, title](const std::string& line) {
-          std::fprintf(stderr, "%s\n", line.c_str());
+          std::fprintf(stderr, "%s\n", TerminalTextOfUtf8(line).c_str());
           QMetaObject::invokeMethod(&app, [&window, title] {
             window.setWindowTitle(title + QStringLiteral(" - shop history not reachable"));
           });

@@ -2,10 +2,13 @@
 
 #include "cli/ExitCodes.h"
 #include "cli/HistoryFormats.h"
+#include "cli/TerminalOutput.h"
 #include "journal/ShopHistory.h"
 #include "journal/SqliteJournal.h"
 
 #include <QCommandLineParser>
+
+#include <unistd.h>
 
 #include <cstdio>
 #include <optional>
@@ -74,19 +77,19 @@ int RunHistoryCommand(const QStringList& arguments) {
       shopProblem);
   if (!shopProblem.empty())
     return WrongUse(QStringLiteral("--history-db: ") + QString::fromStdString(shopProblem));
-  HistoryText text(format, stdout);
+  HistoryText text(format, stdout, ::isatty(STDOUT_FILENO) != 0);
   const auto add = [&text](const HistoryEntry& entry) { text.add(entry); };
   std::string problem;
   if (shop) {
     std::string reason;
     if (!shop->history(serial, add, reason)) {
       std::fprintf(stderr, "update6210-cli: error: the %s\n",
-                   QString::fromStdString(shop->problemText(reason)).toLocal8Bit().constData());
+                   PlainTerminalUtf8(shop->problemText(reason)).c_str());
       return kExitFailed;
     }
   } else if (!ReadJournalHistory(folder, serial, add, problem)) {
     std::fprintf(stderr, "update6210-cli: error: the journal cannot be read: %s\n",
-                 problem.c_str());
+                 PlainTerminalUtf8(problem).c_str());
     return kExitFailed;
   }
   text.finish();

@@ -186,8 +186,9 @@ int main(int argc, char* argv[]) {
   StartProblem problem;
   const std::unique_ptr<ProgramSetup> setup = ProgramSetup::Build(options.start, problem);
   if (!setup) return ReportStartProblem(kProgram, problem);
-  setup->setShopNotice(
-      [](const std::string& line) { std::fprintf(stderr, "%s: %s\n", kProgram, line.c_str()); });
+  setup->setShopNotice([](const std::string& line) {
+    std::fprintf(stderr, "%s: %s\n", kProgram, PlainTerminalUtf8(line).c_str());
+  });
   // No journal, no update: the unit's facts must be kept before anything changes it.
   std::string journalProblem;
   if (options.command == CliOptions::Command::Update && !setup->openJournal(journalProblem)) {

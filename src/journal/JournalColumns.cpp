@@ -2,6 +2,8 @@
 
 #include "RecordStamps.h"
 
+#include <algorithm>
+
 namespace {
 using Kind = SqlValue::Kind;
 
@@ -202,7 +204,9 @@ void EntryFromRecord(const RecordRow& row, HistoryEntry& entry) {
   using C = RecordColumn;
   TextOf(row[C::Id], entry.id);
   entry.startedMs = row[C::StartedMs].number;
-  entry.utcOffsetSeconds = static_cast<int>(row[C::UtcOffsetSeconds].number);
+  // Any number a database holds fits; beyond a day it is no offset (RecordTimeOf).
+  entry.utcOffsetSeconds = static_cast<int>(
+      std::clamp<std::int64_t>(row[C::UtcOffsetSeconds].number, -2 * 86400, 2 * 86400));
   const SqlValue& ended = row[C::EndedMs];
   entry.endedMs = ended.isNull() ? std::nullopt : std::optional<std::int64_t>(ended.number);
   TextOf(row[C::Bench], entry.bench);
@@ -227,8 +231,7 @@ UnfinishedUpdate UnfinishedFromRecord(const RecordRow& row) {
   using C = RecordColumn;
   UnfinishedUpdate record;
   TextOf(row[C::Id], record.id);
-  record.startedAt =
-      JournalTimeText(row[C::StartedMs].number, static_cast<int>(row[C::UtcOffsetSeconds].number));
+  record.startedAt = JournalTimeText(row[C::StartedMs].number, row[C::UtcOffsetSeconds].number);
   TextOf(row[C::Bench], record.bench);
   FactsOf(row, false, record.facts);
   TextOf(row[C::Address], record.facts.address);
