@@ -78,9 +78,19 @@ int RunHistoryCommand(const QStringList& arguments) {
   if (!shopProblem.empty())
     return WrongUse(QStringLiteral("--history-db: ") + QString::fromStdString(shopProblem));
   HistoryText text(format, stdout, ::isatty(STDOUT_FILENO) != 0);
-  const auto add = [&text](const HistoryEntry& entry) { text.add(entry); };
+  // A damaged record is named, not listed, and the command fails once the rest is listed.
+  int damaged = 0;
+  const auto add = [&text, &damaged](const HistoryEntry& entry) {
+    if (entry.damage.empty()) return text.add(entry);
+    ++damaged;
+    std::fprintf(stderr, "update6210-cli: warning: record %s is damaged: %s; not listed\n",
+                 PlainTerminalText(entry.id).c_str(), PlainTerminalText(entry.damage).c_str());
+  };
   std::string problem;
   if (shop) {
+    shop->setRemark([](ShopRemarkKind, const std::string& line) {
+      std::fprintf(stderr, "update6210-cli: %s\n", PlainTerminalUtf8(line).c_str());
+    });
     std::string reason;
     if (!shop->history(serial, add, reason)) {
       std::fprintf(stderr, "update6210-cli: error: the %s\n",
@@ -93,5 +103,5 @@ int RunHistoryCommand(const QStringList& arguments) {
     return kExitFailed;
   }
   text.finish();
-  return kExitDone;
+  return damaged == 0 ? kExitDone : kExitFailed;
 }
