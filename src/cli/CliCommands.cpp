@@ -150,8 +150,27 @@ CommandOutcome Verified(CliRun& r, const UpdateOutcome& outcome, CommandOutcome 
   return result;
 }
 
+// The journal's record of the update lost a write once the unit's facts were held (the error
+// line said so when it happened): the end says so, and a verified update does not end as a
+// success, since its record may still be open.
+CommandOutcome WithJournalProblem(CliRun& r, CommandOutcome result) {
+  const std::string problem = r.u.journal != nullptr ? r.u.journal->failedWrite() : std::string();
+  if (problem.empty()) return result;
+  r.out.errorLine("The update journal's record of this update is incomplete: " + problem +
+                  ". Once the journal can be written, run the update again to complete it.");
+  if (result.exitCode == kExitDone) result.exitCode = kExitFailed;
+  result.result += ", journal record incomplete";
+  return result;
+}
+
+CommandOutcome AfterUpdateRan(CliRun& r, const UpdateOutcome& outcome);
+
 // The update ran, was refused or was stopped; the unit was released.
 CommandOutcome AfterUpdate(CliRun& r, const UpdateOutcome& outcome) {
+  return WithJournalProblem(r, AfterUpdateRan(r, outcome));
+}
+
+CommandOutcome AfterUpdateRan(CliRun& r, const UpdateOutcome& outcome) {
   switch (outcome.result) {
     case UpdateResult::Verified:
       return Verified(r, outcome, {kExitDone, "updated and verified"});
