@@ -188,6 +188,9 @@ int main(int argc, char* argv[]) {
   setup->setShopNotice([](const std::string& line) {
     std::fprintf(stderr, "%s: %s\n", kProgram, PlainTerminalUtf8(line).c_str());
   });
+  setup->setShopRemark([](ShopRemarkKind, const std::string& line) {
+    std::fprintf(stderr, "%s: %s\n", kProgram, PlainTerminalUtf8(line).c_str());
+  });
   // No journal, no update: the unit's facts must be kept before anything changes it.
   std::string journalProblem;
   if (options.command == CliOptions::Command::Update && !setup->openJournal(journalProblem)) {
