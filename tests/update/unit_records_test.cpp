@@ -51,6 +51,7 @@ TEST(FactRules, EachValueIsCheckedByTheUnitsOwnRule) {
        "fplatz 3; no",
        "holds a semicolon"},
       {"plain user identification", UserIdentificationProblem, "Who? Bench 4", ""},
+      {"user identification with its reply's line end", UserIdentificationProblem, "Bench 4\r", ""},
       {"Latin-1 user identification", UserIdentificationProblem,
        "Pr\xfc"
        "fplatz 3",
