@@ -6,11 +6,13 @@
 #include "app/WindowSystemOptions.h"
 #include "app/frm1.h"
 #include "core/SystemClock.h"
+#include "core/TerminalText.h"
 #include "startup/ProgramSetup.h"
 #include "startup/StartErrors.h"
 #include "updater_version.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QTimer>
 
 #include <cstdio>
@@ -66,6 +68,16 @@ int RunWindow(QApplication& app, ProgramSetup& setup) {
                  static_cast<unsigned>(*port));
     window.markSimulated();
   }
+  // The title names the maker's interface library when it is the one in use.
+  const std::string library = setup.interfaceLibraryFile();
+  if (!library.empty()) {
+    std::fprintf(stderr, "Interface library: %s, %s\n", library.c_str(),
+                 setup.interfaceLibraryHow().c_str());
+    window.setWindowTitle(window.windowTitle() + QStringLiteral(" - ") +
+                          QFileInfo(QString::fromStdString(library)).fileName());
+  }
+  setup.setLibraryNotice(
+      [](const std::string& line) { std::fprintf(stderr, "%s: %s\n", kProgram, line.c_str()); });
   if (setup.copiesToShop()) {
     // Opened at the start, which sends what an earlier run left waiting; a journal that does
     // not open now is tried again, and its problem shown, when the first unit is linked.
@@ -73,19 +85,34 @@ int RunWindow(QApplication& app, ProgramSetup& setup) {
       std::string problem;
       setup.openJournal(problem);
     });
-    // The window's title says so while the shop's database does not answer.
+    // The window's title says so while the shop's database does not answer, and once it was
+    // found to answer on a connection that is not encrypted.
     const QString title = window.windowTitle();
+    struct ShopTitle {
+      bool unreachable = false;
+      bool unencrypted = false;
+    };
+    const auto shown = std::make_shared<ShopTitle>();  // touched on the window's thread only
+    const auto retitle = [&app, &window, title, shown](bool ShopTitle::*flag, bool on) {
+      QMetaObject::invokeMethod(&app, [&window, title, shown, flag, on] {
+        (*shown).*flag = on;
+        window.setWindowTitle(
+            title + (shown->unreachable   ? QStringLiteral(" - shop history not reachable")
+                     : shown->unencrypted ? QStringLiteral(" - shop history not encrypted")
+                                          : QString()));
+      });
+    };
     // The notices come from the shop's own thread: the title changes on the window's.
     setup.setShopNotice(
-        [&app, &window, title](const std::string& line) {
-          std::fprintf(stderr, "%s\n", line.c_str());
-          QMetaObject::invokeMethod(&app, [&window, title] {
-            window.setWindowTitle(title + QStringLiteral(" - shop history not reachable"));
-          });
+        [retitle](const std::string& line) {
+          std::fprintf(stderr, "%s\n", TerminalTextOfUtf8(line).c_str());
+          retitle(&ShopTitle::unreachable, true);
         },
-        [&app, &window, title] {
-          QMetaObject::invokeMethod(&app, [&window, title] { window.setWindowTitle(title); });
-        });
+        [retitle] { retitle(&ShopTitle::unreachable, false); });
+    setup.setShopRemark([retitle](ShopRemarkKind kind, const std::string& line) {
+      std::fprintf(stderr, "%s\n", TerminalTextOfUtf8(line).c_str());
+      if (kind == ShopRemarkKind::Unencrypted) retitle(&ShopTitle::unencrypted, true);
+    });
   }
   ProcedureEvents events(window.session(), window.helpFolder());
   window.setEvents(&events);

@@ -66,6 +66,14 @@ CommandOutcome NotIdentified(CliRun& r, const IdentificationOutcome& identificat
       // What the unit said of itself, where it said anything, shows why.
       if (!identification.facts.identification.empty())
         r.out.resultLine("Identification: " + identification.facts.identification);
+      if (NeedsMakersLibrary(identification)) {
+        r.out.errorLine("The unit at " + r.options.address +
+                        " is a 6210 that offers no service program: it takes its firmware only "
+                        "through the maker's interface library. Run again with "
+                        "--interface-library FILE (the maker's VXI-11.dll); the unit was not "
+                        "changed.");
+        return {kExitFailed, "needs the maker's interface library"};
+      }
       r.out.errorLine("The unit at " + r.options.address +
                       " was not identified as a 6210; it was not changed.");
       return {kExitFailed, "not identified"};
@@ -150,8 +158,32 @@ CommandOutcome Verified(CliRun& r, const UpdateOutcome& outcome, CommandOutcome 
   return result;
 }
 
+// The journal's record of the update lost a write once the unit's facts were held (the error
+// line said so when it happened): the end says so, and a verified update does not end as a
+// success, since its record may still be open.
+CommandOutcome WithJournalProblem(CliRun& r, CommandOutcome result) {
+  const std::string problem = r.u.journal != nullptr ? r.u.journal->failedWrite() : std::string();
+  if (problem.empty()) return result;
+  r.out.errorLine("The update journal's record of this update is incomplete: " + problem +
+                  ". Once the journal can be written, run the update again to complete it.");
+  if (result.exitCode == kExitDone) result.exitCode = kExitFailed;
+  result.result += ", journal record incomplete";
+  return result;
+}
+
+CommandOutcome AfterUpdateRan(CliRun& r, const UpdateOutcome& outcome);
+
 // The update ran, was refused or was stopped; the unit was released.
 CommandOutcome AfterUpdate(CliRun& r, const UpdateOutcome& outcome) {
+  return WithJournalProblem(r, AfterUpdateRan(r, outcome));
+}
+
+CommandOutcome AfterUpdateRan(CliRun& r, const UpdateOutcome& outcome) {
+  if (outcome.alreadyDone) {
+    r.out.noteLine(
+        "The unit already held the values of that unfinished update: nothing was "
+        "written, it was only checked.");
+  }
   switch (outcome.result) {
     case UpdateResult::Verified:
       return Verified(r, outcome, {kExitDone, "updated and verified"});
@@ -159,6 +191,8 @@ CommandOutcome AfterUpdate(CliRun& r, const UpdateOutcome& outcome) {
       return Verified(r, outcome, {kExitFailed, "updated and verified, web pages not loaded"});
     case UpdateResult::Declined:
       if (r.interruption.stopRequested()) return Interrupted(r);
+      // Refused before anything was sent: the error line said why.
+      if (!outcome.errorLine.empty()) return {kExitFailed, "refused"};
       r.out.errorLine("The update was not confirmed; the unit was not changed.");
       return {kExitFailed, "not confirmed"};
     case UpdateResult::ImagesNotReady:
@@ -188,8 +222,9 @@ CommandOutcome FinishRecord(CliRun& r, const IdentificationOutcome& identified,
                             const UnfinishedUpdate& record) {
   r.atRisk = RecordValuesAtRisk(record, identified.facts.locked);
   r.lockOpened = identified.facts.locked;
-  // On the new firmware the choice was the confirmation; the old firmware's whole update asks.
-  if (identified.facts.verdict == FirmwareVerdict::Current && !r.interruption.confirm()) {
+  // From the write-back on the choice was the confirmation; the whole update asks.
+  if (PathToFinish(record, identified.facts) != FinishingPath::WholeUpdate &&
+      !r.interruption.confirm()) {
     ReleaseUnit(r.u);
     return Interrupted(r);
   }
@@ -231,6 +266,16 @@ CommandOutcome RunUpdateCommand(CliRun& r) {
   CommandOutcome failed{kExitFailed, std::string()};
   const std::optional<IdentificationOutcome> identification = IdentifyAndShow(r, failed);
   if (!identification) return r.interruption.stopRequested() ? Interrupted(r) : failed;
+  const std::string& unitSerial = identification->facts.serialNumber;
+  if (!r.options.labelSerial.empty() && !unitSerial.empty() &&
+      unitSerial != r.options.labelSerial) {
+    ReleaseUnit(r.u);
+    r.out.errorLine("The unit's serial number " + unitSerial + " is not the label's " +
+                    r.options.labelSerial +
+                    " (--label-serial): is this the unit meant? Nothing "
+                    "was changed.");
+    return {kExitWrongUse, "wrong unit"};
+  }
   if (!r.interruption.stopRequested()) {
     const ResumeChoice resume = ChooseFromJournal(r, *identification);
     if (resume.kind == ResumeChoice::Kind::Finish)

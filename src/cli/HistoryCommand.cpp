@@ -2,10 +2,13 @@
 
 #include "cli/ExitCodes.h"
 #include "cli/HistoryFormats.h"
+#include "cli/TerminalOutput.h"
 #include "journal/ShopHistory.h"
 #include "journal/SqliteJournal.h"
 
 #include <QCommandLineParser>
+
+#include <unistd.h>
 
 #include <cstdio>
 #include <optional>
@@ -26,6 +29,12 @@ struct HistoryOptions {
       "The history of every bench of the shop, from its PostgreSQL database (a URL or a libpq "
       "service name; also UPDATER_HISTORY_DB).",
       "url"};
+  QCommandLineOption close{"close",
+                           "Close the unfinished record ID without finishing its update (the unit "
+                           "was taken away or scrapped), so that it is offered no more; needs "
+                           "--reason.",
+                           "ID"};
+  QCommandLineOption reason{"reason", "Why the record is closed; kept with it.", "text"};
 
   HistoryOptions() {
     parser.setApplicationDescription(
@@ -33,16 +42,32 @@ struct HistoryOptions {
         "MAC address, user identification, firmware before and after, result, the step reached "
         "and the record (for update --record).");
     parser.addPositionalArgument(kCommand, "The history of updates.", kCommand);
-    parser.addOptions({serial, json, csv, simulate, historyDb});
+    parser.addOptions({serial, json, csv, simulate, historyDb, close, reason});
   }
 };
 
 int WrongUse(const QString& error) {
   std::fprintf(stderr, "update6210-cli: error: %s (see history --help)\n",
-               error.toLocal8Bit().constData());
+               PlainTerminalUtf8(error.toUtf8().toStdString()).c_str());
   return kExitWrongUse;
 }
 
+// Closes one unfinished record in the journal (held by this program meanwhile), with the shop's
+// open records in reach so that one cut on another bench can be closed too.
+int CloseRecord(const std::string& folder, ShopHistory* shop, const std::string& id,
+                const std::string& reason) {
+  SqliteJournal journal(folder, std::string());
+  journal.setShop(shop);
+  std::string problem;
+  if (journal.open(problem)) journal.unfinished();
+  if (problem.empty() && journal.closeUnfinished(id, reason, problem)) {
+    std::printf("Record %s closed without finishing.\n", PlainTerminalUtf8(id).c_str());
+    return kExitDone;
+  }
+  std::fprintf(stderr, "update6210-cli: error: the record cannot be closed: %s\n",
+               PlainTerminalUtf8(problem).c_str());
+  return kExitFailed;
+}
 }  // namespace
 
 bool IsHistoryCommand(const QStringList& arguments) {
@@ -61,6 +86,12 @@ int RunHistoryCommand(const QStringList& arguments) {
   if (o.parser.isSet(o.json) && o.parser.isSet(o.csv))
     return WrongUse(QStringLiteral("history takes --json or --csv, not both"));
 
+  if (o.parser.isSet(o.close) != o.parser.isSet(o.reason))
+    return WrongUse(QStringLiteral("--close ID and --reason TEXT go together"));
+  if (o.parser.isSet(o.close) &&
+      (o.parser.isSet(o.json) || o.parser.isSet(o.csv) || o.parser.isSet(o.serial)))
+    return WrongUse(QStringLiteral("--close lists nothing: it takes no --json, --csv or --serial"));
+
   std::optional<std::string> serial;
   if (o.parser.isSet(o.serial)) serial = o.parser.value(o.serial).toLatin1().toStdString();
   const std::string folder = JournalFolder(o.parser.isSet(o.simulate));
@@ -74,21 +105,34 @@ int RunHistoryCommand(const QStringList& arguments) {
       shopProblem);
   if (!shopProblem.empty())
     return WrongUse(QStringLiteral("--history-db: ") + QString::fromStdString(shopProblem));
-  HistoryText text(format, stdout);
-  const auto add = [&text](const HistoryEntry& entry) { text.add(entry); };
+  if (o.parser.isSet(o.close))
+    return CloseRecord(folder, shop.get(), o.parser.value(o.close).toStdString(),
+                       o.parser.value(o.reason).toLatin1().toStdString());
+  HistoryText text(format, stdout, ::isatty(STDOUT_FILENO) != 0);
+  // A damaged record is named, not listed, and the command fails once the rest is listed.
+  int damaged = 0;
+  const auto add = [&text, &damaged](const HistoryEntry& entry) {
+    if (entry.damage.empty()) return text.add(entry);
+    ++damaged;
+    std::fprintf(stderr, "update6210-cli: warning: record %s is damaged: %s; not listed\n",
+                 PlainTerminalText(entry.id).c_str(), PlainTerminalText(entry.damage).c_str());
+  };
   std::string problem;
   if (shop) {
+    shop->setRemark([](ShopRemarkKind, const std::string& line) {
+      std::fprintf(stderr, "update6210-cli: %s\n", PlainTerminalUtf8(line).c_str());
+    });
     std::string reason;
     if (!shop->history(serial, add, reason)) {
       std::fprintf(stderr, "update6210-cli: error: the %s\n",
-                   QString::fromStdString(shop->problemText(reason)).toLocal8Bit().constData());
+                   PlainTerminalUtf8(shop->problemText(reason)).c_str());
       return kExitFailed;
     }
   } else if (!ReadJournalHistory(folder, serial, add, problem)) {
     std::fprintf(stderr, "update6210-cli: error: the journal cannot be read: %s\n",
-                 problem.c_str());
+                 PlainTerminalUtf8(problem).c_str());
     return kExitFailed;
   }
   text.finish();
-  return kExitDone;
+  return damaged == 0 ? kExitDone : kExitFailed;
 }

@@ -3,6 +3,7 @@
 #include "core/NumberText.h"
 #include "core/SystemConstants.h"
 #include "update/ClosingAdvice.h"
+#include "update/FactRules.h"
 #include "update/FirmwareChoice.h"
 #include "update/FlashProgramming.h"
 #include "update/ImagePreflight.h"
@@ -10,6 +11,7 @@
 #include "update/JournalRules.h"
 #include "update/RevisionWriteBack.h"
 #include "update/SaveAndReboot.h"
+#include "update/UnitRecords.h"
 #include "update/UnitRecovery.h"
 #include "update/UnitVerification.h"
 #include "update/ValuesAtRisk.h"
@@ -36,8 +38,27 @@ const Reboot kRebootAfterFlash{"Flash Loaded - Rebooting now", kSearchesAfterFla
 const Reboot kRebootAfterWriteBack{"Revision updated - Rebooting now", kSearchesAfterWriteBack,
                                    "UUT relinked - Checking IDN msg"};
 
+constexpr char kJournalWriteFailed[] = "Update journal not written - the update goes on: ";
+constexpr char kJournalIncomplete[] = "The update journal's record of this update is incomplete: ";
+
+// A write of the journal that failed once the unit's facts were held is told at once, in the
+// error box: the update goes on, since the facts to finish it are on the disk. The line comes
+// back between steps whenever a command hid it and nothing else failed.
+void TellFailedJournalWrite(UpdateSession& u, std::string& told) {
+  if (u.journal == nullptr) return;
+  const std::string problem = u.journal->failedWrite();
+  if (problem.empty()) return;
+  if (problem != told) {
+    told = problem;
+    u.display.showError(kJournalWriteFailed + problem);
+  } else if (!u.display.errorShown()) {
+    u.display.restoreError(kJournalWriteFailed + problem);
+  }
+}
+
 // Passes the steps on to the front end's observer and remembers the step that runs, so that
-// a failure inside a procedure that reports its own steps (the images) is named.
+// a failure inside a procedure that reports its own steps (the images) is named. A journal
+// write that failed is told as soon as a step's start or end could not be written.
 class StepTracker : public StepObserver {
  public:
   explicit StepTracker(UpdateSession& u) : u_(u), outer_(u.observer) { u_.observer = this; }
@@ -50,15 +71,18 @@ class StepTracker : public StepObserver {
   void stepStarted(UpdateStep step) override {
     current_ = step;
     if (outer_ != nullptr) outer_->stepStarted(step);
+    TellFailedJournalWrite(u_, told_);
   }
   void stepEnded(UpdateStep step, const StepOutcome& outcome) override {
     if (outer_ != nullptr) outer_->stepEnded(step, outcome);
+    TellFailedJournalWrite(u_, told_);
   }
 
  private:
   UpdateSession& u_;
   StepObserver* outer_;
   UpdateStep current_ = UpdateStep::BootSector;
+  std::string told_;  // the journal's failure told already
 };
 
 // Runs one named step, its start and end reported.
@@ -229,6 +253,26 @@ void RunUpdate(UpdateSession& u, UpdateOutcome& out) {
   Verified(u, steps, out);
 }
 
+// Why a value the update would write back may not go to the unit; empty when all may.
+std::string UnwritableValue(const UpdateSession& u) {
+  const std::optional<FactProblem> problem = FactsProblem(u.state.before);
+  if (!problem) return {};
+  return "The update would write back a value the unit must not get: " + problem->line() +
+         "; the unit was not changed.";
+}
+
+// The update does not start, for `reason` (none: it may); the error box and the Progress
+// Window say why.
+bool Refused(UpdateSession& u, const std::string& reason, UpdateOutcome& out) {
+  if (reason.empty()) return false;
+  out.result = UpdateResult::Declined;
+  out.errorLine = reason;
+  u.display.showError(reason);
+  u.display.setProgress(reason);
+  u.display.refresh(Presenter::Box::Progress);
+  return true;
+}
+
 void WarnNotToExit(UpdateSession& u) {
   u.display.setProgress("Warning - Do not Exit this program until told to do so");
   u.display.refresh(Presenter::Box::Progress);
@@ -244,12 +288,19 @@ void EndUpdate(UpdateSession& u, UpdateOutcome& out) {
     u.state.stage = UpdateStage::None;
   }
   if (out.verified()) u.state.before.hasUserIdentification = false;
-  if (u.journal != nullptr) CloseRecord(*u.journal, out);
+  if (u.journal == nullptr) return;
+  CloseRecord(*u.journal, out);
+  out.journalProblem = u.journal->failedWrite();
+  if (out.journalProblem.empty()) return;
+  u.display.addProgress(kJournalIncomplete + out.journalProblem);
+  u.display.refresh(Presenter::Box::Progress);
 }
 }  // namespace
 
 UpdateOutcome UpdateUnit(UpdateSession& u) {
   UpdateOutcome out;
+  if (Refused(u, LostValuesProblem(u.state), out) || Refused(u, UnwritableValue(u), out))
+    return out;
   if (!ImagesReady(u, out)) return out;
   if (!ConfirmFirmwareChoice(u) || !ConfirmUpdate(u)) {
     out.result = UpdateResult::Declined;
@@ -263,11 +314,28 @@ UpdateOutcome UpdateUnit(UpdateSession& u) {
 
 UpdateOutcome FinishFromWriteBack(UpdateSession& u) {
   UpdateOutcome out;
+  if (Refused(u, UnwritableValue(u), out)) return out;
   WarnNotToExit(u);
   out.unitChanged = true;  // the write-back starts at once
   {
     StepTracker steps(u);
     if (WriteBackAndVerify(u, steps, out)) Verified(u, steps, out);
+  }
+  EndUpdate(u, out);
+  return out;
+}
+
+UpdateOutcome FinishFromVerification(UpdateSession& u) {
+  UpdateOutcome out;
+  {
+    StepTracker steps(u);
+    const StepOutcome checked =
+        RunStep(u, UpdateStep::Verification, [&] { return VerifyUnit(u, out.after); });
+    if (checked.succeeded) {
+      Verified(u, steps, out);
+    } else {
+      Failed(u, out, steps, checked);
+    }
   }
   EndUpdate(u, out);
   return out;

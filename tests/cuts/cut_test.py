@@ -10,13 +10,19 @@ of its own, so that cases run in parallel. CASE is one of:
 
     killed:STEP      update6210-cli killed (SIGKILL) at the start of STEP, then update --yes
     unit_away        the unit off the network for longer than the first reboot's searches
-    several          two cut updates fit a blank unit: --yes alone never chooses
+    several          two cut updates may be a blank unit's: only its label chooses
     second_program   a second program on the bench while the first updates
     no_journal       a journal that cannot be written stops the update before the unit
     window_killed    the window killed in the first reboot's wait, then started again
+    closed_by_hand   a cut update's record closed with history --close, offered no more
+    damaged_page     a damaged page of the journal stops the update before the unit
+    read_only        a journal on a read-only disk stops the update before the unit
+    journal_full:STEP  the journal's disk filled up when STEP starts: told at once, the update
+                     goes on, then run again
 """
 import json
 import os
+import sqlite3
 import pathlib
 import shutil
 import signal
@@ -34,6 +40,8 @@ from test_unit import (ADDRESS, FIRST_REBOOT, MAC, NEW_IDN, REBOOT_MS, SERIAL, S
 
 CAL_DATE = "2024-05-02"
 UPDATE = ["update", ADDRESS, "--yes", "--web-pages", "yes"]
+# Finishing on a unit that came back blank: the serial number on its label is confirmed.
+FINISH = [*UPDATE, "--label-serial", SERIAL]
 
 
 class CutTest(unittest.TestCase):
@@ -43,11 +51,14 @@ class CutTest(unittest.TestCase):
         self.work = pathlib.Path(tempfile.mkdtemp(prefix="cut-"))
         self.env = dict(os.environ, XDG_DATA_HOME=str(self.work / "data"))
         self.units = []
+        self.disks = []
 
     def tearDown(self):
         for unit in self.units:
             unit.kill()
             unit.wait()
+        for disk in self.disks:
+            subprocess.run(["umount", "-l", str(disk)], check=True)
         shutil.rmtree(self.work)
 
     def test_case(self):
@@ -61,7 +72,7 @@ class CutTest(unittest.TestCase):
         cut = self.cli(*UPDATE, env={"LD_PRELOAD": self.shim, "CUT_AT_STEP": step})
         self.assertEqual(cut.returncode, -signal.SIGKILL, cut.stdout + cut.stderr)
         self.assertEqual(self.history()[0]["step"], step)
-        again = self.cli(*UPDATE)
+        again = self.cli(*FINISH)
         self.assertEqual(again.returncode, 0, again.stdout + again.stderr)
         self.assertIn("An update of this unit was cut on", again.stderr)
         self.assertIn(SUCCESS, again.stdout)
@@ -85,7 +96,7 @@ class CutTest(unittest.TestCase):
                                  r"update again to finish it.*" + f"Serial number: {SERIAL}; "
                                  f"MAC address: {MAC}; User identification: {USER_IDN}")
         self.wait_for_unit()
-        again = self.cli(*UPDATE)
+        again = self.cli(*FINISH)
         self.assertEqual(again.returncode, 0, again.stdout + again.stderr)
         self.assertIn("in step 7 (reboot and relink)", again.stderr)
         self.assert_unit_restored()
@@ -101,13 +112,17 @@ class CutTest(unittest.TestCase):
             cut = self.cli(*UPDATE, env={"LD_PRELOAD": self.shim, "CUT_AT_STEP": "write-back"})
             self.assertEqual(cut.returncode, -signal.SIGKILL, cut.stdout + cut.stderr)
             records.append(self.history()[0]["id"])
+        # Without the label's serial number --yes gives the blank unit nobody's values.
         refused = self.cli(*UPDATE)
         self.assertEqual(refused.returncode, 2, refused.stdout + refused.stderr)
-        self.assertIn("Several unfinished updates fit the unit at 192.168.0.254: name the one to "
-                      "finish with --record ID", refused.stderr)
+        self.assertIn("Unfinished updates may belong to the unit at 192.168.0.254, but the "
+                      "unit's serial number field is blank: give the serial number printed on "
+                      "its label with --label-serial NUMBER", refused.stderr)
+        named = self.cli(*UPDATE, "--record", records[1])
+        self.assertEqual(named.returncode, 2, named.stdout + named.stderr)
         self.assertEqual(self.identify()["Serial number"], "")
 
-        chosen = self.cli(*UPDATE, "--record", records[1])
+        chosen = self.cli(*UPDATE, "--label-serial", "1111111")
         self.assertEqual(chosen.returncode, 0, chosen.stdout + chosen.stderr)
         self.assertEqual(self.identify()["Serial number"], "1111111")
         # The unit now has another serial number: the first record is never given to it.
@@ -155,13 +170,87 @@ class CutTest(unittest.TestCase):
         self.assertIn("full", run.stderr)
         self.assertNotIn("Linking to", run.stderr)
 
+    def case_closed_by_hand(self):
+        self.start_unit()
+        cut = self.cli(*UPDATE, env={"LD_PRELOAD": self.shim, "CUT_AT_STEP": "write-back"})
+        self.assertEqual(cut.returncode, -signal.SIGKILL, cut.stdout + cut.stderr)
+        record = self.history()[0]["id"]
+        offered = self.cli("identify", ADDRESS)
+        self.assertIn(record, offered.stdout + offered.stderr)
+        alone = self.cli("history", "--close", record)
+        self.assertEqual(alone.returncode, 2, alone.stdout + alone.stderr)
+        self.assertIn("--close ID and --reason TEXT go together", alone.stderr)
+
+        closed = self.cli("history", "--close", record, "--reason", "unit scrapped")
+        self.assertEqual(closed.returncode, 0, closed.stdout + closed.stderr)
+        self.assertIn(f"Record {record} closed without finishing.", closed.stdout)
+        entry = self.history()[0]
+        self.assertEqual((entry["id"], entry["finished"], entry["result"], entry["step"]),
+                         (record, True, "closed without finishing: unit scrapped", "write-back"))
+        again = self.cli("history", "--close", record, "--reason", "twice")
+        self.assertEqual(again.returncode, 1, again.stdout + again.stderr)
+        self.assertIn(f"journal.sqlite: record {record} is not an unfinished update",
+                      again.stderr)
+        offered = self.cli("identify", ADDRESS)
+        self.assertNotIn(record, offered.stdout + offered.stderr)
+
+    def case_damaged_page(self):
+        self.start_unit()
+        cut = self.cli(*UPDATE, env={"LD_PRELOAD": self.shim, "CUT_AT_STEP": "write-back"})
+        self.assertEqual(cut.returncode, -signal.SIGKILL, cut.stdout + cut.stderr)
+        self.damage_records_page()
+        before = self.identify()
+        refused = self.cli(*UPDATE)
+        self.assertEqual(refused.returncode, 1, refused.stdout + refused.stderr)
+        self.assertRegex(refused.stderr, "the update journal cannot be written, so the unit is "
+                         f"not touched: {self.journal_path()}: the file is damaged \\(")
+        self.assertNotIn("Linking to", refused.stderr)
+        self.assertEqual(self.identify()["output"], before["output"])
+
+    def case_read_only(self):
+        self.start_unit()
+        disk = self.journal_disk("size=4m")
+        cut = self.cli(*UPDATE, env={"LD_PRELOAD": self.shim, "CUT_AT_STEP": "write-back"})
+        self.assertEqual(cut.returncode, -signal.SIGKILL, cut.stdout + cut.stderr)
+        subprocess.run(["mount", "-o", "remount,ro", str(disk)], check=True)
+        refused = self.cli(*UPDATE)
+        self.assertEqual(refused.returncode, 1, refused.stdout + refused.stderr)
+        self.assertIn(f"not touched: {self.journal_path()}: the folder cannot be written",
+                      refused.stderr)
+        self.assertNotIn("Linking to", refused.stderr)
+        subprocess.run(["mount", "-o", "remount,rw", str(disk)], check=True)
+        again = self.cli(*FINISH)
+        self.assertEqual(again.returncode, 0, again.stdout + again.stderr)
+        self.assert_unit_restored()
+
+    def case_journal_full(self, step):
+        self.start_unit()
+        disk = self.journal_disk("size=1m")
+        run = self.start_cli(*UPDATE)
+        shown = self.read_until(run, f"[step {step} ")
+        subprocess.run(["dd", "if=/dev/zero", f"of={disk}/filler", "bs=4k"], capture_output=True)
+        told = "Update journal not written - the update goes on: " + self.journal_path() + ": "
+        shown += self.read_until(run, told)
+        stdout, rest = run.communicate(timeout=120)
+        shown += rest
+        self.assertEqual(run.returncode, 1, stdout + shown)
+        self.assertIn("New identification: " + NEW_IDN, stdout)
+        self.assertIn("The update journal's record of this update is incomplete: " +
+                      self.journal_path(), shown)
+        self.assertIn("Result: updated and verified, journal record incomplete", stdout)
+        (disk / "filler").unlink()
+        # Run again, the record is completed: finished if its end was lost, else nothing to do.
+        again = self.cli(*FINISH)
+        self.assertIn(again.returncode, (0, 3), again.stdout + again.stderr)
+        self.assert_unit_restored()
+
     def case_window_killed(self):
         self.start_unit()
         cut = subprocess.run([self.driver, "cut"], env=self.env, capture_output=True, text=True,
                              timeout=120)
         self.assertEqual(cut.returncode, -signal.SIGKILL, cut.stdout + cut.stderr)
         self.wait_for_unit()
-        resumed = subprocess.run([self.driver, "resume"], env=self.env, capture_output=True,
+        resumed = subprocess.run([self.driver, "resume", SERIAL], env=self.env, capture_output=True,
                                  text=True, timeout=120)
         self.assertEqual(resumed.returncode, 0, resumed.stdout + resumed.stderr)
         self.assertIn("box: Unfinished update", resumed.stdout)
@@ -171,6 +260,33 @@ class CutTest(unittest.TestCase):
         self.assert_unit_restored()
 
     # -- helpers ----------------------------------------------------------------------------
+
+    def journal_path(self):
+        return str(pathlib.Path(self.env["XDG_DATA_HOME"], "vxi11-updater", "journal.sqlite"))
+
+    def journal_disk(self, size):
+        """A small file system of its own for the journal's folder (in this test's private
+        mount namespace)."""
+        disk = self.work / "disk"
+        disk.mkdir()
+        subprocess.run(["mount", "-t", "tmpfs", "-o", size, "tmpfs", str(disk)], check=True)
+        self.disks.append(disk)
+        self.env["XDG_DATA_HOME"] = str(disk / "data")
+        return disk
+
+    def damage_records_page(self):
+        """Overwrites the page that holds the journal's records (the log written into the file
+        first)."""
+        with sqlite3.connect(self.journal_path()) as db:
+            db.execute("PRAGMA wal_checkpoint(TRUNCATE)")
+            page_size = db.execute("PRAGMA page_size").fetchone()[0]
+            root = db.execute("SELECT rootpage FROM sqlite_master WHERE name = "
+                              "'update_records'").fetchone()[0]
+        db.close()
+        with open(self.journal_path(), "r+b") as journal:
+            journal.seek((root - 1) * page_size)
+            journal.write(b"\xde\xad" * 50)
+
 
     def start_unit(self, serial=SERIAL):
         log_path = self.work / f"unit-{len(self.units)}.out"

@@ -116,11 +116,16 @@ TEST_F(JournalRecords, RecordOfAUnitThatWasOnlyIdentifiedIsDroppedWhenItsLockIsC
   EXPECT_TRUE(history().empty());
 }
 
-TEST_F(JournalRecords, FinishingKeepsTheRecordsFactsAndEndsIt) {
+// A record taken over is completed with what the update gives it (the unit's facts where it
+// still holds them, the record's own elsewhere), and ends as any other.
+TEST_F(JournalRecords, FinishingCompletesTheRecordsFactsAndEndsIt) {
   std::string id;
   {
+    // Cut before it knew the MAC address.
+    UnitFacts first = Facts("7654321");
+    first.macAddress.clear();
     SqliteJournal cut(folder(), std::string());
-    Run(cut, Facts("7654321"), StepsUpTo(UpdateStep::WriteBack), UpdateResult::Failed, true);
+    Run(cut, first, StepsUpTo(UpdateStep::WriteBack), UpdateResult::Failed, true);
   }
   SqliteJournal journal(folder(), std::string());
   ASSERT_EQ(journal.unfinished().size(), 1u);
@@ -131,7 +136,7 @@ TEST_F(JournalRecords, FinishingKeepsTheRecordsFactsAndEndsIt) {
   std::string problem;
   ASSERT_TRUE(journal.hold(blank, problem)) << problem;
   ASSERT_TRUE(journal.resume(id, problem)) << problem;
-  ASSERT_TRUE(journal.hold(blank, problem)) << problem;
+  ASSERT_TRUE(journal.hold(Facts("7654321"), problem)) << problem;
   for (const UpdateStep step : {UpdateStep::WriteBack, UpdateStep::SecondSave,
                                 UpdateStep::SecondRebootAndRelink, UpdateStep::Verification}) {
     journal.stepStarted(step);
@@ -148,9 +153,77 @@ TEST_F(JournalRecords, FinishingKeepsTheRecordsFactsAndEndsIt) {
   EXPECT_TRUE(entries.front().finished);
   EXPECT_EQ(entries.front().result, "updated and verified");
   EXPECT_EQ(entries.front().before.serialNumber, "7654321");
+  EXPECT_EQ(entries.front().before.macAddress, "00-0D-3F-12-34-56");
   ASSERT_TRUE(entries.front().after);
   EXPECT_EQ(entries.front().after->identification, verified.after.identification);
   EXPECT_TRUE(journal.unfinished().empty());
+}
+
+// A record whose unit will never come back is closed by hand, once, with its reason; the
+// record being written and a closed or unknown one are refused.
+TEST_F(JournalRecords, UnfinishedRecordIsClosedWithItsReasonAndOfferedNoMore) {
+  {
+    SqliteJournal cut(folder(), std::string());
+    Run(cut, Facts("7654321"), StepsUpTo(UpdateStep::WriteBack), UpdateResult::Failed, true);
+  }
+  SqliteJournal journal(folder(), std::string());
+  ASSERT_EQ(journal.unfinished().size(), 1u);
+  const std::string id = journal.unfinished().front().id;
+  std::string problem;
+  ASSERT_TRUE(journal.hold(Facts("1111111"), problem)) << problem;
+  const std::string writing = history().front().id;
+
+  struct Case {
+    const char* name;
+    std::string id;
+    std::string reason;
+    bool closes;
+  };
+  const std::vector<Case> cases{
+      {"no reason", id, "", false},
+      {"the record being written", writing, "scrapped", false},
+      {"unknown record", "no-such-record", "scrapped", false},
+      {"the cut record", id, "unit scrapped", true},
+      {"closed already", id, "again", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    problem.clear();
+    EXPECT_EQ(journal.closeUnfinished(c.id, c.reason, problem), c.closes);
+    if (!c.closes) EXPECT_NE(problem.find(JournalFilePath(folder())), std::string::npos) << problem;
+  }
+  EXPECT_TRUE(journal.unfinished().empty());
+  for (const HistoryEntry& entry : history()) {
+    if (entry.id != id) continue;
+    EXPECT_TRUE(entry.finished);
+    EXPECT_EQ(entry.result, "closed without finishing: unit scrapped");
+    EXPECT_EQ(entry.stepReached, UpdateStep::WriteBack);
+    EXPECT_EQ(entry.before.serialNumber, "7654321");
+  }
+}
+
+TEST_F(JournalRecords, RecordIsCompletedWithTheFactsItLacked) {
+  UnitFacts early = Facts("7654321");
+  early.macAddress.clear();
+  {
+    SqliteJournal cut(folder(), std::string());
+    Run(cut, early, StepsUpTo(UpdateStep::BootSector), UpdateResult::Failed, true);
+  }
+  SqliteJournal journal(folder(), std::string());
+  ASSERT_EQ(journal.unfinished().size(), 1u);
+  const UnfinishedUpdate record = journal.unfinished().front();
+  std::string problem;
+  ASSERT_TRUE(journal.complete(record.id, Facts("7654321"), problem)) << problem;
+  // Another bench's record, not held here, is left to that bench.
+  EXPECT_TRUE(journal.complete("not-here", Facts("7654321"), problem)) << problem;
+
+  ASSERT_EQ(journal.unfinished().size(), 1u);
+  EXPECT_EQ(journal.unfinished().front().facts.macAddress, "00-0D-3F-12-34-56");
+  EXPECT_EQ(journal.unfinished().front().stepReached, record.stepReached);
+  const std::vector<HistoryEntry> entries = history();
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries.front().before.macAddress, "00-0D-3F-12-34-56");
+  EXPECT_FALSE(entries.front().finished);
 }
 
 TEST_F(JournalRecords, HistoryIsNewestFirstAndFiltersBySerialNumber) {

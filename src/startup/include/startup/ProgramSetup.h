@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ShopRemarkKind.h"
 #include "core/UpdateJournal.h"
 #include "link/InterfaceLibrary.h"
 #include "startup/StartErrors.h"
@@ -11,6 +12,7 @@
 #include <optional>
 #include <string>
 
+class DllHostLibrary;
 class NetworkLibrary;
 class ShopHistory;
 class SimulatedUnit;
@@ -32,6 +34,13 @@ class ProgramSetup {
   ProgramSetup& operator=(const ProgramSetup&) = delete;
 
   InterfaceLibrary& library();
+  // The maker's interface library in use (its absolute path), with how it runs ("through
+  // vxi11-dll-host.exe under wine"); empty when the program's own library is in use.
+  std::string interfaceLibraryFile() const;
+  std::string interfaceLibraryHow() const;
+  // Told when the maker's library did not answer a call or its host ended, with one line that
+  // names the library; nothing with the program's own library.
+  void setLibraryNotice(std::function<void(const std::string&)> notice);
   // Opened at its first use, or by openJournal(); without it no unit is changed.
   UpdateJournal& journal();
   // Opens the journal now. False with `problem` (its path and the reason).
@@ -43,6 +52,9 @@ class ProgramSetup {
   // `answered` when it answers again. Nothing without a shop.
   void setShopNotice(std::function<void(const std::string&)> notice,
                      std::function<void()> answered = {});
+  // Told of each of the shop's remarks (ShopHistory::setRemark): a connection that is not
+  // encrypted, a record left out.
+  void setShopRemark(std::function<void(ShopRemarkKind, const std::string&)> remark);
 
   // Where the procedures and the library read the images and web pages, in the system's own
   // separators; empty: the working folder.
@@ -60,6 +72,7 @@ class ProgramSetup {
   std::string imageFolder_;
   std::unique_ptr<SimulatedUnit> simulated_;
   std::unique_ptr<NetworkLibrary> library_;
+  std::unique_ptr<DllHostLibrary> dllHost_;  // instead of library_, with --interface-library
   std::unique_ptr<ShopHistory> shop_;
   std::unique_ptr<SqliteJournal> journal_;
 };
