@@ -10,10 +10,6 @@ shift
 wine="${WINE64:-/usr/lib/wine/wine64}"
 wineserver="${WINESERVER:-/usr/lib/wine/wineserver}"
 export WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-if [ -f "$(dirname "$prefix")/wine-dll-path" ]; then
-  WINEPATH="$(cat "$(dirname "$prefix")/wine-dll-path")${WINEPATH:+;$WINEPATH}"
-  export WINEPATH
-fi
 if [ ! -f "$prefix/system.reg" ]; then
   mkdir -p "$(dirname "$prefix")"
   (
@@ -23,5 +19,11 @@ if [ ! -f "$prefix/system.reg" ]; then
       "$wineserver" --wait
     fi
   ) 9>"$prefix.lock"
+fi
+# After the prefix is made: with the 64-bit DLLs' folders on its path, wineboot leaves the
+# prefix without its 32-bit half.
+if [ -f "$(dirname "$prefix")/wine-dll-path" ]; then
+  WINEPATH="$(cat "$(dirname "$prefix")/wine-dll-path")${WINEPATH:+;$WINEPATH}"
+  export WINEPATH
 fi
 exec "$wine" "$@"

@@ -83,6 +83,7 @@ TEST(JournalFiles, EachImageIsRecordedByItsChecksumOrAsMissing) {
                 " sha256:e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
 }
 
+#ifndef _WIN32  // POSIX permissions: on Windows the folder is in the user's own profile
 // The journal is its user's alone: a new folder and an old one left open to others alike.
 TEST(JournalFiles, JournalIsKeptToItsUser) {
   namespace fs = std::filesystem;
@@ -113,5 +114,6 @@ TEST(JournalFiles, JournalIsKeptToItsUser) {
   }
   ::umask(umask);
 }
+#endif
 
 }  // namespace

@@ -190,7 +190,8 @@ TEST_F(JournalRecords, UnfinishedRecordIsClosedWithItsReasonAndOfferedNoMore) {
     SCOPED_TRACE(c.name);
     problem.clear();
     EXPECT_EQ(journal.closeUnfinished(c.id, c.reason, problem), c.closes);
-    if (!c.closes) EXPECT_NE(problem.find(JournalFilePath(folder())), std::string::npos) << problem;
+    if (!c.closes)
+      EXPECT_NE(problem.find(NativePath(JournalFilePath(folder()))), std::string::npos) << problem;
   }
   EXPECT_TRUE(journal.unfinished().empty());
   for (const HistoryEntry& entry : history()) {
