@@ -163,6 +163,10 @@ void frm1::markSimulated() {
   setWindowTitle(kTitle + kSimulatedTitleMark);
 }
 
+void frm1::showStartNote(const std::string& line) {
+  session_.display.setProgress(line);
+}
+
 void frm1::connectEvents() {
   connect(findServerButton_, &QPushButton::clicked, this, [this] { route(Event::FindServer); });
   connect(linkButton_, &QPushButton::clicked, this, [this] { route(Event::Link); });

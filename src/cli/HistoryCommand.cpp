@@ -6,6 +6,7 @@
 #include "journal/SqliteJournal.h"
 
 #include <QCommandLineParser>
+#include <QFileInfo>
 
 #include <cstdio>
 #include <optional>
@@ -43,6 +44,17 @@ int WrongUse(const QString& error) {
   return kExitWrongUse;
 }
 
+// The bench's own records that still wait for the shop are sent first, so that the shop's list
+// holds the bench's last update. A journal that another program holds is left to that
+// program's own sending; a bench without a journal has nothing to send.
+void SendWaitingRecords(ShopHistory& shop, const std::string& folder) {
+  SqliteJournal journal(folder, std::string());
+  if (!QFileInfo::exists(QString::fromStdString(journal.path()))) return;
+  journal.setShop(&shop);
+  std::string problem;
+  journal.open(problem);
+}  // closing the journal gives what waits its time to go
+
 }  // namespace
 
 bool IsHistoryCommand(const QStringList& arguments) {
@@ -75,9 +87,14 @@ int RunHistoryCommand(const QStringList& arguments) {
   if (!shopProblem.empty())
     return WrongUse(QStringLiteral("--history-db: ") + QString::fromStdString(shopProblem));
   HistoryText text(format, stdout);
-  const auto add = [&text](const HistoryEntry& entry) { text.add(entry); };
+  int count = 0;
+  const auto add = [&text, &count](const HistoryEntry& entry) {
+    ++count;
+    text.add(entry);
+  };
   std::string problem;
   if (shop) {
+    SendWaitingRecords(*shop, folder);
     std::string reason;
     if (!shop->history(serial, add, reason)) {
       std::fprintf(stderr, "update6210-cli: error: the %s\n",
@@ -90,5 +107,12 @@ int RunHistoryCommand(const QStringList& arguments) {
     return kExitFailed;
   }
   text.finish();
+  // An empty list is not taken for a failure to read it: standard error says so.
+  if (count == 0) {
+    const std::string where =
+        shop ? "the shop's history " + shop->shown() : "the journal in " + folder;
+    std::fprintf(stderr, "update6210-cli: no update is recorded in %s%s\n", where.c_str(),
+                 serial ? (" for serial number " + *serial).c_str() : "");
+  }
   return kExitDone;
 }

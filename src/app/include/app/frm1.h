@@ -63,6 +63,9 @@ class frm1 : public QWidget, public Presenter, public WindowSurface {
   // The unit is a simulated one: the title says so, so that a rehearsal is never taken for
   // work on a real unit.
   void markSimulated();
+  // Before the first event: what the start has to tell the operator, in the Progress Window
+  // (the folder the unit files come from, when it is not the working folder).
+  void showStartNote(const std::string& line);
 
   // Presenter
   void startProgress(const std::string& firstLine) override;
