@@ -75,6 +75,14 @@ CommandOutcome NotIdentified(CliRun& r, const IdentificationOutcome& identificat
       // What the unit said of itself, where it said anything, shows why.
       if (!identification.facts.identification.empty())
         r.out.resultLine("Identification: " + identification.facts.identification);
+      if (NeedsMakersLibrary(identification)) {
+        r.error("The unit at " + r.options.address +
+                " is a 6210 that offers no service program: it takes its firmware only "
+                "through the maker's interface library. Run again with "
+                "--interface-library FILE (the maker's VXI-11.dll); the unit was not "
+                "changed.");
+        return {kExitFailed, "needs the maker's interface library"};
+      }
       r.error("The unit at " + r.options.address +
               " was not identified as a 6210; it was not changed.");
       return {kExitFailed, "not identified"};
@@ -159,8 +167,27 @@ CommandOutcome Verified(CliRun& r, const UpdateOutcome& outcome, CommandOutcome 
   return result;
 }
 
+// The journal's record of the update lost a write once the unit's facts were held (the error
+// line said so when it happened): the end says so, and a verified update does not end as a
+// success, since its record may still be open.
+CommandOutcome WithJournalProblem(CliRun& r, CommandOutcome result) {
+  const std::string problem = r.u.journal != nullptr ? r.u.journal->failedWrite() : std::string();
+  if (problem.empty()) return result;
+  r.error("The update journal's record of this update is incomplete: " + problem +
+          ". Once the journal can be written, run the update again to complete it.");
+  if (result.exitCode == kExitDone) result.exitCode = kExitFailed;
+  result.result += ", journal record incomplete";
+  return result;
+}
+
+CommandOutcome AfterUpdateRan(CliRun& r, const UpdateOutcome& outcome);
+
 // The update ran, was refused or was stopped; the unit was released.
 CommandOutcome AfterUpdate(CliRun& r, const UpdateOutcome& outcome) {
+  return WithJournalProblem(r, AfterUpdateRan(r, outcome));
+}
+
+CommandOutcome AfterUpdateRan(CliRun& r, const UpdateOutcome& outcome) {
   switch (outcome.result) {
     case UpdateResult::Verified:
       return Verified(r, outcome, {kExitDone, "updated and verified"});

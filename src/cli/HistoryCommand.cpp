@@ -27,6 +27,12 @@ struct HistoryOptions {
       "The history of every bench of the shop, from its PostgreSQL database (a URL or a libpq "
       "service name; also UPDATER_HISTORY_DB).",
       "url"};
+  QCommandLineOption close{"close",
+                           "Close the unfinished record ID without finishing its update (the unit "
+                           "was taken away or scrapped), so that it is offered no more; needs "
+                           "--reason.",
+                           "ID"};
+  QCommandLineOption reason{"reason", "Why the record is closed; kept with it.", "text"};
 
   HistoryOptions() {
     parser.setApplicationDescription(
@@ -34,7 +40,7 @@ struct HistoryOptions {
         "MAC address, user identification, firmware before and after, result, the step reached "
         "and the record (for update --record).");
     parser.addPositionalArgument(kCommand, "The history of updates.", kCommand);
-    parser.addOptions({serial, json, csv, simulate, historyDb});
+    parser.addOptions({serial, json, csv, simulate, historyDb, close, reason});
   }
 };
 
@@ -55,6 +61,21 @@ void SendWaitingRecords(ShopHistory& shop, const std::string& folder) {
   journal.open(problem);
 }  // closing the journal gives what waits its time to go
 
+// Closes one unfinished record in the journal (held by this program meanwhile), with the shop's
+// open records in reach so that one cut on another bench can be closed too.
+int CloseRecord(const std::string& folder, ShopHistory* shop, const std::string& id,
+                const std::string& reason) {
+  SqliteJournal journal(folder, std::string());
+  journal.setShop(shop);
+  std::string problem;
+  if (journal.open(problem)) journal.unfinished();
+  if (problem.empty() && journal.closeUnfinished(id, reason, problem)) {
+    std::printf("Record %s closed without finishing.\n", id.c_str());
+    return kExitDone;
+  }
+  std::fprintf(stderr, "update6210-cli: error: the record cannot be closed: %s\n", problem.c_str());
+  return kExitFailed;
+}
 }  // namespace
 
 bool IsHistoryCommand(const QStringList& arguments) {
@@ -73,6 +94,12 @@ int RunHistoryCommand(const QStringList& arguments) {
   if (o.parser.isSet(o.json) && o.parser.isSet(o.csv))
     return WrongUse(QStringLiteral("history takes --json or --csv, not both"));
 
+  if (o.parser.isSet(o.close) != o.parser.isSet(o.reason))
+    return WrongUse(QStringLiteral("--close ID and --reason TEXT go together"));
+  if (o.parser.isSet(o.close) &&
+      (o.parser.isSet(o.json) || o.parser.isSet(o.csv) || o.parser.isSet(o.serial)))
+    return WrongUse(QStringLiteral("--close lists nothing: it takes no --json, --csv or --serial"));
+
   std::optional<std::string> serial;
   if (o.parser.isSet(o.serial)) serial = o.parser.value(o.serial).toLatin1().toStdString();
   const std::string folder = JournalFolder(o.parser.isSet(o.simulate));
@@ -86,6 +113,9 @@ int RunHistoryCommand(const QStringList& arguments) {
       shopProblem);
   if (!shopProblem.empty())
     return WrongUse(QStringLiteral("--history-db: ") + QString::fromStdString(shopProblem));
+  if (o.parser.isSet(o.close))
+    return CloseRecord(folder, shop.get(), o.parser.value(o.close).toStdString(),
+                       o.parser.value(o.reason).toLatin1().toStdString());
   HistoryText text(format, stdout);
   int count = 0;
   const auto add = [&text, &count](const HistoryEntry& entry) {

@@ -18,12 +18,15 @@ extern "C" void OnInterrupt(int) {
   errno = saved;
 }
 
+// A closed terminal (SIGHUP) is an interruption like Ctrl+C: the unit is left as "Exit" would
+// leave it before the update is confirmed, and an update under way is not cut by it alone.
 void SetInterruptHandler(void (*handler)(int)) {
   struct sigaction action {};
   action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
   sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGHUP, &action, nullptr);
 }
 }  // namespace
 

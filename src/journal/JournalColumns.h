@@ -49,6 +49,8 @@ constexpr std::size_t kStepColumns = 8;
 
 constexpr char kOpenState[] = "open";
 constexpr char kFinishedState[] = "finished";
+// The result of a record closed without its update finished, followed by the reason given.
+constexpr char kClosedResult[] = "closed without finishing: ";
 
 const char* ColumnName(RecordColumn column);
 const char* ColumnName(StepColumn column);

@@ -139,6 +139,19 @@ bool JournalStore::markFinished(const std::string& id, std::string& problem) {
   return db_.run(UpdateRecord({C::State}), UpdateValues(row, {C::State}), problem);
 }
 
+bool JournalStore::closeUnfinished(const std::string& id, std::int64_t ms,
+                                   const std::string& reason, std::string& problem) {
+  if (!db_.run("UPDATE update_records SET state = ?, result = ?, ended_ms = COALESCE(ended_ms, ?), "
+               "revision = revision + 1 WHERE id = ? AND state = ?",
+               {Text(kFinishedState), Text(std::string(kClosedResult) + reason), Integer(ms),
+                Text(id), Text(kOpenState)},
+               problem))
+    return false;
+  if (db_.changes() == 1) return true;
+  problem = "record " + id + " is not an unfinished update";
+  return false;
+}
+
 bool JournalStore::deleteRecord(const std::string& id, std::string& problem) {
   return RunAll(db_,
                 {{"DELETE FROM update_steps WHERE record_id = ?", {Text(id)}},

@@ -45,6 +45,11 @@ class JournalStore {
                  std::string& problem);
   bool setAfter(const std::string& id, const UnitFacts& after, std::string& problem);
   bool markFinished(const std::string& id, std::string& problem);
+  // Closes the open record `id` without finishing it: its result says so with `reason`, and
+  // when it ended is kept (`ms` when it has none). False with `problem` when `id` is no open
+  // record.
+  bool closeUnfinished(const std::string& id, std::int64_t ms, const std::string& reason,
+                       std::string& problem);
   bool deleteRecord(const std::string& id, std::string& problem);
 
   // What a record holds of its unit and its steps so far.

@@ -133,6 +133,10 @@ bool SqliteDatabase::run(const std::string& sql, const SqlValues& values, const 
   return ok;
 }
 
+bool SqliteDatabase::readOnly() const {
+  return sqlite3_db_readonly(db_, "main") == 1;
+}
+
 std::int64_t SqliteDatabase::changes() const {
   return sqlite3_changes(db_);
 }

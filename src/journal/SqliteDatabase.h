@@ -25,6 +25,8 @@ class SqliteDatabase : public SqlDatabase {
            std::string& problem) override;
   using SqlDatabase::run;
   std::int64_t changes() const override;
+  // SQLite opened the file for reading only (the file or its folder may not be written).
+  bool readOnly() const;
 
  private:
   explicit SqliteDatabase(sqlite3* db) : db_(db) {}

@@ -31,6 +31,26 @@ std::string ResultText(UpdateResult result) {
   return std::string();
 }
 
+// Every page of the file can be read: a damaged one would otherwise show only when a statement
+// reaches it, perhaps the look for unfinished updates, which would then find none. Cheap on a
+// journal's size.
+bool ReadsWhole(SqliteDatabase& db, std::string& reason) {
+  std::string verdict;
+  std::string failure;
+  const bool ran = db.run(
+      "PRAGMA quick_check(1)", {},
+      [&verdict](const SqlRow& row) {
+        if (verdict.empty()) row.text(0, verdict);
+      },
+      failure);
+  if (ran && verdict == "ok") return true;
+  std::string detail = ran ? verdict : failure;
+  std::replace(detail.begin(), detail.end(), '\n', ' ');
+  reason = "the file is damaged (" + detail +
+           "): move it aside to start a new journal, and keep it to read its records";
+  return false;
+}
+
 bool MakeFolder(const std::string& folder) {
   if (folder.empty()) return false;
   std::error_code error;
@@ -84,7 +104,12 @@ bool SqliteJournal::open(std::string& problem) {
 
 bool SqliteJournal::openDatabase(std::string& reason) {
   std::unique_ptr<SqliteDatabase> db = SqliteDatabase::Open(path(), reason);
-  if (!db || !PrepareJournalSchema(*db, reason)) return false;
+  if (!db) return false;
+  if (db->readOnly()) {
+    reason = "the file is read-only: let this user write it and its folder";
+    return false;
+  }
+  if (!ReadsWhole(*db, reason) || !PrepareJournalSchema(*db, reason)) return false;
   db_ = std::move(db);
   store_ = std::make_unique<JournalStore>(*db_);
   return true;
@@ -109,6 +134,7 @@ bool SqliteJournal::insertRecord(const UnitFacts& facts, std::string& problem) {
   }
   current_ = Record{};
   current_->id = record.id;
+  failedWrite_.clear();
   current_->kept.lockedAsFound = facts.locked;
   last_.reset();
   // Identification runs while its record is made: its start counts from before.
@@ -191,12 +217,44 @@ bool SqliteJournal::resume(const std::string& id, std::string& problem) {
   current_ = Record{};
   current_->id = id;
   current_->resumed = true;
+  failedWrite_.clear();
   current_->kept.lockedAsFound = soFar.lockedAsFound || lockedNow;
   current_->kept.stepsStarted = soFar.stepsStarted;
   current_->lastSeq = soFar.lastSeq;
   last_.reset();
   if (outbox_) outbox_->holdBack(onlyIdentified());
   return true;
+}
+
+bool SqliteJournal::closeUnfinished(const std::string& id, const std::string& reason,
+                                    std::string& problem) {
+  if (!open(problem)) return false;
+  std::string failure;
+  if (reason.empty()) {
+    failure = "a record is closed only with a reason";
+  } else if (current_ && current_->id == id) {
+    failure = "record " + id + " is the one this update is writing";
+  } else if (bool held = false; store_->holds(id, held, failure)) {
+    // A record cut on another bench is taken from the shop's copy and closed here.
+    if (!held && !takeFromShop(id, problem)) return false;
+    const SyncedCommits synced(*db_);
+    if (store_->closeUnfinished(id, NowMs(), reason, failure)) {
+      if (last_ && last_->id == id) last_->kept.open = false;
+      sendToShop();
+      return true;
+    }
+  }
+  problem = problemText(failure);
+  return false;
+}
+
+std::string SqliteJournal::failedWrite() const {
+  return failedWrite_;
+}
+
+// The first failure counts: the later ones usually follow from it (a full disk).
+void SqliteJournal::noteFailedWrite(const std::string& reason) {
+  if (failedWrite_.empty()) failedWrite_ = problemText(reason);
 }
 
 std::optional<JournalRecord> SqliteJournal::runRecord() const {
@@ -211,8 +269,9 @@ void SqliteJournal::close(const RecordEnd& end) {
   if (!current_) return;
   std::string reason;
   const SyncedCommits synced(*db_);
-  store_->endRecord(current_->id, NowMs(), ResultText(end.result), end.errorLine, end.after,
-                    !end.stayOpen, reason);
+  if (!store_->endRecord(current_->id, NowMs(), ResultText(end.result), end.errorLine, end.after,
+                         !end.stayOpen, reason))
+    noteFailedWrite(reason);
   current_->kept.open = end.stayOpen;
   last_ = current_;
   current_.reset();
@@ -227,6 +286,7 @@ void SqliteJournal::released(const RecordRelease& release) {
   if (release.fate == RecordRelease::Fate::Dropped) {
     dropRecord(*record);
   } else if (!store_->markFinished(record->id, reason)) {
+    noteFailedWrite(reason);
     return;
   }
   record->kept.open = false;
@@ -237,7 +297,7 @@ void SqliteJournal::released(const RecordRelease& release) {
 void SqliteJournal::readAfter(const UnitFacts& facts) {
   if (!last_) return;
   std::string reason;
-  store_->setAfter(last_->id, facts, reason);
+  if (!store_->setAfter(last_->id, facts, reason)) noteFailedWrite(reason);
 }
 
 void SqliteJournal::writeStepStart(RunningStep& step) {
@@ -246,7 +306,8 @@ void SqliteJournal::writeStepStart(RunningStep& step) {
   step.seq = ++record.lastSeq;
   // The facts are held already; a step that could not be written only blurs where it stopped.
   std::string reason;
-  store_->startStep(record.id, step.seq, step.step, step.startedMs, reason);
+  if (!store_->startStep(record.id, step.seq, step.step, step.startedMs, reason))
+    noteFailedWrite(reason);
 }
 
 void SqliteJournal::stepStarted(UpdateStep step) {
@@ -264,7 +325,8 @@ void SqliteJournal::stepStarted(UpdateStep step) {
 void SqliteJournal::stepEnded(UpdateStep step, const StepOutcome& outcome) {
   if (running_ && running_->step == step && running_->seq > 0 && current_) {
     std::string reason;
-    store_->endStep(current_->id, running_->seq, NowMs(), outcome, reason);
+    if (!store_->endStep(current_->id, running_->seq, NowMs(), outcome, reason))
+      noteFailedWrite(reason);
   }
   running_.reset();
 }
@@ -284,5 +346,5 @@ void SqliteJournal::sendToShop() {
 
 void SqliteJournal::dropRecord(const Record& record) {
   std::string reason;
-  store_->deleteRecord(record.id, reason);
+  if (!store_->deleteRecord(record.id, reason)) noteFailedWrite(reason);
 }

@@ -36,8 +36,27 @@ const Reboot kRebootAfterFlash{"Flash Loaded - Rebooting now", kSearchesAfterFla
 const Reboot kRebootAfterWriteBack{"Revision updated - Rebooting now", kSearchesAfterWriteBack,
                                    "UUT relinked - Checking IDN msg"};
 
+constexpr char kJournalWriteFailed[] = "Update journal not written - the update goes on: ";
+constexpr char kJournalIncomplete[] = "The update journal's record of this update is incomplete: ";
+
+// A write of the journal that failed once the unit's facts were held is told at once, in the
+// error box: the update goes on, since the facts to finish it are on the disk. The line comes
+// back between steps whenever a command hid it and nothing else failed.
+void TellFailedJournalWrite(UpdateSession& u, std::string& told) {
+  if (u.journal == nullptr) return;
+  const std::string problem = u.journal->failedWrite();
+  if (problem.empty()) return;
+  if (problem != told) {
+    told = problem;
+    u.display.showError(kJournalWriteFailed + problem);
+  } else if (!u.display.errorShown()) {
+    u.display.restoreError(kJournalWriteFailed + problem);
+  }
+}
+
 // Passes the steps on to the front end's observer and remembers the step that runs, so that
-// a failure inside a procedure that reports its own steps (the images) is named.
+// a failure inside a procedure that reports its own steps (the images) is named. A journal
+// write that failed is told as soon as a step's start or end could not be written.
 class StepTracker : public StepObserver {
  public:
   explicit StepTracker(UpdateSession& u) : u_(u), outer_(u.observer) { u_.observer = this; }
@@ -50,15 +69,18 @@ class StepTracker : public StepObserver {
   void stepStarted(UpdateStep step) override {
     current_ = step;
     if (outer_ != nullptr) outer_->stepStarted(step);
+    TellFailedJournalWrite(u_, told_);
   }
   void stepEnded(UpdateStep step, const StepOutcome& outcome) override {
     if (outer_ != nullptr) outer_->stepEnded(step, outcome);
+    TellFailedJournalWrite(u_, told_);
   }
 
  private:
   UpdateSession& u_;
   StepObserver* outer_;
   UpdateStep current_ = UpdateStep::BootSector;
+  std::string told_;  // the journal's failure told already
 };
 
 // Runs one named step, its start and end reported.
@@ -261,7 +283,12 @@ void EndUpdate(UpdateSession& u, UpdateOutcome& out) {
     u.state.stage = UpdateStage::None;
   }
   if (out.verified()) u.state.before.hasUserIdentification = false;
-  if (u.journal != nullptr) CloseRecord(*u.journal, out);
+  if (u.journal == nullptr) return;
+  CloseRecord(*u.journal, out);
+  out.journalProblem = u.journal->failedWrite();
+  if (out.journalProblem.empty()) return;
+  u.display.addProgress(kJournalIncomplete + out.journalProblem);
+  u.display.refresh(Presenter::Box::Progress);
 }
 }  // namespace
 

@@ -281,27 +281,41 @@ class CliTest(unittest.TestCase):
 
     def case_interrupted_at_confirmation(self):
         # Identification opens a locked unit's calibration lock for the update. Ctrl+C while the
-        # confirmation waits must close it again, as "Exit" does, and change nothing else.
+        # confirmation waits, or the terminal closed there, must close it again, as "Exit" does,
+        # and change nothing else.
+        for how in ("ctrl_c", "terminal_closed"):
+            with self.subTest(how):
+                self.interrupt_at_confirmation(how)
+
+    def interrupt_at_confirmation(self, how):
         work = pathlib.Path(tempfile.mkdtemp())
         unit = start_unit(self.sim, work)
+        report_path = work / "report.json"
         try:
             pid, terminal = pty.fork()
             if pid == 0:
                 os.chdir(self.files)
                 os.execv(self.program, [self.program, "update", ADDRESS, "--web-pages", "no",
-                                        "--files", self.files])
+                                        "--json", str(report_path), "--files", self.files])
             shown = read_until(terminal, b"Go on? (yes/no) ", 30)
             self.assertIn(b"Go on? (yes/no) ", shown)
             self.assertEqual(self.query("CAL:LOCK?"), "0", "identification left the lock closed")
-            os.write(terminal, b"\x03")  # Ctrl+C typed on the terminal
-            shown += read_until(terminal, None, 30)
-            _, status = os.waitpid(pid, 0)
-            os.close(terminal)
+            if how == "ctrl_c":
+                os.write(terminal, b"\x03")  # Ctrl+C typed on the terminal
+                shown += read_until(terminal, None, 30)
+                _, status = os.waitpid(pid, 0)
+                os.close(terminal)
+            else:
+                os.close(terminal)  # the terminal's window closed: the program gets SIGHUP
+                status = wait_for_exit(pid, 30)
             text = shown.decode(errors="replace")
             self.assertEqual(os.waitstatus_to_exitcode(status), 1, text)
-            self.assertIn("Interrupted before anything was written: the unit was left as it was "
-                          "found.", text)
-            self.assertIn("Result: interrupted", text)
+            if how == "ctrl_c":
+                self.assertIn("Interrupted before anything was written: the unit was left as it "
+                              "was found.", text)
+                self.assertIn("Result: interrupted", text)
+            report = json.loads(report_path.read_text())
+            self.assertEqual((report["result"], report["exit_code"]), ("interrupted", 1))
             self.assertEqual(self.query("CAL:LOCK?"), "1")
             self.assertIn("Rev 00.06", self.query("DIAG:IDN?"))
         finally:
@@ -314,6 +328,19 @@ class CliTest(unittest.TestCase):
                              text=True, timeout=20)
         self.assertEqual(run.returncode, 0, run.stderr)
         return run.stdout.strip()
+
+
+def wait_for_exit(pid, timeout):
+    """The wait status of child `pid`, which must end within `timeout` seconds."""
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        done, status = os.waitpid(pid, os.WNOHANG)
+        if done == pid:
+            return status
+        time.sleep(0.05)
+    os.kill(pid, signal.SIGKILL)
+    os.waitpid(pid, 0)
+    raise AssertionError(f"process {pid} did not end within {timeout} s")
 
 
 def read_until(fd, marker, timeout):

@@ -14,9 +14,15 @@ of its own, so that cases run in parallel. CASE is one of:
     second_program   a second program on the bench while the first updates
     no_journal       a journal that cannot be written stops the update before the unit
     window_killed    the window killed in the first reboot's wait, then started again
+    closed_by_hand   a cut update's record closed with history --close, offered no more
+    damaged_page     a damaged page of the journal stops the update before the unit
+    read_only        a journal on a read-only disk stops the update before the unit
+    journal_full:STEP  the journal's disk filled up when STEP starts: told at once, the update
+                     goes on, then run again
 """
 import json
 import os
+import sqlite3
 import pathlib
 import shutil
 import signal
@@ -43,11 +49,14 @@ class CutTest(unittest.TestCase):
         self.work = pathlib.Path(tempfile.mkdtemp(prefix="cut-"))
         self.env = dict(os.environ, XDG_DATA_HOME=str(self.work / "data"))
         self.units = []
+        self.disks = []
 
     def tearDown(self):
         for unit in self.units:
             unit.kill()
             unit.wait()
+        for disk in self.disks:
+            subprocess.run(["umount", "-l", str(disk)], check=True)
         shutil.rmtree(self.work)
 
     def test_case(self):
@@ -155,6 +164,80 @@ class CutTest(unittest.TestCase):
         self.assertIn("full", run.stderr)
         self.assertNotIn("Linking to", run.stderr)
 
+    def case_closed_by_hand(self):
+        self.start_unit()
+        cut = self.cli(*UPDATE, env={"LD_PRELOAD": self.shim, "CUT_AT_STEP": "write-back"})
+        self.assertEqual(cut.returncode, -signal.SIGKILL, cut.stdout + cut.stderr)
+        record = self.history()[0]["id"]
+        offered = self.cli("identify", ADDRESS)
+        self.assertIn("An update of this unit was cut", offered.stdout + offered.stderr)
+        alone = self.cli("history", "--close", record)
+        self.assertEqual(alone.returncode, 2, alone.stdout + alone.stderr)
+        self.assertIn("--close ID and --reason TEXT go together", alone.stderr)
+
+        closed = self.cli("history", "--close", record, "--reason", "unit scrapped")
+        self.assertEqual(closed.returncode, 0, closed.stdout + closed.stderr)
+        self.assertIn(f"Record {record} closed without finishing.", closed.stdout)
+        entry = self.history()[0]
+        self.assertEqual((entry["id"], entry["finished"], entry["result"], entry["step"]),
+                         (record, True, "closed without finishing: unit scrapped", "write-back"))
+        again = self.cli("history", "--close", record, "--reason", "twice")
+        self.assertEqual(again.returncode, 1, again.stdout + again.stderr)
+        self.assertIn(f"journal.sqlite: record {record} is not an unfinished update",
+                      again.stderr)
+        offered = self.cli("identify", ADDRESS)
+        self.assertNotIn("An update of this unit was cut", offered.stdout + offered.stderr)
+
+    def case_damaged_page(self):
+        self.start_unit()
+        cut = self.cli(*UPDATE, env={"LD_PRELOAD": self.shim, "CUT_AT_STEP": "write-back"})
+        self.assertEqual(cut.returncode, -signal.SIGKILL, cut.stdout + cut.stderr)
+        self.damage_records_page()
+        before = self.identify()
+        refused = self.cli(*UPDATE)
+        self.assertEqual(refused.returncode, 1, refused.stdout + refused.stderr)
+        self.assertRegex(refused.stderr, "the update journal cannot be written, so the unit is "
+                         f"not touched: {self.journal_path()}: the file is damaged \\(")
+        self.assertNotIn("Linking to", refused.stderr)
+        self.assertEqual(self.identify()["output"], before["output"])
+
+    def case_read_only(self):
+        self.start_unit()
+        disk = self.journal_disk("size=4m")
+        cut = self.cli(*UPDATE, env={"LD_PRELOAD": self.shim, "CUT_AT_STEP": "write-back"})
+        self.assertEqual(cut.returncode, -signal.SIGKILL, cut.stdout + cut.stderr)
+        subprocess.run(["mount", "-o", "remount,ro", str(disk)], check=True)
+        refused = self.cli(*UPDATE)
+        self.assertEqual(refused.returncode, 1, refused.stdout + refused.stderr)
+        self.assertIn(f"not touched: {self.journal_path()}: the folder cannot be written",
+                      refused.stderr)
+        self.assertNotIn("Linking to", refused.stderr)
+        subprocess.run(["mount", "-o", "remount,rw", str(disk)], check=True)
+        again = self.cli(*UPDATE)
+        self.assertEqual(again.returncode, 0, again.stdout + again.stderr)
+        self.assert_unit_restored()
+
+    def case_journal_full(self, step):
+        self.start_unit()
+        disk = self.journal_disk("size=1m")
+        run = self.start_cli(*UPDATE)
+        shown = self.read_until(run, f"[step {step} ")
+        subprocess.run(["dd", "if=/dev/zero", f"of={disk}/filler", "bs=4k"], capture_output=True)
+        told = "Update journal not written - the update goes on: " + self.journal_path() + ": "
+        shown += self.read_until(run, told)
+        stdout, rest = run.communicate(timeout=120)
+        shown += rest
+        self.assertEqual(run.returncode, 1, stdout + shown)
+        self.assertIn("New identification: " + NEW_IDN, stdout)
+        self.assertIn("The update journal's record of this update is incomplete: " +
+                      self.journal_path(), shown)
+        self.assertIn("Result: updated and verified, journal record incomplete", stdout)
+        (disk / "filler").unlink()
+        # Run again, the record is completed: finished if its end was lost, else nothing to do.
+        again = self.cli(*UPDATE)
+        self.assertIn(again.returncode, (0, 3), again.stdout + again.stderr)
+        self.assert_unit_restored()
+
     def case_window_killed(self):
         self.start_unit()
         cut = subprocess.run([self.driver, "cut"], env=self.env, capture_output=True, text=True,
@@ -171,6 +254,33 @@ class CutTest(unittest.TestCase):
         self.assert_unit_restored()
 
     # -- helpers ----------------------------------------------------------------------------
+
+    def journal_path(self):
+        return str(pathlib.Path(self.env["XDG_DATA_HOME"], "vxi11-updater", "journal.sqlite"))
+
+    def journal_disk(self, size):
+        """A small file system of its own for the journal's folder (in this test's private
+        mount namespace)."""
+        disk = self.work / "disk"
+        disk.mkdir()
+        subprocess.run(["mount", "-t", "tmpfs", "-o", size, "tmpfs", str(disk)], check=True)
+        self.disks.append(disk)
+        self.env["XDG_DATA_HOME"] = str(disk / "data")
+        return disk
+
+    def damage_records_page(self):
+        """Overwrites the page that holds the journal's records (the log written into the file
+        first)."""
+        with sqlite3.connect(self.journal_path()) as db:
+            db.execute("PRAGMA wal_checkpoint(TRUNCATE)")
+            page_size = db.execute("PRAGMA page_size").fetchone()[0]
+            root = db.execute("SELECT rootpage FROM sqlite_master WHERE name = "
+                              "'update_records'").fetchone()[0]
+        db.close()
+        with open(self.journal_path(), "r+b") as journal:
+            journal.seek((root - 1) * page_size)
+            journal.write(b"\xde\xad" * 50)
+
 
     def start_unit(self, serial=SERIAL):
         log_path = self.work / f"unit-{len(self.units)}.out"

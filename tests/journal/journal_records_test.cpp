@@ -149,6 +149,49 @@ TEST_F(JournalRecords, FinishingKeepsTheRecordsFactsAndEndsIt) {
   EXPECT_TRUE(journal.unfinished().empty());
 }
 
+// A record whose unit will never come back is closed by hand, once, with its reason; the
+// record being written and a closed or unknown one are refused.
+TEST_F(JournalRecords, UnfinishedRecordIsClosedWithItsReasonAndOfferedNoMore) {
+  {
+    SqliteJournal cut(folder(), std::string());
+    Run(cut, Facts("7654321"), StepsUpTo(UpdateStep::WriteBack), UpdateResult::Failed, true);
+  }
+  SqliteJournal journal(folder(), std::string());
+  ASSERT_EQ(journal.unfinished().size(), 1u);
+  const std::string id = journal.unfinished().front().id;
+  std::string problem;
+  ASSERT_TRUE(journal.hold(Facts("1111111"), problem)) << problem;
+  const std::string writing = history().front().id;
+
+  struct Case {
+    const char* name;
+    std::string id;
+    std::string reason;
+    bool closes;
+  };
+  const std::vector<Case> cases{
+      {"no reason", id, "", false},
+      {"the record being written", writing, "scrapped", false},
+      {"unknown record", "no-such-record", "scrapped", false},
+      {"the cut record", id, "unit scrapped", true},
+      {"closed already", id, "again", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    problem.clear();
+    EXPECT_EQ(journal.closeUnfinished(c.id, c.reason, problem), c.closes);
+    if (!c.closes) EXPECT_NE(problem.find(JournalFilePath(folder())), std::string::npos) << problem;
+  }
+  EXPECT_TRUE(journal.unfinished().empty());
+  for (const HistoryEntry& entry : history()) {
+    if (entry.id != id) continue;
+    EXPECT_TRUE(entry.finished);
+    EXPECT_EQ(entry.result, "closed without finishing: unit scrapped");
+    EXPECT_EQ(entry.stepReached, UpdateStep::WriteBack);
+    EXPECT_EQ(entry.before.serialNumber, "7654321");
+  }
+}
+
 TEST_F(JournalRecords, HistoryIsNewestFirstAndFiltersBySerialNumber) {
   SqliteJournal journal(folder(), std::string());
   for (const char* serial : {"1111111", "7654321", "1111111"}) {

@@ -18,6 +18,7 @@ class FakeJournal : public UpdateJournal {
   std::vector<UnfinishedUpdate> records;  // what unfinished() returns
   std::string holdProblem;                // not empty: hold fails with it
   std::string resumeProblem;              // not empty: resume fails with it
+  std::string writeProblem;               // what failedWrite() says
   // Runs at each hold, for a test to see what the unit was sent before it.
   std::function<void()> onHold;
   std::optional<JournalRecord> record;  // the run's record, once a hold made it
@@ -40,8 +41,15 @@ class FakeJournal : public UpdateJournal {
     problem = resumeProblem;
     return resumeProblem.empty();
   }
+  bool closeUnfinished(const std::string& id, const std::string& reason,
+                       std::string& problem) override {
+    events.push_back("close unfinished " + id + ": " + reason);
+    problem = resumeProblem;
+    return resumeProblem.empty();
+  }
   // The run's record as the fake keeps it: held facts open one, the steps follow it.
   std::optional<JournalRecord> runRecord() const override { return record; }
+  std::string failedWrite() const override { return writeProblem; }
   void close(const RecordEnd& end) override {
     std::string event = "close ";
     switch (end.result) {

@@ -1,4 +1,5 @@
 #include "FakeClock.h"
+#include "FakeJournal.h"
 #include "FakeLibrary.h"
 #include "FakePresenter.h"
 #include "RecordingObserver.h"
@@ -140,6 +141,47 @@ TEST_F(UpdateSequenceTest, FullUpdateEndsVerified) {
   EXPECT_EQ(out.after.serialNumber, "123456");
   EXPECT_EQ(out.after.macAddress, kMac);
   EXPECT_EQ(out.after.firmwareDate, "180831");
+}
+
+// A journal that loses its writes from the start of one step on, once the facts were held.
+class JournalFailingFrom : public FakeJournal {
+ public:
+  JournalFailingFrom(UpdateStep from, const FakePresenter& ui) : from_(from), ui_(ui) {}
+  void stepStarted(UpdateStep step) override {
+    FakeJournal::stepStarted(step);
+    if (!writeProblem.empty() && errorAtNextStep.empty())
+      errorAtNextStep = ui_.errorShown ? ui_.error : "(hidden)";
+    if (step == from_) writeProblem = "/j/journal.sqlite: database or disk is full";
+  }
+  std::string errorAtNextStep;  // the error box when the step after the failing one started
+
+ private:
+  UpdateStep from_;
+  const FakePresenter& ui_;
+};
+
+// The unit's facts are on the disk: the update goes on, says at once that the journal lost a
+// write, and ends saying that its record is incomplete.
+TEST_F(UpdateSequenceTest, JournalWriteThatFailsOnceTheFactsAreHeldIsToldAtOnce) {
+  for (const UpdateStep from : {UpdateStep::BootSector, UpdateStep::RebootAndRelink}) {
+    SCOPED_TRACE(StepName(from));
+    IdentifiedUnit bench;
+    JournalFailingFrom journal(from, bench.ui);
+    bench.u.journal = &journal;
+    bench.scriptHealthyUnit();
+    const UpdateOutcome out = UpdateUnit(bench.u);
+
+    const std::string problem = "/j/journal.sqlite: database or disk is full";
+    const std::string told = "Update journal not written - the update goes on: " + problem;
+    EXPECT_EQ(journal.errorAtNextStep, told);
+    EXPECT_TRUE(bench.ui.errorShown);
+    EXPECT_EQ(bench.ui.error, told);
+    EXPECT_EQ(out.result, UpdateResult::Verified);
+    EXPECT_EQ(bench.count("reboot"), 2);
+    EXPECT_EQ(out.journalProblem, problem);
+    const std::string last = bench.ui.progress.substr(bench.ui.progress.rfind(kLineBreak) + 2);
+    EXPECT_EQ(last, "The update journal's record of this update is incomplete: " + problem);
+  }
 }
 
 TEST_F(UpdateSequenceTest, CancelChangesNothing) {

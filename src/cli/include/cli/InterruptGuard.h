@@ -3,9 +3,10 @@
 #include <functional>
 #include <thread>
 
-// Takes Ctrl+C over while it lives: each interrupt calls `decide` with the number of interrupts
-// so far; when it returns true the program ends with `exitCode`, otherwise it goes on.
-// `decide` runs on a watcher thread of its own, never inside the signal handler.
+// Takes Ctrl+C and a closed terminal (SIGINT, SIGHUP) over while it lives: each interrupt calls
+// `decide` with the number of interrupts so far; when it returns true the program ends with
+// `exitCode`, otherwise it goes on. `decide` runs on a watcher thread of its own, never inside the
+// signal handler.
 class InterruptGuard {
  public:
   InterruptGuard(std::function<bool(int interrupts)> decide, int exitCode);

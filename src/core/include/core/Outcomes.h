@@ -79,6 +79,9 @@ struct UpdateOutcome {
   std::vector<ValueToRestore> toRestore;
   std::string webPagesErrorLine;  // when the web pages were asked for and not loaded
   UnitFacts after;                // the unit as verified (identification and MAC address)
+  // Not empty when the journal's record of the update is incomplete: the first write it lost
+  // (the journal's path and the reason).
+  std::string journalProblem;
   bool verified() const {
     return result == UpdateResult::Verified || result == UpdateResult::VerifiedWithoutWebPages;
   }

@@ -56,9 +56,21 @@ class UpdateJournal : public StepObserver {
   // `problem` when the journal could not be written.
   virtual bool resume(const std::string& id, std::string& problem) = 0;
 
+  // Closes the unfinished record `id` without finishing its update (its unit was taken away or
+  // scrapped), so that it is offered no more; `reason` is kept with it. False with `problem`
+  // (the journal's path and the reason) when it is not an unfinished record or could not be
+  // written.
+  virtual bool closeUnfinished(const std::string& id, const std::string& reason,
+                               std::string& problem) = 0;
+
   // The run's record: the one being written, else the one whose update ended last; empty when
   // the run has none.
   virtual std::optional<JournalRecord> runRecord() const = 0;
+
+  // The first write of the run's record that failed once its facts were held (the journal's
+  // path and the reason), so that the record is incomplete; empty when none did. A new record,
+  // or one taken over, starts without.
+  virtual std::string failedWrite() const = 0;
 
   // The update (or its finishing) ended.
   virtual void close(const RecordEnd& end) = 0;

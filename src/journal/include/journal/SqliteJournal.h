@@ -51,7 +51,10 @@ class SqliteJournal : public UpdateJournal {
   bool hold(const UnitFacts& facts, std::string& problem) override;
   std::vector<UnfinishedUpdate> unfinished() override;
   bool resume(const std::string& id, std::string& problem) override;
+  bool closeUnfinished(const std::string& id, const std::string& reason,
+                       std::string& problem) override;
   std::optional<JournalRecord> runRecord() const override;
+  std::string failedWrite() const override;
   void close(const RecordEnd& end) override;
   void released(const RecordRelease& release) override;
   void readAfter(const UnitFacts& facts) override;
@@ -80,6 +83,7 @@ class SqliteJournal : public UpdateJournal {
   void writeStepStart(RunningStep& step);
   void dropRecord(const Record& record);
   std::string problemText(const std::string& reason) const;
+  void noteFailedWrite(const std::string& reason);
   std::string onlyIdentified() const;
   void sendToShop();
 
@@ -94,6 +98,7 @@ class SqliteJournal : public UpdateJournal {
   std::optional<RunningStep> running_;
   ShopHistory* shop_ = nullptr;
   std::vector<ShopRecord> elsewhere_;  // the shop's open records identification was given
+  std::string failedWrite_;            // the first write the run's record lost, with the path
 };
 
 // How long identification waits for the shop's open records (records cut on other benches).

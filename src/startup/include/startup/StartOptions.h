@@ -13,6 +13,9 @@ struct StartOptions {
   sim::UnitSettings simulation;  // the simulated unit's settings, from the --sim- options
   std::string filesFolder;       // firmware images and web pages (UTF-8); empty: the working one
   std::string historyDb;         // the shop's database, as given; empty: UPDATER_HISTORY_DB or none
+  // The maker's 32-bit interface library to use instead of ours (UTF-8 path), from
+  // --interface-library or UPDATER_INTERFACE_LIBRARY; empty: ours. Not in the simulated mode.
+  std::string interfaceLibrary;
 };
 
 // The options both front ends take, each defined here once. A front end lists them in its own
@@ -26,6 +29,8 @@ OptionEntry SimulateOption(const std::string& help);
 OptionEntry FilesOption();
 // --history-db <url>.
 OptionEntry HistoryDbOption();
+// --interface-library <file>.
+OptionEntry InterfaceLibraryOption();
 // One "--sim-" option for each entry of the simulated unit's settings table, in its order.
 std::vector<OptionEntry> SimulatedUnitOptions();
 
