@@ -398,7 +398,7 @@ void frm1::showErrorLine(const std::string& line) {
 }
 
 void frm1::announceError() {
-  errorBox_->setAccessibleDescription(errorBox_->text());
+  // The box is an alert (ErrorBoxAccessible): shown, it is announced with its line.
   QAccessibleEvent alert(errorBox_, QAccessible::Alert);
   QAccessible::updateAccessibility(&alert);
 }

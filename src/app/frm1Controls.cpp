@@ -1,5 +1,6 @@
 // The controls of frm1: kind, place, size, captions, tool tips, fonts and colours.
 #include "app/CaptionButton.h"
+#include "app/ErrorBoxAccessible.h"
 #include "app/FrameBox.h"
 #include "app/UpdateProgressBar.h"
 #include "app/frm1.h"
@@ -151,6 +152,7 @@ void frm1::createControls() {
   errorBox_->setPalette(errorPalette);
   errorBox_->setAccessibleName(QStringLiteral("Error"));
   errorBox_->setFocusPolicy(Qt::NoFocus);
+  ErrorBoxAccessible::MakeAlert(errorBox_);
   errorBox_->hide();
 
   progressFrame_ =
