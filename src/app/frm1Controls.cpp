@@ -132,6 +132,7 @@ void frm1::createControls() {
   // No completion: the address used is exactly what the operator typed or picked.
   serverList_->setCompleter(nullptr);
   serverList_->lineEdit()->setMaxLength(std::numeric_limits<int>::max());
+  serverList_->lineEdit()->setAccessibleName(serverList_->accessibleName());
   serverList_->setToolTip(
       QStringLiteral("Select a found server or enter a server name before creating server link"));
   linkButton_ = place(new CaptionButton(QStringLiteral("Select and Create &Link"), serverFrame_),
