@@ -2,11 +2,14 @@
 
 #include "cli/ExitCodes.h"
 #include "cli/HistoryFormats.h"
+#include "cli/TerminalOutput.h"
 #include "journal/ShopHistory.h"
 #include "journal/SqliteJournal.h"
 
 #include <QCommandLineParser>
 #include <QFileInfo>
+
+#include <unistd.h>
 
 #include <cstdio>
 #include <optional>
@@ -73,7 +76,8 @@ int CloseRecord(const std::string& folder, ShopHistory* shop, const std::string&
     std::printf("Record %s closed without finishing.\n", id.c_str());
     return kExitDone;
   }
-  std::fprintf(stderr, "update6210-cli: error: the record cannot be closed: %s\n", problem.c_str());
+  std::fprintf(stderr, "update6210-cli: error: the record cannot be closed: %s\n",
+               PlainTerminalUtf8(problem).c_str());
   return kExitFailed;
 }
 }  // namespace
@@ -116,24 +120,32 @@ int RunHistoryCommand(const QStringList& arguments) {
   if (o.parser.isSet(o.close))
     return CloseRecord(folder, shop.get(), o.parser.value(o.close).toStdString(),
                        o.parser.value(o.reason).toLatin1().toStdString());
-  HistoryText text(format, stdout);
+  HistoryText text(format, stdout, ::isatty(STDOUT_FILENO) != 0);
+  // A damaged record is named, not listed, and the command fails once the rest is listed.
+  int damaged = 0;
   int count = 0;
-  const auto add = [&text, &count](const HistoryEntry& entry) {
+  const auto add = [&text, &damaged, &count](const HistoryEntry& entry) {
     ++count;
-    text.add(entry);
+    if (entry.damage.empty()) return text.add(entry);
+    ++damaged;
+    std::fprintf(stderr, "update6210-cli: warning: record %s is damaged: %s; not listed\n",
+                 PlainTerminalText(entry.id).c_str(), PlainTerminalText(entry.damage).c_str());
   };
   std::string problem;
   if (shop) {
+    shop->setRemark([](ShopRemarkKind, const std::string& line) {
+      std::fprintf(stderr, "update6210-cli: %s\n", PlainTerminalUtf8(line).c_str());
+    });
     SendWaitingRecords(*shop, folder);
     std::string reason;
     if (!shop->history(serial, add, reason)) {
       std::fprintf(stderr, "update6210-cli: error: the %s\n",
-                   QString::fromStdString(shop->problemText(reason)).toLocal8Bit().constData());
+                   PlainTerminalUtf8(shop->problemText(reason)).c_str());
       return kExitFailed;
     }
   } else if (!ReadJournalHistory(folder, serial, add, problem)) {
     std::fprintf(stderr, "update6210-cli: error: the journal cannot be read: %s\n",
-                 problem.c_str());
+                 PlainTerminalUtf8(problem).c_str());
     return kExitFailed;
   }
   text.finish();
@@ -141,8 +153,9 @@ int RunHistoryCommand(const QStringList& arguments) {
   if (count == 0) {
     const std::string where =
         shop ? "the shop's history " + shop->shown() : "the journal in " + folder;
-    std::fprintf(stderr, "update6210-cli: no update is recorded in %s%s\n", where.c_str(),
-                 serial ? (" for serial number " + *serial).c_str() : "");
+    std::fprintf(stderr, "update6210-cli: no update is recorded in %s%s\n",
+                 PlainTerminalUtf8(where).c_str(),
+                 serial ? PlainTerminalText(" for serial number " + *serial).c_str() : "");
   }
-  return kExitDone;
+  return damaged == 0 ? kExitDone : kExitFailed;
 }

@@ -1,6 +1,7 @@
 #include "startup/UnitFiles.h"
 
 #include "core/SystemConstants.h"
+#include "core/TerminalText.h"
 #include "link/ImageFile.h"
 #include "update/ImagePreflight.h"
 
@@ -71,7 +72,9 @@ bool ReportUnitFiles(const std::vector<UnitFile>& files, std::FILE* out) {
     const char* state = !file.found ? "missing" : file.usable ? "found" : "bad";
     std::string line = fs::u8path(file.path).make_preferred().u8string();
     if (!file.details.empty()) line += ": " + file.details;
-    std::fprintf(out, "%-8s%s\n", state, line.c_str());
+    // The header's texts are the file's bytes: a control character in them could overwrite
+    // the line's state.
+    std::fprintf(out, "%-8s%s\n", state, TerminalTextOfUtf8(line).c_str());
   }
   return all;
 }
