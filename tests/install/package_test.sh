@@ -107,4 +107,20 @@ if "$root/usr/bin/update6210-cli" --check-files --files "$work/home" >"$work/nam
   fail "the check passed without the files"
 fi
 grep -qxF "missing $work/home/M6170ABoot.bin" "$work/named.txt" || fail "missing file not named"
+
+# The host of the maker's interface library, where the installed programs look for it: a library
+# without one export is refused by it, naming the export (under 32-bit wine, in a prefix of the
+# test's own; skipped where the build has no host or no wine).
+standin="$build/dllhost-i686/stand-in-without-reboot/VXI-11.dll"
+if [ -f "$standin" ] && command -v wine >/dev/null; then
+  [ -f "$root/usr/lib/vxi11-updater/vxi11-dll-host.exe" ] || fail "no interface library host"
+  if XDG_CACHE_HOME="$work/cache" XDG_DATA_HOME="$work/data" env -u UPDATER_DLL_HOST \
+    "$root/usr/bin/update6210-cli" identify 192.168.0.254 --interface-library "$standin" \
+    </dev/null >"$work/host.txt" 2>&1; then
+    fail "a library without an export was taken"
+  fi
+  grep -qF "has no export _reboot@0" "$work/host.txt" ||
+    { cat "$work/host.txt" >&2; fail "the installed host was not found or did not refuse"; }
+  WINEPREFIX="$work/cache/vxi11-updater/wine-prefix" wineserver --wait
+fi
 echo "package installs and runs from its desktop entry's folder"
