@@ -40,6 +40,11 @@ std::vector<OptionEntry> CliOptionTable() {
       {"json", "file", "Write a report of the run into this file (JSON).", ""},
       {"history", "file", "Append one line per update to this file (JSON lines).", ""},
       FilesOption(),
+      {"check-files", "",
+       "List the firmware images and web pages the update reads, found, missing or bad, with "
+       "what each image holds, and exit (1: a file missing, or an image that would stop the "
+       "update).",
+       ""},
       {"record", "id",
        "update: finish the unfinished update with this record identifier (update and history "
        "show it).",
@@ -133,6 +138,11 @@ CliParse ParseCliOptions(const std::vector<std::string>& arguments, CliOptions& 
       return CliParse::Help;
     case Asked::Run:
       break;
+  }
+  // The file check needs no command.
+  if (parsed.isSet("check-files") && parsed.words().empty()) {
+    options.checkFiles = true;
+    return ReadStartOptions(parsed, options.start, problem) ? CliParse::Run : CliParse::WrongUse;
   }
   if (!ReadCommand(parsed.words(), options, problem) || !ReadOwnOptions(parsed, options, problem) ||
       !ReadStartOptions(parsed, options.start, problem))
