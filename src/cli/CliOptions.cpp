@@ -18,7 +18,8 @@ const char kCommandsAndExitCodes[] =
     "     written; the unit may need attention, the error line says what\n"
     "  2  wrong use: the command line, no terminal and no --yes or --web-pages, an address\n"
     "     other than the factory default address, a --record that fits no unfinished update\n"
-    "     of the unit, several that fit and none chosen\n"
+    "     of the unit, several that fit and none chosen, a blank unit whose label was not\n"
+    "     given while records may be its own, a --label-serial that is not the unit's\n"
     "  3  nothing to do: the unit's firmware is current or newer and neither --allow-reinstall\n"
     "     nor --allow-older was given; the unit was not changed\n"
     "  4  no unit found, or no link to the unit\n";
