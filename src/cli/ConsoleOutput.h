@@ -1,9 +1,10 @@
 #pragma once
 
-// The command line writes UTF-8 on Windows too: a Windows console shows it once told so; a POSIX
-// terminal needs nothing.
+// The command line writes UTF-8 and redraws its bar with the terminal's escape sequences
+// ("\033[K"), on Windows too: a Windows console shows both once told so; a POSIX terminal needs
+// nothing.
 #ifdef _WIN32
-void UseUtf8Console();
+void PrepareConsoleOutput();
 #else
-inline void UseUtf8Console() {}
+inline void PrepareConsoleOutput() {}
 #endif

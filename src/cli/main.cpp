@@ -192,7 +192,7 @@ int Run(const CliOptions& options, ProgramSetup& setup, bool terminal) {
 int main(int argc, char* argv[]) {
   QCoreApplication app(argc, argv);
   QCoreApplication::setApplicationName(QLatin1String(kProgram));
-  UseUtf8Console();
+  PrepareConsoleOutput();
 
   if (IsHistoryCommand(QCoreApplication::arguments()))
     return RunHistoryCommand(QCoreApplication::arguments());
