@@ -1,17 +1,12 @@
 // The update's confirmation waits on the terminal for as long as the operator likes: the
 // command link is kept alive meanwhile, and Ctrl+C there leaves the unit as "Exit" would.
 #include "CommandHarness.h"
+#include "PortableTest.h"
 
 #include "cli/ExitCodes.h"
 
 #include <gtest/gtest.h>
 
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -22,14 +17,6 @@ namespace {
 constexpr std::chrono::milliseconds kShortTick{20};
 // Answers the question when nothing else did; a test that needs this has failed.
 constexpr std::chrono::seconds kFallbackAnswer{10};
-
-int OpenPipe(int (&fds)[2]) {
-#ifdef _WIN32
-  return _pipe(fds, 4096, _O_BINARY);
-#else
-  return ::pipe(fds);
-#endif
-}
 
 // The terminal's input: a pipe the test writes the answer into.
 class TypedInput {

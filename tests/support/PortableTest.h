@@ -1,6 +1,13 @@
 #pragma once
 
 // What the tests need of the system that POSIX systems and Windows spell differently.
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
 #include <cstdlib>
 #include <filesystem>
 #include <random>
@@ -51,5 +58,14 @@ inline void SetUserDataFolder(const std::string& folder) {
   SetEnvironment("LOCALAPPDATA", folder);
 #else
   SetEnvironment("XDG_DATA_HOME", folder);
+#endif
+}
+
+// A pipe, in binary mode on Windows; 0 when made, as pipe(2) returns.
+inline int OpenPipe(int (&fds)[2]) {
+#ifdef _WIN32
+  return _pipe(fds, 4096, _O_BINARY);
+#else
+  return ::pipe(fds);
 #endif
 }
