@@ -12,6 +12,7 @@
 #include "updater_version.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <system_error>
 
 namespace {
@@ -120,7 +121,7 @@ bool SqliteJournal::insertRecord(const UnitFacts& facts, std::string& problem) {
   record.id = NewRecordId();
   record.startedMs = NowMs();
   record.utcOffsetSeconds = UtcOffsetSeconds();
-  record.bench = BenchName();
+  record.bench = bench_.empty() ? BenchName() : bench_;
   record.programVersion = kUpdaterVersion;
   record.imageChecksums = ImageChecksums(imagesFolder_);
   record.facts = facts;
@@ -331,6 +332,30 @@ void SqliteJournal::stepEnded(UpdateStep step, const StepOutcome& outcome) {
 
 void SqliteJournal::setShop(ShopHistory* shop) {
   shop_ = shop;
+}
+
+void SqliteJournal::setBench(std::string name) {
+  bench_ = std::move(name);
+}
+
+std::string BenchSetting(const std::string& optionValue) {
+  if (!optionValue.empty()) return optionValue;
+  const char* value = std::getenv("UPDATER_BENCH");
+  return value != nullptr ? value : std::string();
+}
+
+bool ReadBenchName(const std::string& setting, std::string& name, std::string& problem) {
+  if (setting.size() > kMaxBenchNameBytes) {
+    problem = "a bench's name has at most " + std::to_string(kMaxBenchNameBytes) + " bytes";
+    return false;
+  }
+  const auto control = [](unsigned char c) { return c < 0x20 || (c >= 0x7F && c < 0xA0); };
+  if (std::any_of(setting.begin(), setting.end(), control)) {
+    problem = "a bench's name holds no control characters";
+    return false;
+  }
+  name = setting.empty() ? BenchName() : setting;
+  return true;
 }
 
 // A record of a unit that was only identified may yet be dropped: it stays on the bench.

@@ -34,6 +34,12 @@ std::unique_ptr<ProgramSetup> ProgramSetup::Build(const StartOptions& options,
       return nullptr;
     }
   }
+  std::string bench;
+  std::string why;
+  if (!ReadBenchName(UnitBytesOf(BenchSetting(options.bench)), bench, why)) {
+    problem = {true, "--bench: " + why};
+    return nullptr;
+  }
   setup->imageFolder_ = NativeSeparators(options.filesFolder);
   vxi11::Config config;
   config.fileFolder = setup->imageFolder_;
@@ -45,6 +51,7 @@ std::unique_ptr<ProgramSetup> ProgramSetup::Build(const StartOptions& options,
   setup->journal_ =
       std::make_unique<SqliteJournal>(JournalFolder(options.simulate), options.filesFolder);
   setup->journal_->setShop(setup->shop_.get());
+  setup->journal_->setBench(bench);
   return setup;
 }
 

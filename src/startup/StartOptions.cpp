@@ -60,6 +60,13 @@ OptionEntry HistoryDbOption() {
   return {"history-db", "url", kShopAddressOptionHelp, ""};
 }
 
+OptionEntry BenchOption() {
+  return {"bench", "name",
+          "This bench's name in the journal and the shop's history (also UPDATER_BENCH); by "
+          "default the computer's name.",
+          ""};
+}
+
 std::vector<OptionEntry> SimulatedUnitOptions() {
   std::vector<OptionEntry> options;
   for (const sim::UnitSettingOption& setting : sim::UnitSettingOptions()) {
@@ -81,6 +88,7 @@ bool ReadStartOptions(const ParsedCommandLine& parsed, StartOptions& options,
   options.simulate = parsed.isSet("simulate");
   options.filesFolder = parsed.value("files");
   options.historyDb = parsed.value("history-db");
+  options.bench = parsed.value("bench");
   for (const sim::UnitSettingOption& setting : sim::UnitSettingOptions()) {
     for (const std::string& value : GivenValues(parsed, setting)) {
       if (!sim::ApplyUnitSetting(kSimulationPrefix, setting.name, UnitBytesOf(value),
