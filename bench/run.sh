@@ -11,7 +11,8 @@ out="$build/bench-results"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
   -DUPDATER_BENCH=ON -DUPDATER_FUZZ=OFF >/dev/null
 cmake --build "$build" --parallel "$jobs" \
-  --target bench_query bench_transfer bench_update bench_history update6210-cli
+  --target bench_query bench_transfer bench_update bench_history update6210-cli \
+  $(grep -q '^UPDATER_DLLHOST:BOOL=ON' "$build/CMakeCache.txt" && echo bench_dllhost)
 mkdir -p "$out"
 
 userns=()
@@ -32,6 +33,13 @@ echo "== the same with the journal"
 journal="$(mktemp -d)"
 BENCH_JOURNAL_FOLDER="$journal" "$build/bench/bench_update" | tee "$out/update-journal.txt"
 rm -rf "$journal"
+
+if [ -x "$build/bench/bench_dllhost" ]; then
+  echo "== query round trip through the maker's library's host (stand-in, wine) beside ours"
+  "$build/bench/bench_dllhost" --benchmark_out="$out/dllhost.json" --benchmark_out_format=json
+  echo "== whole update in the window through the host (stand-in, wine)"
+  BENCH_THROUGH_HOST=1 "$build/bench/bench_update" | tee "$out/update-host.txt"
+fi
 
 echo "== history of 100,000 updates"
 "$build/bench/bench_history" --benchmark_out="$out/history.json" --benchmark_out_format=json
@@ -84,6 +92,22 @@ for stat, pick in (("median", median), ("best", max)):
 cold = median(r["cold_ms"] for r in t["OursFlashFile"])
 print(f"first two images into a fresh unit (untimed above): {cold:.1f} ms each (median)")
 PY
+if [ -f "$out/dllhost.json" ]; then
+  python3 - "$out" <<'PY'
+import json, sys
+rounds = {}
+for r in json.load(open(f"{sys.argv[1]}/dllhost.json"))["benchmarks"]:
+    rounds.setdefault(r["run_name"], []).append(r["real_time"])
+ours, host = sorted(rounds["OursQuery"]), sorted(rounds["HostQuery"])
+for stat, pick in (("median", lambda v: v[len(v) // 2]), ("best", min)):
+    added = pick(host) - pick(ours)
+    print(f"query through the host ({stat})  ours {pick(ours):.1f} us   through the host "
+          f"{pick(host):.1f} us   added {added:.1f} us   target <= 100 us: "
+          f"{'met' if added <= 100 else 'NOT met'}")
+PY
+  echo "whole update through the host:"
+  grep -E "waits|wall" "$out/update-host.txt"
+fi
 grep -E "waits|wall|CPU" "$out/update.txt"
 echo "with the journal:"
 grep -E "waits|wall|journal" "$out/update-journal.txt"

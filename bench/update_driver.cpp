@@ -4,13 +4,16 @@
 // time stays within 1 s of the waits and the CPU time under 2 % of the wall time. With
 // BENCH_JOURNAL_FOLDER set, the update keeps its journal there, and the time spent in the
 // journal's calls is shown against its budget of 50 ms; with UPDATER_HISTORY_DB as well, the
-// journal copies to that shop's database.
+// journal copies to that shop's database. With BENCH_THROUGH_HOST=1 the update goes through
+// the maker's library's path instead: the 32-bit host under wine with our stand-in VXI-11.dll,
+// which must then stay within 0.5 s of the waits.
 #include "app/ProcedureEvents.h"
 #include "app/frm1.h"
 #include "core/SystemClock.h"
 #include "core/SystemConstants.h"
 #include "journal/ShopHistory.h"
 #include "journal/SqliteJournal.h"
+#include "link/DllHostLibrary.h"
 #include "link/NetworkLibrary.h"
 #include "sim/UnitSimulator.h"
 
@@ -178,9 +181,33 @@ int main(int argc, char** argv) {
   config.routes = {route};
   config.fileFolder = UNIT_FILES_FOLDER;
   NetworkLibrary library(config);
+  // The stand-in reaches the unit by the same route, and reads the images where it works.
+  std::unique_ptr<DllHostLibrary> host;
+  const bool throughHost = std::getenv("BENCH_THROUGH_HOST") != nullptr;
+#ifdef DLLHOST_DIR
+  if (throughHost) {
+    const std::string routeSetting = std::string(kFactoryDefaultAddress) + "=" + route.host + ":" +
+                                     std::to_string(route.portmapperPort);
+    setenv("STANDIN_VXI11_ROUTE", routeSetting.c_str(), 1);
+    setenv("UPDATER_DLL_HOST", DLLHOST_DIR "/vxi11-dll-host.exe", 0);
+    DllHostCommand command;
+    std::string problem;
+    if (!FindDllHost(DLLHOST_DIR "/stand-in/VXI-11.dll", UNIT_FILES_FOLDER, command, problem) ||
+        !(host = DllHostLibrary::Start(std::move(command), problem))) {
+      std::fprintf(stderr, "the stand-in through its host: %s\n", problem.c_str());
+      return 1;
+    }
+  }
+#else
+  if (throughHost) {
+    std::fprintf(stderr, "built without the 32-bit host and stand-in (UPDATER_DLLHOST)\n");
+    return 1;
+  }
+#endif
+  InterfaceLibrary& used = host ? static_cast<InterfaceLibrary&>(*host) : library;
 
   SummingClock clock;
-  frm1 window(library, clock, QStringLiteral("/nonexistent"));
+  frm1 window(used, clock, QStringLiteral("/nonexistent"));
   // With UPDATER_HISTORY_DB, the journal copies to that shop's database, as the program does.
   std::string shopProblem;
   const std::unique_ptr<ShopHistory> shop = MakeShopHistory(ShopAddressSetting({}), shopProblem);
@@ -248,8 +275,9 @@ int main(int argc, char** argv) {
   std::printf("reboot silent time      %d ms\n", unitConfig.rebootSilentMs);
   std::printf("sum of required waits   %.3f s\n", clock.requested);
   std::printf("wall time               %.3f s (Find Server %.3f s)\n", wall, findSeconds);
-  std::printf("wall - waits            %.3f s  target <= 1 s: %s\n", over,
-              over <= 1.0 ? "met" : "NOT met");
+  const double target = throughHost ? 0.5 : 1.0;
+  std::printf("wall - waits            %.3f s  target <= %.1f s%s: %s\n", over, target,
+              throughHost ? " (through the host, wine)" : "", over <= target ? "met" : "NOT met");
   std::printf("process CPU time        %.3f s = %.2f %% of wall  target < 2 %%: %s\n", cpu,
               cpuShare, cpuShare < 2.0 ? "met" : "NOT met");
   if (timedJournal) {
@@ -262,6 +290,7 @@ int main(int argc, char** argv) {
   }
 
   window.close();
+  host.reset();
   unit.stop();
   return ok ? 0 : 1;
 }

@@ -26,6 +26,9 @@ test_packages=(
   lxi-tools liblxi-dev python3-pyvisa-py
   iproute2 util-linux time
   g++-mingw-w64-x86-64-posix libz-mingw-w64-dev googletest wine64
+  # The 32-bit host of the maker's interface library and our stand-in, built and run under
+  # 32-bit wine (the i386 architecture is added for wine32 first).
+  g++-mingw-w64-i686-posix wine32:i386
   libchm-bin xchm python3
   dpkg-dev desktop-file-utils lintian scdoc man-db bash-completion
 )
@@ -48,6 +51,12 @@ as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
 }
 
+# wine32:i386 needs the i386 architecture.
+add_i386=false
+for p in "${packages[@]}"; do
+  case "$p" in *:i386) add_i386=true ;; esac
+done
+
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -55,6 +64,9 @@ done
 
 if [ ${#missing[@]} -gt 0 ]; then
   echo "Installing: ${missing[*]}"
+  if $add_i386 && ! dpkg --print-foreign-architectures | grep -qx i386; then
+    as_root dpkg --add-architecture i386
+  fi
   as_root apt-get update
   as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
 fi

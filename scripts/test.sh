@@ -18,7 +18,7 @@ cd "$root"
 
 all_stages=(main nogui windows windows-interop sanitize fuzz make)
 # The main tree's test presets by label; these stages run alone only.
-label_stages=(unit e2e cli cuts shop interop help install)
+label_stages=(unit e2e cli cuts shop interop help install dllhost)
 declare -A about=(
   [main]="the main tree: build, and every test"
   [nogui]="the Qt-free parts alone"
@@ -35,6 +35,7 @@ declare -A about=(
   [interop]="the main tree's tests with independent VXI-11 clients"
   [help]="the main tree's help file tests"
   [install]="the main tree's installation tests (the package is checked in stage make)"
+  [dllhost]="the maker's interface library through its 32-bit host, with our stand-in (wine)"
 )
 
 list_stages() {
@@ -112,6 +113,12 @@ run_stage() {
       # package is made from and checked in.
       tree make
       tests make-install
+      ;;
+    dllhost)
+      # The 32-bit tree on its own too, as the Windows package takes it.
+      tree dllhost
+      tree default
+      tests dllhost
       ;;
     *)
       tree default

@@ -19,6 +19,7 @@ std::vector<OptionEntry> ProgramOptionTable() {
        ""});
   table.push_back(HistoryDbOption());
   table.push_back(BenchOption());
+  table.push_back(InterfaceLibraryOption());
   for (OptionEntry& option : SimulatedUnitOptions()) table.push_back(std::move(option));
   return table;
 }

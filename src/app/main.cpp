@@ -10,6 +10,7 @@
 #include "updater_version.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QTimer>
 
 #include <cstdio>
@@ -65,6 +66,16 @@ int RunWindow(QApplication& app, ProgramSetup& setup) {
                  static_cast<unsigned>(*port));
     window.markSimulated();
   }
+  // The title names the maker's interface library when it is the one in use.
+  const std::string library = setup.interfaceLibraryFile();
+  if (!library.empty()) {
+    std::fprintf(stderr, "Interface library: %s, %s\n", library.c_str(),
+                 setup.interfaceLibraryHow().c_str());
+    window.setWindowTitle(window.windowTitle() + QStringLiteral(" - ") +
+                          QFileInfo(QString::fromStdString(library)).fileName());
+  }
+  setup.setLibraryNotice(
+      [](const std::string& line) { std::fprintf(stderr, "%s: %s\n", kProgram, line.c_str()); });
   if (setup.copiesToShop()) {
     // Opened at the start, which sends what an earlier run left waiting; a journal that does
     // not open now is tried again, and its problem shown, when the first unit is linked.

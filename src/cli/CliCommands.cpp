@@ -66,6 +66,14 @@ CommandOutcome NotIdentified(CliRun& r, const IdentificationOutcome& identificat
       // What the unit said of itself, where it said anything, shows why.
       if (!identification.facts.identification.empty())
         r.out.resultLine("Identification: " + identification.facts.identification);
+      if (NeedsMakersLibrary(identification)) {
+        r.out.errorLine("The unit at " + r.options.address +
+                        " is a 6210 that offers no service program: it takes its firmware only "
+                        "through the maker's interface library. Run again with "
+                        "--interface-library FILE (the maker's VXI-11.dll); the unit was not "
+                        "changed.");
+        return {kExitFailed, "needs the maker's interface library"};
+      }
       r.out.errorLine("The unit at " + r.options.address +
                       " was not identified as a 6210; it was not changed.");
       return {kExitFailed, "not identified"};

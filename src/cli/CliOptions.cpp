@@ -46,6 +46,7 @@ std::vector<OptionEntry> CliOptionTable() {
       SimulateOption("Work on a simulated 6210 running inside the program on loopback."),
       HistoryDbOption(),
       BenchOption(),
+      InterfaceLibraryOption(),
   };
   table.insert(table.end(), own.begin(), own.end());
   for (OptionEntry& option : SimulatedUnitOptions()) table.push_back(std::move(option));

@@ -186,7 +186,13 @@ int main(int argc, char* argv[]) {
   StartProblem problem;
   const std::unique_ptr<ProgramSetup> setup = ProgramSetup::Build(options.start, problem);
   if (!setup) return ReportStartProblem(kProgram, problem);
+  // The first line names the maker's interface library when it is the one in use.
+  if (!setup->interfaceLibraryFile().empty())
+    std::fprintf(stderr, "Interface library: %s, %s\n", setup->interfaceLibraryFile().c_str(),
+                 setup->interfaceLibraryHow().c_str());
   setup->setShopNotice(
+      [](const std::string& line) { std::fprintf(stderr, "%s: %s\n", kProgram, line.c_str()); });
+  setup->setLibraryNotice(
       [](const std::string& line) { std::fprintf(stderr, "%s: %s\n", kProgram, line.c_str()); });
   // No journal, no update: the unit's facts must be kept before anything changes it.
   std::string journalProblem;

@@ -4,6 +4,7 @@
 #include "journal/ShopAddress.h"
 #include "journal/ShopHistory.h"
 #include "journal/SqliteJournal.h"
+#include "link/DllHostLibrary.h"
 #include "link/NetworkLibrary.h"
 #include "simulation/SimulatedUnit.h"
 
@@ -47,7 +48,18 @@ std::unique_ptr<ProgramSetup> ProgramSetup::Build(const StartOptions& options,
     if (!setup->startSimulatedUnit(options.simulation, problem)) return nullptr;
     config = setup->simulated_->libraryConfig(config);
   }
-  setup->library_ = std::make_unique<NetworkLibrary>(std::move(config));
+  if (!options.simulate && !options.interfaceLibrary.empty()) {
+    // The maker's library reads the images from the host's working folder.
+    DllHostCommand command;
+    std::string why;
+    if (!FindDllHost(options.interfaceLibrary, setup->imageFolder_, command, why) ||
+        !(setup->dllHost_ = DllHostLibrary::Start(std::move(command), why))) {
+      problem = {false, why};
+      return nullptr;
+    }
+  } else {
+    setup->library_ = std::make_unique<NetworkLibrary>(std::move(config));
+  }
   setup->journal_ =
       std::make_unique<SqliteJournal>(JournalFolder(options.simulate), options.filesFolder);
   setup->journal_->setShop(setup->shop_.get());
@@ -66,7 +78,22 @@ bool ProgramSetup::startSimulatedUnit(const sim::UnitSettings& settings, StartPr
 }
 
 InterfaceLibrary& ProgramSetup::library() {
+  if (dllHost_) return *dllHost_;
   return *library_;
+}
+
+std::string ProgramSetup::interfaceLibraryFile() const {
+  return dllHost_ ? dllHost_->command().libraryFile : std::string();
+}
+
+std::string ProgramSetup::interfaceLibraryHow() const {
+  if (!dllHost_) return std::string();
+  const DllHostCommand& command = dllHost_->command();
+  return "through " + command.hostProgram + (command.underWine ? " under wine" : "");
+}
+
+void ProgramSetup::setLibraryNotice(std::function<void(const std::string&)> notice) {
+  if (dllHost_) dllHost_->setNotice(std::move(notice));
 }
 
 UpdateJournal& ProgramSetup::journal() {

@@ -2,6 +2,8 @@
 
 #include "journal/ShopAddress.h"
 
+#include <cstdlib>
+
 namespace {
 
 // Every setting of the simulated unit is an option "--sim-" + its name.
@@ -67,6 +69,13 @@ OptionEntry BenchOption() {
           ""};
 }
 
+OptionEntry InterfaceLibraryOption() {
+  return {"interface-library", "file",
+          "Reach the unit through this 32-bit interface library (the maker's VXI-11.dll) instead "
+          "of the program's own; also UPDATER_INTERFACE_LIBRARY. Not with --simulate.",
+          ""};
+}
+
 std::vector<OptionEntry> SimulatedUnitOptions() {
   std::vector<OptionEntry> options;
   for (const sim::UnitSettingOption& setting : sim::UnitSettingOptions()) {
@@ -89,6 +98,11 @@ bool ReadStartOptions(const ParsedCommandLine& parsed, StartOptions& options,
   options.filesFolder = parsed.value("files");
   options.historyDb = parsed.value("history-db");
   options.bench = parsed.value("bench");
+  options.interfaceLibrary = parsed.value("interface-library");
+  if (options.interfaceLibrary.empty()) {
+    const char* setting = std::getenv("UPDATER_INTERFACE_LIBRARY");
+    if (setting != nullptr) options.interfaceLibrary = setting;
+  }
   for (const sim::UnitSettingOption& setting : sim::UnitSettingOptions()) {
     for (const std::string& value : GivenValues(parsed, setting)) {
       if (!sim::ApplyUnitSetting(kSimulationPrefix, setting.name, UnitBytesOf(value),

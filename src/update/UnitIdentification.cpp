@@ -145,6 +145,9 @@ std::string ReportMacReadFailure(UpdateSession& u, std::int16_t status) {
   const std::string errorLine = "Device MAC address read Error" + NumberText(status);
   u.display.showError(errorLine);
   u.display.setProgress("Unable to update unit without a MAC Address");
+  // A unit that answers only the standard channel (a real 6210, to our own library) is
+  // updated through the maker's library.
+  if (status == kStatusNoServiceProgram) u.display.addProgress(kNeedsMakersLibrary);
   return errorLine;
 }
 
@@ -297,6 +300,15 @@ IdentificationOutcome IdentifyUnit(UpdateSession& u) {
                                               ? StepOutcome::Success()
                                               : StepOutcome::Failure(out.status, out.errorLine));
   return out;
+}
+
+const char kNeedsMakersLibrary[] =
+    "This unit offers no service program: it needs the maker's interface library "
+    "(--interface-library FILE)";
+
+bool NeedsMakersLibrary(const IdentificationOutcome& identification) {
+  return identification.result == IdentificationResult::NoMacAddress &&
+         identification.status == kStatusNoServiceProgram;
 }
 
 IdentificationOutcome LinkAndIdentify(UpdateSession& u, const std::string& address) {

@@ -201,6 +201,27 @@ TEST_F(IdentifyUnitTest, MacReadFailureKeepsProgrammingDisabled) {
   EXPECT_EQ(state.before.identification, "");
 }
 
+// A unit without a service program (a real 6210 to our own library) is told to need the
+// maker's library; the outcome says so, and another MAC failure does not.
+TEST_F(IdentifyUnitTest, MacReadWithoutServiceProgramNamesTheMakersLibrary) {
+  lib.scriptReply(kWorkedExample + "\n");
+  lib.scriptReply("0\n");
+  lib.scriptReply(kFactoryCalIdn + "\n");
+  lib.script("mac_address", -28);
+  const IdentificationOutcome outcome = IdentifyUnit(u);
+
+  EXPECT_EQ(ui.error, "Device MAC address read Error-28");
+  EXPECT_EQ(ui.progress, Lines({"Unable to update unit without a MAC Address",
+                                "This unit offers no service program: it needs the maker's "
+                                "interface library (--interface-library FILE)"}));
+  EXPECT_TRUE(NeedsMakersLibrary(outcome));
+  EXPECT_FALSE(ui.isEnabled(WindowSurface::Button::LdFlash));
+
+  IdentificationOutcome otherFailure = outcome;
+  otherFailure.status = -4;
+  EXPECT_FALSE(NeedsMakersLibrary(otherFailure));
+}
+
 // The failed reply (the blank buffer, or the lock reply before it) must never become the user
 // identification that the update writes back.
 TEST_F(IdentifyUnitTest, FailedUserIdentificationReadKeepsProgrammingDisabled) {

@@ -62,6 +62,10 @@ const char* DescribeResult(std::int32_t result) {
       return "the server sent an error code outside 1 to 32767";
     case kNoServiceProgram:
       return "the unit offers no service program";
+    case kLibraryNoAnswer:
+      return "the interface library did not answer";
+    case kLibraryHostEnded:
+      return "the interface library's host ended during the call";
     // Codes sent by the server.
     case 1:
       return "syntax error";

@@ -49,6 +49,11 @@ enum Result : std::int32_t {
   kUnitBusy = -26,              // the server has no room for another connection; try later
   kServerCodeUndefined = -27,   // the server sent an error code outside 1 to 32767
   kNoServiceProgram = -28,      // the unit offers no service program; nothing was sent
+  // An interface library in a host process of its own (the program's binding to a 32-bit
+  // library): the call did not answer within its time-out, and the host was ended; or the host
+  // ended (exited, crashed, broke its protocol) during the call.
+  kLibraryNoAnswer = -29,
+  kLibraryHostEnded = -30,
 };
 
 // The largest error code a server's answer is passed on as.

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+class DllHostLibrary;
 class NetworkLibrary;
 class ShopHistory;
 class SimulatedUnit;
@@ -32,6 +33,13 @@ class ProgramSetup {
   ProgramSetup& operator=(const ProgramSetup&) = delete;
 
   InterfaceLibrary& library();
+  // The maker's interface library in use (its absolute path), with how it runs ("through
+  // vxi11-dll-host.exe under wine"); empty when the program's own library is in use.
+  std::string interfaceLibraryFile() const;
+  std::string interfaceLibraryHow() const;
+  // Told when the maker's library did not answer a call or its host ended, with one line that
+  // names the library; nothing with the program's own library.
+  void setLibraryNotice(std::function<void(const std::string&)> notice);
   // Opened at its first use, or by openJournal(); without it no unit is changed.
   UpdateJournal& journal();
   // Opens the journal now. False with `problem` (its path and the reason).
@@ -60,6 +68,7 @@ class ProgramSetup {
   std::string imageFolder_;
   std::unique_ptr<SimulatedUnit> simulated_;
   std::unique_ptr<NetworkLibrary> library_;
+  std::unique_ptr<DllHostLibrary> dllHost_;  // instead of library_, with --interface-library
   std::unique_ptr<ShopHistory> shop_;
   std::unique_ptr<SqliteJournal> journal_;
 };

@@ -14,6 +14,9 @@ struct StartOptions {
   std::string filesFolder;       // firmware images and web pages (UTF-8); empty: the working one
   std::string historyDb;         // the shop's database, as given; empty: UPDATER_HISTORY_DB or none
   std::string bench;             // this bench's name, as given; empty: UPDATER_BENCH or the host
+  // The maker's 32-bit interface library to use instead of ours (UTF-8 path), from
+  // --interface-library or UPDATER_INTERFACE_LIBRARY; empty: ours. Not in the simulated mode.
+  std::string interfaceLibrary;
 };
 
 // The options both front ends take, each defined here once. A front end lists them in its own
@@ -29,6 +32,8 @@ OptionEntry FilesOption();
 OptionEntry HistoryDbOption();
 // --bench <name>.
 OptionEntry BenchOption();
+// --interface-library <file>.
+OptionEntry InterfaceLibraryOption();
 // One "--sim-" option for each entry of the simulated unit's settings table, in its order.
 std::vector<OptionEntry> SimulatedUnitOptions();
 

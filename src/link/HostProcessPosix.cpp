@@ -1,0 +1,185 @@
+#include "link/HostProcess.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <map>
+#include <thread>
+
+extern char** environ;
+
+namespace {
+
+int MillisecondsLeft(HostProcess::Deadline deadline) {
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+      deadline - std::chrono::steady_clock::now());
+  return left.count() < 0 ? 0 : static_cast<int>(std::min<long long>(left.count(), 1 << 30));
+}
+
+// Waits until `fd` is ready for `events` or the deadline passes.
+HostProcess::Wait Ready(int fd, short events, HostProcess::Deadline deadline) {
+  for (;;) {
+    pollfd p{fd, events, 0};
+    const int ready = ::poll(&p, 1, MillisecondsLeft(deadline));
+    if (ready > 0) return HostProcess::Wait::Done;
+    if (ready == 0) return HostProcess::Wait::TimedOut;
+    if (errno != EINTR) return HostProcess::Wait::Ended;
+  }
+}
+
+// The program's environment with `changes` (NAME=VALUE) set over it.
+std::vector<std::string> ChildEnvironment(const std::vector<std::string>& changes) {
+  std::map<std::string, std::string> variables;
+  for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
+    const std::string text = *entry;
+    variables[text.substr(0, text.find('='))] = text;
+  }
+  for (const std::string& change : changes) variables[change.substr(0, change.find('='))] = change;
+  std::vector<std::string> result;
+  for (const auto& [name, entry] : variables) result.push_back(entry);
+  return result;
+}
+
+std::vector<char*> Pointers(std::vector<std::string>& texts) {
+  std::vector<char*> pointers;
+  for (std::string& text : texts) pointers.push_back(text.data());
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
+}  // namespace
+
+HostProcess::~HostProcess() {
+  end();
+}
+
+bool HostProcess::start(const Command& command, std::string& problem) {
+  end();
+  int toChild[2];
+  int fromChild[2];
+  if (::pipe2(toChild, O_CLOEXEC) != 0) {
+    problem = std::string("no pipe: ") + std::strerror(errno);
+    return false;
+  }
+  if (::pipe2(fromChild, O_CLOEXEC) != 0) {
+    problem = std::string("no pipe: ") + std::strerror(errno);
+    ::close(toChild[0]);
+    ::close(toChild[1]);
+    return false;
+  }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, toChild[0], STDIN_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, fromChild[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  if (!command.workingFolder.empty())
+    posix_spawn_file_actions_addchdir_np(&actions, command.workingFolder.c_str());
+  std::vector<std::string> arguments = command.arguments;
+  std::vector<std::string> environment = ChildEnvironment(command.environment);
+  std::vector<char*> argv = Pointers(arguments);
+  std::vector<char*> envp = Pointers(environment);
+  pid_t pid = 0;
+  const int failed = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(toChild[0]);
+  ::close(fromChild[1]);
+  if (failed != 0) {
+    problem = command.arguments.front() + " could not be started: " + std::strerror(failed);
+    ::close(toChild[1]);
+    ::close(fromChild[0]);
+    return false;
+  }
+  pid_ = pid;
+  input_ = toChild[1];
+  output_ = fromChild[0];
+  return true;
+}
+
+bool HostProcess::running() const {
+  return pid_ != 0;
+}
+
+long HostProcess::id() const {
+  return pid_;
+}
+
+HostProcess::Wait HostProcess::write(const std::string& bytes, Deadline deadline) {
+  if (!running()) return Wait::Ended;
+  // A child that is gone must not end the program with SIGPIPE: the signal is held back on
+  // this thread during the write and taken off again if it came.
+  sigset_t pipeSignal;
+  sigset_t before;
+  sigemptyset(&pipeSignal);
+  sigaddset(&pipeSignal, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &pipeSignal, &before);
+  Wait result = Wait::Done;
+  for (std::size_t done = 0; done < bytes.size() && result == Wait::Done;) {
+    result = Ready(input_, POLLOUT, deadline);
+    if (result != Wait::Done) break;
+    const ssize_t put = ::write(input_, bytes.data() + done, bytes.size() - done);
+    if (put > 0) {
+      done += static_cast<std::size_t>(put);
+    } else if (put < 0 && errno != EINTR && errno != EAGAIN) {
+      result = Wait::Ended;
+    }
+  }
+  if (result == Wait::Ended) {
+    const timespec none{0, 0};
+    while (sigtimedwait(&pipeSignal, nullptr, &none) > 0) {
+    }
+  }
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  return result;
+}
+
+HostProcess::Wait HostProcess::read(char* into, std::size_t size, Deadline deadline) {
+  if (!running()) return Wait::Ended;
+  for (std::size_t done = 0; done < size;) {
+    const Wait ready = Ready(output_, POLLIN, deadline);
+    if (ready != Wait::Done) return ready;
+    const ssize_t got = ::read(output_, into + done, size - done);
+    if (got > 0) {
+      done += static_cast<std::size_t>(got);
+    } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
+      return Wait::Ended;
+    }
+  }
+  return Wait::Done;
+}
+
+void HostProcess::closePipes() {
+  if (input_ >= 0) ::close(input_);
+  if (output_ >= 0) ::close(output_);
+  input_ = output_ = -1;
+}
+
+void HostProcess::end() {
+  if (pid_ != 0) {
+    ::kill(pid_, SIGKILL);
+    while (::waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    pid_ = 0;
+  }
+  closePipes();
+}
+
+void HostProcess::finish(int graceMs) {
+  if (pid_ == 0) return closePipes();
+  if (input_ >= 0) ::close(input_);
+  input_ = -1;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(graceMs);
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (::waitpid(pid_, nullptr, WNOHANG) == pid_) {
+      pid_ = 0;
+      return closePipes();
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  end();
+}
