@@ -138,6 +138,17 @@ bool MayProgram(CliRun& r, FirmwareVerdict verdict) {
       return true;
     case FirmwareVerdict::Current:
       if (Decide(r.options, DecisionKind::ProgramSameFirmware, r.out, nullptr)) return true;
+      if (r.u.state.before.serialNumber.empty()) {
+        // The first reboot of an update leaves the new firmware with a blank serial number
+        // until the write-back: the update runs, or was cut, on a bench whose record this
+        // journal does not hold.
+        r.out.errorLine("The unit at " + r.options.address +
+                        " has no serial number: it is in the middle of an update elsewhere, or "
+                        "one was cut there. Finish it on the bench that holds its record; "
+                        "without a record, restore its values by hand (help: Restoring by "
+                        "hand).");
+        return false;
+      }
       r.out.noteLine(
           "The unit's firmware is the same as this program's: nothing to do. Give "
           "--allow-reinstall to program it again.");
@@ -225,6 +236,23 @@ CommandOutcome FinishRecord(CliRun& r, const IdentificationOutcome& identified,
   return AfterUpdate(r, outcome);
 }
 
+// An update of this unit that another bench runs now, as the shop's database shows it: one of
+// its serial number, or any while the unit's is blank (as an update leaves it mid-way).
+std::optional<UnfinishedUpdate> UnderWayElsewhere(CliRun& r, const IdentificationOutcome& unit) {
+  if (r.u.journal == nullptr) return std::nullopt;
+  for (const UnfinishedUpdate& record : r.u.journal->unfinished())
+    if (record.underWay &&
+        (record.facts.serialNumber == unit.facts.serialNumber || unit.facts.serialNumber.empty()))
+      return record;
+  return std::nullopt;
+}
+
+// The carried firmware without a serial number: what an update leaves between its first reboot
+// and the write-back.
+bool MidUpdate(const UnitFacts& unit) {
+  return unit.verdict == FirmwareVerdict::Current && unit.serialNumber.empty();
+}
+
 // "in step 7 (reboot and relink)" while it runs, "after step 6 (save)" between steps.
 std::string CutPlace(const RunLog& log) {
   const std::optional<UpdateStep> last = log.lastStep();
@@ -258,6 +286,14 @@ CommandOutcome RunUpdateCommand(CliRun& r) {
   CommandOutcome failed{kExitFailed, std::string()};
   const std::optional<IdentificationOutcome> identification = IdentifyAndShow(r, failed);
   if (!identification) return r.interruption.stopRequested() ? Interrupted(r) : failed;
+  if (const std::optional<UnfinishedUpdate> elsewhere = UnderWayElsewhere(r, *identification)) {
+    ReleaseUnit(r.u);
+    r.out.errorLine("The unit at " + r.options.address + " is being updated on bench " +
+                    elsewhere->bench + " (since " + elsewhere->startedAt +
+                    "): one unit, one update. Let that update end there; should that program "
+                    "be cut, the update can be finished here afterwards.");
+    return {kExitFailed, "being updated elsewhere"};
+  }
   if (!r.interruption.stopRequested()) {
     const ResumeChoice resume = ChooseFromJournal(r, *identification);
     if (resume.kind == ResumeChoice::Kind::Finish)
@@ -271,6 +307,7 @@ CommandOutcome RunUpdateCommand(CliRun& r) {
   if (r.interruption.stopRequested() || !MayProgram(r, identification->facts.verdict)) {
     ReleaseUnit(r.u);
     if (r.interruption.stopRequested()) return Interrupted(r);
+    if (MidUpdate(identification->facts)) return {kExitFailed, "in the middle of an update"};
     return {kExitNothingToDo, "nothing to do"};
   }
   // Kept before the confirmation: the interrupt watcher reads them once it was given.

@@ -6,6 +6,23 @@
 #include <utility>
 
 namespace {
+// The advisory lock of a record, from its identifier (the one '?').
+constexpr char kRecordLockKey[] = "hashtextextended(?, 0)";
+
+// Whether another session holds record `id`'s lock: a shared try takes it when none does, and
+// gives it back at once.
+bool HeldElsewhere(SqlDatabase& shop, const std::string& id, bool& held, std::string& problem) {
+  bool taken = false;
+  if (!shop.run(
+          "SELECT CASE WHEN pg_try_advisory_lock_shared(" + std::string(kRecordLockKey) +
+              ") THEN 1 ELSE 0 END",
+          {SqlValue::Text(id)}, [&taken](const SqlRow& row) { taken = row.number(0) == 1; },
+          problem))
+    return false;
+  held = !taken;
+  return !taken || shop.run("SELECT pg_advisory_unlock_shared(" + std::string(kRecordLockKey) + ")",
+                            {SqlValue::Text(id)}, problem);
+}
 // Makes one program at a time create or upgrade the tables.
 constexpr char kSchemaLock[] = "62100";
 
@@ -91,6 +108,23 @@ bool RefreshOpen(SqlDatabase& local, SqlDatabase& shop, std::string& problem) {
   return true;
 }
 
+bool HoldRunning(SqlDatabase& shop, const std::string& id, std::string& problem) {
+  bool taken = false;
+  if (!shop.run(
+          "SELECT CASE WHEN pg_try_advisory_lock(" + std::string(kRecordLockKey) +
+              ") THEN 1 ELSE 0 END",
+          {SqlValue::Text(id)}, [&taken](const SqlRow& row) { taken = row.number(0) == 1; },
+          problem))
+    return false;
+  if (!taken) problem = "record " + id + " is held by another bench's program";
+  return taken;
+}
+
+bool ReleaseRunning(SqlDatabase& shop, const std::string& id, std::string& problem) {
+  return shop.run("SELECT pg_advisory_unlock(" + std::string(kRecordLockKey) + ")",
+                  {SqlValue::Text(id)}, problem);
+}
+
 bool ReadOpenElsewhere(SqlDatabase& local, SqlDatabase& shop, std::vector<ShopRecord>& records,
                        std::string& problem) {
   records.clear();
@@ -106,7 +140,9 @@ bool ReadOpenElsewhere(SqlDatabase& local, SqlDatabase& shop, std::vector<ShopRe
     if (!bench.holds(record.id, held, problem)) return false;
     if (held) continue;
     ShopRecord found;
-    if (!ReadRecordCopy(shop, record.id, found.copy, problem)) return false;
+    if (!ReadRecordCopy(shop, record.id, found.copy, problem) ||
+        !HeldElsewhere(shop, record.id, found.underWay, problem))
+      return false;
     found.record = std::move(record);
     records.push_back(std::move(found));
   }

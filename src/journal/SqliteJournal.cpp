@@ -171,7 +171,9 @@ std::vector<UnfinishedUpdate> SqliteJournal::unfinished() {
   std::vector<UnfinishedUpdate> records = store_->unfinished(reason);
   for (const ShopRecord& found : elsewhere_) {
     bool held = false;
-    if (store_->holds(found.record.id, held, reason) && !held) records.push_back(found.record);
+    if (!store_->holds(found.record.id, held, reason) || held) continue;
+    records.push_back(found.record);
+    records.back().underWay = found.underWay;
   }
   if (current_) {
     records.erase(
@@ -274,6 +276,7 @@ void SqliteJournal::close(const RecordEnd& end) {
   current_->kept.open = end.stayOpen;
   last_ = current_;
   current_.reset();
+  if (outbox_) outbox_->setRunning(std::string());
   sendToShop();
 }
 
@@ -314,6 +317,9 @@ void SqliteJournal::stepStarted(UpdateStep step) {
   if (!current_) return;
   const bool firstChange = !current_->updateStarted() && step != UpdateStep::Identification;
   writeStepStart(*running_);
+  // From the first change on, the shop's database shows that the update runs on this bench,
+  // for as long as this program's connection lives.
+  if (firstChange && outbox_) outbox_->setRunning(current_->id);
   // The shop's copy follows where another bench needs it to finish a cut update: before the
   // unit is first changed, and before each reboot, from which on the unit may lack its values.
   if (firstChange || step == UpdateStep::RebootAndRelink ||

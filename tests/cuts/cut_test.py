@@ -24,6 +24,7 @@ of its own, so that cases run in parallel. CASE is one of:
     change:N:link-down  the unit off the network right after its change N, then update --yes
     twice:STEP       killed at the start of STEP, then the finishing killed at the start of
                      its second save, then update --yes
+    elsewhere        a unit cut mid-update on one bench met by another: said so, not changed
     count            no test: prints how many changes a whole update makes on the unit
     uncounted        fails: the count could not be made when ctest read the tests
 """
@@ -270,6 +271,21 @@ class CutTest(unittest.TestCase):
             cut = self.cli(*UPDATE, env={"LD_PRELOAD": self.shim, "CUT_AT_STEP": cut_at})
             self.assertEqual(cut.returncode, -signal.SIGKILL, cut.stdout + cut.stderr)
             self.wait_for_unit()
+        again = self.cli(*UPDATE)
+        self.assertEqual(again.returncode, 0, again.stdout + again.stderr)
+        self.assert_unit_restored()
+
+    def case_elsewhere(self):
+        self.start_unit()
+        cut = self.cli(*UPDATE, env={"LD_PRELOAD": self.shim, "CUT_AT_STEP": "write-back"})
+        self.assertEqual(cut.returncode, -signal.SIGKILL, cut.stdout + cut.stderr)
+        other = {"XDG_DATA_HOME": str(self.work / "other-bench")}
+        met = self.cli(*UPDATE, env=other)
+        self.assertEqual(met.returncode, 1, met.stdout + met.stderr)
+        self.assertIn("The unit at 192.168.0.254 has no serial number: it is in the middle of an "
+                      "update elsewhere, or one was cut there.", met.stderr)
+        self.assertNotIn("nothing to do", met.stdout + met.stderr)
+        self.assertEqual(self.identify()["Serial number"], "")
         again = self.cli(*UPDATE)
         self.assertEqual(again.returncode, 0, again.stdout + again.stderr)
         self.assert_unit_restored()

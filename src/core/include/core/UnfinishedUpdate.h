@@ -14,4 +14,7 @@ struct UnfinishedUpdate {
   std::string bench;      // the computer that ran it
   UnitFacts facts;
   std::optional<UpdateStep> stepReached;  // the step running or last run when it stopped
+  // Another bench's record whose update runs there now: that bench's program holds it in the
+  // shop's database.
+  bool underWay = false;
 };
