@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "vxi11/mac_text.h"
+#include "vxi11/serial_text.h"
 
 namespace sim {
 namespace {
@@ -131,7 +132,12 @@ std::optional<std::string> UnitModel::execute(const std::string& rawLine) {
   } else if (header == "DIAG:REV") {
     running_.revision = value;
   } else if (header == "DIAG:SN") {
-    running_.serial = value;
+    // The serial field holds only what reads back as the same number.
+    if (!vxi11::IsSerialText(value)) {
+      queueError(kIllegalParameter, kIllegalParameterText);
+    } else {
+      running_.serial = value;
+    }
   }
   return std::nullopt;
 }

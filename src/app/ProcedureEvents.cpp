@@ -22,7 +22,7 @@ void ProcedureEvents::onLink(const std::string& serverBoxText) {
   const IdentificationOutcome identified = LinkAndIdentify(u_, serverBoxText);
   // A cut update of this unit is offered for finishing; declined, it stays in the journal.
   if (const std::optional<UnfinishedUpdate> chosen =
-          ChooseUpdateToFinish(u_, identified.unfinished)) {
+          ChooseUpdateToFinish(u_, identified)) {
     FinishUpdate(u_, identified, *chosen);
   }
 }

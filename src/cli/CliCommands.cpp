@@ -190,6 +190,11 @@ CommandOutcome AfterUpdate(CliRun& r, const UpdateOutcome& outcome) {
 }
 
 CommandOutcome AfterUpdateRan(CliRun& r, const UpdateOutcome& outcome) {
+  if (outcome.alreadyDone) {
+    r.out.noteLine(
+        "The unit already held the values of that unfinished update: nothing was "
+        "written, it was only checked.");
+  }
   switch (outcome.result) {
     case UpdateResult::Verified:
       return Verified(r, outcome, {kExitDone, "updated and verified"});
@@ -197,6 +202,8 @@ CommandOutcome AfterUpdateRan(CliRun& r, const UpdateOutcome& outcome) {
       return Verified(r, outcome, {kExitFailed, "updated and verified, web pages not loaded"});
     case UpdateResult::Declined:
       if (r.interruption.stopRequested()) return Interrupted(r);
+      // Refused before anything was sent: the error line said why.
+      if (!outcome.errorLine.empty()) return {kExitFailed, "refused"};
       r.out.errorLine("The update was not confirmed; the unit was not changed.");
       return {kExitFailed, "not confirmed"};
     case UpdateResult::ImagesNotReady:
@@ -226,8 +233,9 @@ CommandOutcome FinishRecord(CliRun& r, const IdentificationOutcome& identified,
                             const UnfinishedUpdate& record) {
   r.atRisk = RecordValuesAtRisk(record, identified.facts.locked);
   r.lockOpened = identified.facts.locked;
-  // On the new firmware the choice was the confirmation; the old firmware's whole update asks.
-  if (identified.facts.verdict == FirmwareVerdict::Current && !r.interruption.confirm()) {
+  // From the write-back on the choice was the confirmation; the whole update asks.
+  if (PathToFinish(record, identified.facts) != FinishingPath::WholeUpdate &&
+      !r.interruption.confirm()) {
     ReleaseUnit(r.u);
     return Interrupted(r);
   }
@@ -293,6 +301,16 @@ CommandOutcome RunUpdateCommand(CliRun& r) {
                     "): one unit, one update. Let that update end there; should that program "
                     "be cut, the update can be finished here afterwards.");
     return {kExitFailed, "being updated elsewhere"};
+  }
+  const std::string& unitSerial = identification->facts.serialNumber;
+  if (!r.options.labelSerial.empty() && !unitSerial.empty() &&
+      unitSerial != r.options.labelSerial) {
+    ReleaseUnit(r.u);
+    r.out.errorLine("The unit's serial number " + unitSerial + " is not the label's " +
+                    r.options.labelSerial +
+                    " (--label-serial): is this the unit meant? Nothing "
+                    "was changed.");
+    return {kExitWrongUse, "wrong unit"};
   }
   if (!r.interruption.stopRequested()) {
     const ResumeChoice resume = ChooseFromJournal(r, *identification);

@@ -43,6 +43,14 @@ std::vector<OptionEntry> CliOptionTable() {
        "update: finish the unfinished update with this record identifier (update and history "
        "show it).",
        ""},
+      {"label-serial", "number",
+       "update: the serial number printed on the unit's label, which a unit whose serial "
+       "number field is blank needs before an unfinished update gives it its values.",
+       ""},
+      {"label-mac", "address",
+       "update: the MAC address printed on the unit's label, for two unfinished updates that "
+       "hold the same serial number.",
+       ""},
       SimulateOption("Work on a simulated 6210 running inside the program on loopback."),
       HistoryDbOption(),
       BenchOption(),
@@ -105,6 +113,8 @@ bool ReadOwnOptions(const ParsedCommandLine& parsed, CliOptions& options, std::s
   options.jsonFile = parsed.value("json");
   options.historyFile = parsed.value("history");
   options.recordId = parsed.value("record");
+  options.labelSerial = UnitBytesOf(parsed.value("label-serial"));
+  options.labelMac = UnitBytesOf(parsed.value("label-mac"));
   return true;
 }
 

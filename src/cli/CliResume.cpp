@@ -1,6 +1,7 @@
 #include "cli/CliResume.h"
 
 #include "cli/DecisionAnswers.h"
+#include "update/UnitRecords.h"
 #include "update/UpdateFinishing.h"
 
 #include <algorithm>
@@ -34,8 +35,9 @@ void ShowOne(CliRun& r, const UnfinishedUpdate& record, Print print = &TerminalO
 }
 
 void ShowSeveral(CliRun& r, const std::vector<UnfinishedUpdate>& records,
+                 const std::string& heading = "Several unfinished updates may belong to this unit:",
                  Print print = &TerminalOutput::noteLine) {
-  (r.out.*print)("Several unfinished updates may belong to this unit:");
+  (r.out.*print)(heading);
   for (std::size_t i = 0; i < records.size(); ++i) {
     (r.out.*print)(std::to_string(i + 1) + ". " + UnfinishedUpdateSummary(records[i]) +
                    "  record " + records[i].id);
@@ -46,8 +48,10 @@ ResumeChoice Finish(const UnfinishedUpdate& record) {
   return {ResumeChoice::Kind::Finish, record, {}};
 }
 
+// The operator declined: the lock the record found still governs what Exit closes again.
 ResumeChoice GoOn(CliRun& r) {
   r.out.noteLine("The update is not finished; the journal keeps it for a later run.");
+  RecordsDeclined(r.u);
   return {};
 }
 
@@ -55,21 +59,45 @@ ResumeChoice Refused(std::string errorLine) {
   return {ResumeChoice::Kind::Refused, {}, std::move(errorLine)};
 }
 
-ResumeChoice ChooseNamed(CliRun& r, const std::vector<UnfinishedUpdate>& fitting) {
+const char kLabelNeeded[] =
+    "the unit's serial number field is blank: give the serial number printed on its label with "
+    "--label-serial NUMBER (--yes alone never gives a blank unit the values of a record)";
+
+ResumeChoice ChooseNamed(CliRun& r, const std::vector<UnfinishedUpdate>& fitting,
+                         bool labelNeeded) {
   const auto named = std::find_if(fitting.begin(), fitting.end(), [&](const UnfinishedUpdate& u) {
     return u.id == r.options.recordId;
   });
   // A record's values only ever go to its own unit.
   if (named == fitting.end()) {
     return Refused("No unfinished update with the record " + r.options.recordId +
-                   " fits the unit at " + r.options.address + "; nothing was changed.");
+                   " fits the unit at " + r.options.address +
+                   (labelNeeded && r.u.state.labelSerial.empty() ? std::string(": ") + kLabelNeeded
+                                                                 : std::string()) +
+                   "; nothing was changed.");
   }
   ShowOne(r, *named);
   return Finish(*named);
 }
 
+// Another bench's record is a request: only an answer typed on the terminal, or --record,
+// finishes it, never --yes.
 ResumeChoice ChooseOne(CliRun& r, const UnfinishedUpdate& record) {
   ShowOne(r, record);
+  if (record.otherBench) {
+    if (r.prompt == nullptr) {
+      r.out.noteLine("That update was started on bench " + record.bench +
+                     ": finish it with "
+                     "--record " +
+                     record.id +
+                     " (--yes alone never finishes another bench's "
+                     "update).");
+      return {};
+    }
+    if (AgreesOnTerminal(r.out, *r.prompt, "Finish this update now? (yes/no) "))
+      return Finish(record);
+    return GoOn(r);
+  }
   if (Decide(r.options, DecisionKind::FinishUnfinishedUpdate, r.out, r.prompt))
     return Finish(record);
   return GoOn(r);
@@ -93,20 +121,38 @@ ResumeChoice ChooseAmong(CliRun& r, const std::vector<UnfinishedUpdate>& fitting
 }  // namespace
 
 ResumeChoice ChooseFromJournal(CliRun& r, const IdentificationOutcome& identified) {
-  const std::vector<UnfinishedUpdate>& fitting = identified.unfinished;
-  if (!r.options.recordId.empty()) return ChooseNamed(r, fitting);
+  for (const std::string& line : identified.unusableRecords) r.out.errorLine(line);
+  const std::vector<UnfinishedUpdate> fitting = RecordsOfThisUnit(r.u, identified);
+  if (!r.options.recordId.empty()) return ChooseNamed(r, fitting, identified.labelNeeded);
+  // A blank unit that gave no label (or one no record holds) gets nobody's values.
+  if (identified.labelNeeded && r.u.state.labelSerial.empty()) {
+    ShowSeveral(r, identified.unfinished, "Unfinished updates of other units may be this one's:");
+    if (r.prompt != nullptr) return GoOn(r);
+    return Refused("Unfinished updates may belong to the unit at " + r.options.address + ", but " +
+                   kLabelNeeded + "; nothing was changed.");
+  }
+  if (identified.labelNeeded && fitting.empty()) {
+    r.out.noteLine("No unfinished update holds the serial number " + r.u.state.labelSerial +
+                   " of the unit's label.");
+  }
   if (fitting.empty()) return {};
   if (fitting.size() == 1) return ChooseOne(r, fitting.front());
   return ChooseAmong(r, fitting);
 }
 
 void ShowUnfinished(CliRun& r, const IdentificationOutcome& identified) {
+  for (const std::string& line : identified.unusableRecords) r.out.errorLine(line);
   if (identified.unfinished.empty()) return;
   const Print result = &TerminalOutput::resultLine;
-  if (identified.unfinished.size() == 1) {
+  if (identified.unfinished.size() == 1 && !identified.labelNeeded) {
     ShowOne(r, identified.unfinished.front(), result);
   } else {
-    ShowSeveral(r, identified.unfinished, result);
+    ShowSeveral(r, identified.unfinished,
+                identified.labelNeeded ? "Unfinished updates of other units may be this one's "
+                                         "(its serial number field is blank):"
+                                       : "Several unfinished updates may belong to this unit:",
+                result);
   }
-  r.out.resultLine("Run update " + r.options.address + " to finish it.");
+  r.out.resultLine("Run update " + r.options.address +
+                   (identified.labelNeeded ? " --label-serial NUMBER" : "") + " to finish it.");
 }

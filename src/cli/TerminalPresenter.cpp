@@ -85,3 +85,17 @@ bool TerminalPresenter::askUnlessGiven(DecisionKind kind, const std::string& box
   if (!AnswerFor(options_, kind).given) out_.noteLine(box);
   return Decide(options_, kind, out_, prompt_);
 }
+
+std::optional<std::string> TerminalPresenter::ask(const Question& question) {
+  const bool serial = question.kind == QuestionKind::LabelSerialNumber;
+  const std::string& given = serial ? options_.labelSerial : options_.labelMac;
+  if (!given.empty()) return given;
+  if (prompt_ == nullptr) return std::nullopt;
+  out_.noteLine(question.title + ": " + question.text);
+  const std::optional<std::string> typed =
+      AskOnTerminal(out_, *prompt_,
+                    serial ? "Serial number on the label (empty: none): "
+                           : "MAC address on the label (empty: none): ");
+  if (!typed || typed->find_first_not_of(" \t") == std::string::npos) return std::nullopt;
+  return typed;
+}

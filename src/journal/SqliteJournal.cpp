@@ -149,8 +149,8 @@ bool SqliteJournal::insertRecord(const UnitFacts& facts, std::string& problem) {
 bool SqliteJournal::hold(const UnitFacts& facts, std::string& problem) {
   if (!open(problem)) return false;
   if (!current_) return insertRecord(facts, problem);
-  // A record taken over keeps the facts of the unit as its update first found it.
-  if (current_->resumed) return true;
+  // A record taken over is completed too: the update gives it the facts of a unit that still
+  // holds them, with the record's own wherever the unit's are blank.
   std::string reason;
   const SyncedCommits synced(*db_);
   if (!store_->updateFacts(current_->id, facts, ImageChecksums(imagesFolder_), reason)) {
@@ -169,11 +169,14 @@ std::vector<UnfinishedUpdate> SqliteJournal::unfinished() {
     elsewhere_ = outbox_->lookUp(onlyIdentified(), std::chrono::milliseconds(kShopLookUpWaitMs));
   std::string reason;
   std::vector<UnfinishedUpdate> records = store_->unfinished(reason);
+  // Another bench's record is a request: the front ends finish it only when it is chosen.
+  for (UnfinishedUpdate& record : records) record.otherBench = record.bench != BenchName();
   for (const ShopRecord& found : elsewhere_) {
     bool held = false;
     if (!store_->holds(found.record.id, held, reason) || held) continue;
     records.push_back(found.record);
     records.back().underWay = found.underWay;
+    records.back().otherBench = true;  // another bench's journal, whatever its name
   }
   if (current_) {
     records.erase(

@@ -11,6 +11,7 @@
 #include "update/IdentificationText.h"
 #include "update/JournalHooks.h"
 #include "update/JournalRules.h"
+#include "update/UnitRecords.h"
 
 #include <string>
 
@@ -44,23 +45,20 @@ void ReportNotOurVendor(UpdateSession& u) {
   u.display.addProgress("IDN =" + u.state.before.identification);
 }
 
-enum class LockOpening { Open, StateUnknown, StillClosed, NotHeld };
+enum class LockOpening { Open, StillClosed, NotHeld };
 
 struct LockResult {
   LockOpening opening = LockOpening::Open;
-  Reply failed;         // the refused query or command when StateUnknown or StillClosed
+  Reply failed;         // the refused command when StillClosed
   std::string problem;  // why the journal could not hold the unit when NotHeld
 };
 
 // Opens a closed calibration lock for the update; the lock as found says to close it again.
-// The state must be known and the lock open: a unit that goes into the update locked refuses
-// the write-back after the flash has erased what it must restore. The journal holds the lock as
-// found before it is opened; without the journal it stays closed.
+// A unit that goes into the update locked refuses the write-back after the flash has erased
+// what it must restore. Opening it is the first command that changes the unit, so the journal
+// holds every fact identification read before it; without the journal it stays closed.
 LockResult OpenCalibrationLock(UpdateSession& u) {
   UnitFacts& before = u.state.before;
-  const Reply state = SendCommand(u, "CAL:LOCK?");
-  if (!state.ok()) return {LockOpening::StateUnknown, state, {}};
-  before.locked = LockStateValue(state.text) == kLocked;
   LockResult result;
   if (!HoldBeforeOpeningLock(u, result.problem)) {
     before.locked = false;  // left closed: nothing to close again
@@ -72,15 +70,15 @@ LockResult OpenCalibrationLock(UpdateSession& u) {
   if (!opened.ok()) {
     // Still as it was found: the journal's record of it has nothing to keep.
     if (u.journal != nullptr) ReleaseRecord(*u.journal, true);
+    before.locked = false;
     return {LockOpening::StillClosed, opened, {}};
   }
   return result;
 }
 
-void ReportLockNotOpened(UpdateSession& u, LockOpening opening) {
-  u.display.setProgress(opening == LockOpening::StateUnknown
-                            ? "Unable to update unit without its calibration lock state"
-                            : "Unable to update unit with its calibration lock closed");
+void ReportLockNotOpened(UpdateSession& u, bool stateKnown) {
+  u.display.setProgress(stateKnown ? "Unable to update unit with its calibration lock closed"
+                                   : "Unable to update unit without its calibration lock state");
 }
 
 // Without its user identification the update would write whatever the failed exchange left
@@ -98,16 +96,6 @@ Reply ReadUserIdentification(UpdateSession& u) {
     u.display.setServerResponse(before.userIdentification);
   }
   return reply;
-}
-
-// An identification that stops leaves the lock as it was found, so that identifying the unit
-// again on a new link reads the same state. `shownError`, the line the error box showed before
-// (none: it was hidden), is shown again once the lock is closed.
-void CloseCalibrationLockAgain(UpdateSession& u, const std::string* shownError = nullptr) {
-  if (!u.state.before.locked) return;
-  const bool closed = SendCommand(u, "CAL:LOCK 1").ok();
-  if (u.journal != nullptr) ReleaseRecord(*u.journal, closed);
-  if (closed && shownError != nullptr) u.display.restoreError(*shownError);
 }
 
 void ReportUnknownUserIdentification(UpdateSession& u) {
@@ -174,35 +162,31 @@ void ReportFirmwareVerdict(UpdateSession& u, FirmwareVerdict verdict, double uni
   }
 }
 
-// What the unit must be before the update may start: its lock opened, its user identification
-// known, the right model, its MAC address known. A failure is reported and ends it.
+// What the unit must tell before the update may start, all read before anything is changed:
+// its lock state, its user identification, the right model, its MAC address. A failure is
+// reported and ends it; the unit is as it was found.
 bool ReadUnitValues(UpdateSession& u, IdentificationOutcome& out) {
-  const LockResult lock = OpenCalibrationLock(u);
-  if (lock.opening == LockOpening::NotHeld) {
-    Ended(out, IdentificationResult::NoJournal, 0, ReportNoJournal(u, lock.problem));
+  const Reply state = SendCommand(u, "CAL:LOCK?");
+  if (!state.ok()) {
+    Ended(out, IdentificationResult::NoLockState, state.status, state.errorLine);
+    ReportLockNotOpened(u, false);
     return false;
   }
-  if (lock.opening != LockOpening::Open) {
-    Ended(out, IdentificationResult::NoLockState, lock.failed.status, lock.failed.errorLine);
-    ReportLockNotOpened(u, lock.opening);
-    return false;
-  }
+  u.state.before.locked = LockStateValue(state.text) == kLocked;
+  ReadCalibrationDate(u);
   const Reply user = ReadUserIdentification(u);
   if (!user.ok()) {
     Ended(out, IdentificationResult::NoUserIdentification, user.status, user.errorLine);
-    CloseCalibrationLockAgain(u, &user.errorLine);
     ReportUnknownUserIdentification(u);
     return false;
   }
   if (!Contains(u.state.before.identification, kModelNumber)) {
-    CloseCalibrationLockAgain(u);
     ReportWrongModel(u);
     Ended(out, IdentificationResult::WrongModel);
     return false;
   }
   const std::int16_t macStatus = ReadMacAddress(u);
   if (macStatus != 0) {
-    CloseCalibrationLockAgain(u);
     Ended(out, IdentificationResult::NoMacAddress, macStatus, ReportMacReadFailure(u, macStatus));
     return false;
   }
@@ -210,7 +194,8 @@ bool ReadUnitValues(UpdateSession& u, IdentificationOutcome& out) {
 }
 
 // Everything identification must know before the update may start: the unit is ours, its
-// user identification, MAC address and serial number are known. Each failure is reported.
+// user identification, MAC address and serial number are known; then, held by the journal,
+// its lock is opened. Each failure is reported.
 bool ExamineUnit(UpdateSession& u, const IdentificationFields& fields, IdentificationOutcome& out) {
   if (!StartsWith(u.state.before.identification, kVendorShortName)) {
     ReportNotOurVendor(u);
@@ -219,8 +204,17 @@ bool ExamineUnit(UpdateSession& u, const IdentificationFields& fields, Identific
   }
   if (!ReadUnitValues(u, out)) return false;
   if (!fields.hasSerialField) {
-    CloseCalibrationLockAgain(u);
     Ended(out, IdentificationResult::NoSerialField, 0, ReportMissingSerialField(u));
+    return false;
+  }
+  const LockResult lock = OpenCalibrationLock(u);
+  if (lock.opening == LockOpening::NotHeld) {
+    Ended(out, IdentificationResult::NoJournal, 0, ReportNoJournal(u, lock.problem));
+    return false;
+  }
+  if (lock.opening == LockOpening::StillClosed) {
+    Ended(out, IdentificationResult::NoLockState, lock.failed.status, lock.failed.errorLine);
+    ReportLockNotOpened(u, true);
     return false;
   }
   ReportFirmwareVerdict(u, u.state.before.verdict, fields.dateValue);
@@ -265,15 +259,13 @@ IdentificationOutcome Identify(UpdateSession& u) {
   if (examined) {
     if (WindowSurface* window = u.display.presenter().windowSurface())
       window->setButtonEnabled(WindowSurface::Button::LdFlash, true);
-    out.unfinished = FittingUnfinished(u, out.facts);
+    FindRecordsOfUnit(u, out);
     return out;
   }
-  // Only a completed identification counts: a new link identifies the unit again. Only the lock
-  // as found stays, so that Exit leaves the unit as it came.
+  // Only a completed identification counts: a new link identifies the unit again. The lock was
+  // not opened, so Exit has nothing to close again.
   state.stage = UpdateStage::None;
-  const bool locked = state.before.locked;
   state.before = UnitFacts{};
-  state.before.locked = locked;
   return out;
 }
 

@@ -1,21 +1,24 @@
 #include "update/UpdateFinishing.h"
 
 #include "core/SystemConstants.h"
+#include "update/FactRules.h"
+#include "update/IdentificationText.h"
 #include "update/JournalHooks.h"
+#include "update/JournalRules.h"
+#include "update/UnitRecords.h"
 #include "update/UpdateSequence.h"
+
+#include <algorithm>
 
 namespace {
 constexpr char kFinishTitle[] = "Unfinished update";
 constexpr char kFinishQuestion[] =
     "Finish this update now?  Yes restores these values; No leaves the update unfinished.";
 constexpr char kChooseTitle[] = "Unfinished updates";
+constexpr char kCloseTitle[] = "Close unfinished update";
 constexpr char kChooseText[] =
     "Several unfinished updates may belong to this unit.  Choose the one to finish, or Cancel "
     "to leave them unfinished.";
-
-std::string ShownOrBlank(const std::string& value) {
-  return value.empty() ? "(blank)" : value;
-}
 
 std::string UserIdentificationText(const UnitFacts& unit) {
   return unit.hasUserIdentification ? unit.userIdentification : "(none)";
@@ -39,7 +42,57 @@ void TakeRecordValues(UnitState& state, const UnitFacts& held, bool newFirmware)
     state.before.hasUserIdentification = true;
     state.before.userIdentification = held.userIdentification;
   }
+  if (state.before.calibrationDate.empty()) state.before.calibrationDate = held.calibrationDate;
   state.before.locked = state.before.locked || held.locked;
+}
+
+// A finishing that does not start: the line says why, nothing was sent.
+UpdateOutcome NotFinished(UpdateSession& u, std::string errorLine) {
+  UpdateOutcome out;
+  out.result = UpdateResult::Declined;
+  out.errorLine = std::move(errorLine);
+  if (!out.errorLine.empty()) {
+    u.display.showError(out.errorLine);
+    u.display.addProgress(out.errorLine);
+    u.display.refresh(Presenter::Box::Progress);
+  }
+  return out;
+}
+
+// The firmware date the record's unit had, from its identification string as the journal keeps
+// it.
+std::string FirmwareDateBefore(const UnitFacts& before) {
+  if (before.identification.empty()) return before.firmwareDate;
+  return ParseIdentification(before.identification).dateDigits;
+}
+
+// The record's update had saved the values on the new firmware (the second save ended),
+// and the unit still holds every one of them.
+bool AlreadyDone(const UnfinishedUpdate& record, const UnitFacts& unit) {
+  const bool saved = record.stepReached == UpdateStep::SecondRebootAndRelink ||
+                     record.stepReached == UpdateStep::Verification;
+  return saved && UnitHoldsRecordValues(unit, record);
+}
+// The operator closed `record` from the list without finishing it, for the reason typed.
+void CloseWithoutFinishing(UpdateSession& u, const UnfinishedUpdate& record) {
+  const std::optional<std::string> reason =
+      u.display.presenter().ask({QuestionKind::CloseReason, kCloseTitle,
+                                 "Close the unfinished update " + record.id +
+                                     " without finishing it?  Type why (the unit "
+                                     "was taken away, scrapped, ...)."});
+  if (!reason) return;
+  std::string problem;
+  if (u.journal == nullptr || !u.journal->closeUnfinished(record.id, *reason, problem)) {
+    if (u.journal != nullptr) ReportNoJournal(u, problem);
+    return;
+  }
+  u.display.setProgress("The unfinished update " + record.id +
+                        " is closed without finishing: " + *reason);
+  u.display.refresh(Presenter::Box::Progress);
+  std::vector<UnfinishedUpdate>& records = u.state.records;
+  records.erase(std::remove_if(records.begin(), records.end(),
+                               [&](const UnfinishedUpdate& r) { return r.id == record.id; }),
+                records.end());
 }
 }  // namespace
 
@@ -47,26 +100,32 @@ std::string StepReachedText(const std::optional<UpdateStep>& step) {
   return step ? StepText(*step) : "no step";
 }
 
+// Only the values the finishing restores: a record that holds no MAC address has none to show.
 std::vector<std::string> UnfinishedUpdateLines(const UnfinishedUpdate& record) {
   const UnitFacts& unit = record.facts;
-  return {"An update of this unit was cut on " + record.startedAt + " in " +
-              StepReachedText(record.stepReached) + ", on bench " + record.bench + ".",
-          "Serial number: " + ShownOrBlank(unit.serialNumber),
-          "MAC address: " + ShownOrBlank(unit.macAddress),
-          "User identification: " + UserIdentificationText(unit),
-          std::string("Calibration lock: ") + (unit.locked ? "locked" : "unlocked")};
+  std::vector<std::string> lines{"An update of this unit was cut on " + record.startedAt + " in " +
+                                     StepReachedText(record.stepReached) + ", on bench " +
+                                     record.bench + (record.otherBench ? " (another bench)." : "."),
+                                 "Serial number: " + unit.serialNumber};
+  if (!unit.macAddress.empty()) lines.push_back("MAC address: " + unit.macAddress);
+  lines.push_back("User identification: " + UserIdentificationText(unit));
+  lines.push_back(std::string("Calibration lock: ") + (unit.locked ? "locked" : "unlocked"));
+  return lines;
 }
 
 std::string UnfinishedUpdateSummary(const UnfinishedUpdate& record) {
   const UnitFacts& unit = record.facts;
-  return record.startedAt + "  " + StepReachedText(record.stepReached) + "  serial " +
-         ShownOrBlank(unit.serialNumber) + "  MAC " + ShownOrBlank(unit.macAddress) +
+  return record.startedAt + "  bench " + record.bench + "  " + StepReachedText(record.stepReached) +
+         "  serial " + unit.serialNumber +
+         (unit.macAddress.empty() ? std::string() : "  MAC " + unit.macAddress) +
          "  user identification " + UserIdentificationText(unit) + "  " +
          (unit.locked ? "locked" : "unlocked");
 }
 
 std::optional<UnfinishedUpdate> ChooseUpdateToFinish(UpdateSession& u,
-                                                     const std::vector<UnfinishedUpdate>& fitting) {
+                                                     const IdentificationOutcome& identified) {
+  const std::vector<UnfinishedUpdate> fitting = RecordsOfThisUnit(u, identified);
+  if (fitting.empty()) return std::nullopt;
   Presenter& presenter = u.display.presenter();
   if (fitting.size() == 1) {
     if (presenter.decide(
@@ -74,32 +133,70 @@ std::optional<UnfinishedUpdate> ChooseUpdateToFinish(UpdateSession& u,
              JoinedLines(UnfinishedUpdateLines(fitting.front())) + kLineBreak + kFinishQuestion})) {
       return fitting.front();
     }
+    RecordsDeclined(u);
     return std::nullopt;
   }
-  if (fitting.empty()) return std::nullopt;
   std::vector<std::string> choices;
   for (const UnfinishedUpdate& record : fitting) choices.push_back(UnfinishedUpdateSummary(record));
-  const int chosen = presenter.choose({kChooseTitle, kChooseText, choices});
-  if (chosen < 0 || chosen >= static_cast<int>(fitting.size())) return std::nullopt;
+  const int chosen = presenter.choose({kChooseTitle, kChooseText, choices, true});
+  const int closed = ClosedOption(chosen);
+  if (closed >= 0 && closed < static_cast<int>(fitting.size()))
+    CloseWithoutFinishing(u, fitting[static_cast<std::size_t>(closed)]);
+  if (chosen < 0 || chosen >= static_cast<int>(fitting.size())) {
+    RecordsDeclined(u);
+    return std::nullopt;
+  }
   return fitting[static_cast<std::size_t>(chosen)];
+}
+
+FinishingPath PathToFinish(const UnfinishedUpdate& record, const UnitFacts& unit) {
+  // The unit came back on the new firmware: the record's update reached the first reboot, or
+  // its unit ran other firmware before (a record whose later steps the journal lost). A unit
+  // that ran this firmware already and was cut before the reboot may have an image half
+  // written: the whole update runs again, with its question before the same firmware.
+  const bool rebooted = record.stepReached && ValuesAtRiskFrom(*record.stepReached);
+  const bool onNewFirmware =
+      unit.verdict == FirmwareVerdict::Current &&
+      (rebooted || FirmwareDateBefore(record.facts) != kCarriedFirmwareDate);
+  if (!onNewFirmware) return FinishingPath::WholeUpdate;
+  return AlreadyDone(record, unit) ? FinishingPath::Verification : FinishingPath::WriteBack;
 }
 
 UpdateOutcome FinishUpdate(UpdateSession& u, const IdentificationOutcome& identified,
                            const UnfinishedUpdate& record) {
-  UpdateOutcome out;
-  out.result = UpdateResult::Declined;
   // A record's values only ever go to its own unit.
   if (identified.result != IdentificationResult::Identified ||
-      !FitsUnit(record, identified.facts)) {
-    return out;
+      !RecordFitsUnit(u.state, record, identified.facts)) {
+    return NotFinished(u, {});
+  }
+  if (const std::optional<FactProblem> problem = FactsProblem(record.facts)) {
+    return NotFinished(u, "The unfinished update " + record.id + " is not finished: " +
+                              problem->line() + "; the unit was not changed.");
   }
   std::string problem;
   if (u.journal != nullptr && !u.journal->resume(record.id, problem)) {
-    out.result = UpdateResult::Failed;
+    UpdateOutcome out;
     out.errorLine = ReportNoJournal(u, problem);
     return out;
   }
-  const bool newFirmware = identified.facts.verdict == FirmwareVerdict::Current;
-  TakeRecordValues(u.state, record.facts, newFirmware);
-  return newFirmware ? FinishFromWriteBack(u) : UpdateUnit(u);
+  const FinishingPath path = PathToFinish(record, identified.facts);
+  TakeRecordValues(u.state, record.facts, path != FinishingPath::WholeUpdate);
+  // The record's own values stand in for those the unit lost.
+  u.state.records.clear();
+  switch (path) {
+    case FinishingPath::WholeUpdate:
+      return UpdateUnit(u);
+    case FinishingPath::WriteBack:
+      return FinishFromWriteBack(u);
+    case FinishingPath::Verification:
+      break;
+  }
+  // Nothing is written: the unit is only checked, and the record ends with it.
+  u.display.setProgress("The unit already holds the values of the unfinished update " + record.id +
+                        ": nothing is written, it is only checked.");
+  u.display.refresh(Presenter::Box::Progress);
+  u.state.identificationAfter = identified.facts.identification;
+  UpdateOutcome out = FinishFromVerification(u);
+  out.alreadyDone = true;
+  return out;
 }

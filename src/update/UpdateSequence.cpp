@@ -3,6 +3,7 @@
 #include "core/NumberText.h"
 #include "core/SystemConstants.h"
 #include "update/ClosingAdvice.h"
+#include "update/FactRules.h"
 #include "update/FirmwareChoice.h"
 #include "update/FlashProgramming.h"
 #include "update/ImagePreflight.h"
@@ -10,6 +11,7 @@
 #include "update/JournalRules.h"
 #include "update/RevisionWriteBack.h"
 #include "update/SaveAndReboot.h"
+#include "update/UnitRecords.h"
 #include "update/UnitRecovery.h"
 #include "update/UnitVerification.h"
 #include "update/ValuesAtRisk.h"
@@ -251,6 +253,26 @@ void RunUpdate(UpdateSession& u, UpdateOutcome& out) {
   Verified(u, steps, out);
 }
 
+// Why a value the update would write back may not go to the unit; empty when all may.
+std::string UnwritableValue(const UpdateSession& u) {
+  const std::optional<FactProblem> problem = FactsProblem(u.state.before);
+  if (!problem) return {};
+  return "The update would write back a value the unit must not get: " + problem->line() +
+         "; the unit was not changed.";
+}
+
+// The update does not start, for `reason` (none: it may); the error box and the Progress
+// Window say why.
+bool Refused(UpdateSession& u, const std::string& reason, UpdateOutcome& out) {
+  if (reason.empty()) return false;
+  out.result = UpdateResult::Declined;
+  out.errorLine = reason;
+  u.display.showError(reason);
+  u.display.setProgress(reason);
+  u.display.refresh(Presenter::Box::Progress);
+  return true;
+}
+
 void WarnNotToExit(UpdateSession& u) {
   u.display.setProgress("Warning - Do not Exit this program until told to do so");
   u.display.refresh(Presenter::Box::Progress);
@@ -277,6 +299,8 @@ void EndUpdate(UpdateSession& u, UpdateOutcome& out) {
 
 UpdateOutcome UpdateUnit(UpdateSession& u) {
   UpdateOutcome out;
+  if (Refused(u, LostValuesProblem(u.state), out) || Refused(u, UnwritableValue(u), out))
+    return out;
   if (!ImagesReady(u, out)) return out;
   if (!ConfirmFirmwareChoice(u) || !ConfirmUpdate(u)) {
     out.result = UpdateResult::Declined;
@@ -290,11 +314,28 @@ UpdateOutcome UpdateUnit(UpdateSession& u) {
 
 UpdateOutcome FinishFromWriteBack(UpdateSession& u) {
   UpdateOutcome out;
+  if (Refused(u, UnwritableValue(u), out)) return out;
   WarnNotToExit(u);
   out.unitChanged = true;  // the write-back starts at once
   {
     StepTracker steps(u);
     if (WriteBackAndVerify(u, steps, out)) Verified(u, steps, out);
+  }
+  EndUpdate(u, out);
+  return out;
+}
+
+UpdateOutcome FinishFromVerification(UpdateSession& u) {
+  UpdateOutcome out;
+  {
+    StepTracker steps(u);
+    const StepOutcome checked =
+        RunStep(u, UpdateStep::Verification, [&] { return VerifyUnit(u, out.after); });
+    if (checked.succeeded) {
+      Verified(u, steps, out);
+    } else {
+      Failed(u, out, steps, checked);
+    }
   }
   EndUpdate(u, out);
   return out;

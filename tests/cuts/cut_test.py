@@ -10,7 +10,7 @@ of its own, so that cases run in parallel. CASE is one of:
 
     killed:STEP      update6210-cli killed (SIGKILL) at the start of STEP, then update --yes
     unit_away        the unit off the network for longer than the first reboot's searches
-    several          two cut updates fit a blank unit: --yes alone never chooses
+    several          two cut updates may be a blank unit's: only its label chooses
     second_program   a second program on the bench while the first updates
     no_journal       a journal that cannot be written stops the update before the unit
     window_killed    the window killed in the first reboot's wait, then started again
@@ -50,6 +50,8 @@ CAL_DATE = "2024-05-02"
 # How long the unit stays off the network when its link is taken down after a change.
 OUTAGE_MS = 2000
 UPDATE = ["update", ADDRESS, "--yes", "--web-pages", "yes"]
+# Finishing on a unit that came back blank: the serial number on its label is confirmed.
+FINISH = [*UPDATE, "--label-serial", SERIAL]
 
 
 class CutTest(unittest.TestCase):
@@ -80,7 +82,7 @@ class CutTest(unittest.TestCase):
         cut = self.cli(*UPDATE, env={"LD_PRELOAD": self.shim, "CUT_AT_STEP": step})
         self.assertEqual(cut.returncode, -signal.SIGKILL, cut.stdout + cut.stderr)
         self.assertEqual(self.history()[0]["step"], step)
-        again = self.cli(*UPDATE)
+        again = self.cli(*FINISH)
         self.assertEqual(again.returncode, 0, again.stdout + again.stderr)
         self.assertIn("An update of this unit was cut on", again.stderr)
         self.assertIn(SUCCESS, again.stdout)
@@ -104,7 +106,7 @@ class CutTest(unittest.TestCase):
                                  r"update again to finish it.*" + f"Serial number: {SERIAL}; "
                                  f"MAC address: {MAC}; User identification: {USER_IDN}")
         self.wait_for_unit()
-        again = self.cli(*UPDATE)
+        again = self.cli(*FINISH)
         self.assertEqual(again.returncode, 0, again.stdout + again.stderr)
         self.assertIn("in step 7 (reboot and relink)", again.stderr)
         self.assert_unit_restored()
@@ -120,13 +122,17 @@ class CutTest(unittest.TestCase):
             cut = self.cli(*UPDATE, env={"LD_PRELOAD": self.shim, "CUT_AT_STEP": "write-back"})
             self.assertEqual(cut.returncode, -signal.SIGKILL, cut.stdout + cut.stderr)
             records.append(self.history()[0]["id"])
+        # Without the label's serial number --yes gives the blank unit nobody's values.
         refused = self.cli(*UPDATE)
         self.assertEqual(refused.returncode, 2, refused.stdout + refused.stderr)
-        self.assertIn("Several unfinished updates fit the unit at 192.168.0.254: name the one to "
-                      "finish with --record ID", refused.stderr)
+        self.assertIn("Unfinished updates may belong to the unit at 192.168.0.254, but the "
+                      "unit's serial number field is blank: give the serial number printed on "
+                      "its label with --label-serial NUMBER", refused.stderr)
+        named = self.cli(*UPDATE, "--record", records[1])
+        self.assertEqual(named.returncode, 2, named.stdout + named.stderr)
         self.assertEqual(self.identify()["Serial number"], "")
 
-        chosen = self.cli(*UPDATE, "--record", records[1])
+        chosen = self.cli(*UPDATE, "--label-serial", "1111111")
         self.assertEqual(chosen.returncode, 0, chosen.stdout + chosen.stderr)
         self.assertEqual(self.identify()["Serial number"], "1111111")
         # The unit now has another serial number: the first record is never given to it.
@@ -180,7 +186,7 @@ class CutTest(unittest.TestCase):
         self.assertEqual(cut.returncode, -signal.SIGKILL, cut.stdout + cut.stderr)
         record = self.history()[0]["id"]
         offered = self.cli("identify", ADDRESS)
-        self.assertIn("An update of this unit was cut", offered.stdout + offered.stderr)
+        self.assertIn(record, offered.stdout + offered.stderr)
         alone = self.cli("history", "--close", record)
         self.assertEqual(alone.returncode, 2, alone.stdout + alone.stderr)
         self.assertIn("--close ID and --reason TEXT go together", alone.stderr)
@@ -196,7 +202,7 @@ class CutTest(unittest.TestCase):
         self.assertIn(f"journal.sqlite: record {record} is not an unfinished update",
                       again.stderr)
         offered = self.cli("identify", ADDRESS)
-        self.assertNotIn("An update of this unit was cut", offered.stdout + offered.stderr)
+        self.assertNotIn(record, offered.stdout + offered.stderr)
 
     def case_damaged_page(self):
         self.start_unit()
@@ -223,7 +229,7 @@ class CutTest(unittest.TestCase):
                       refused.stderr)
         self.assertNotIn("Linking to", refused.stderr)
         subprocess.run(["mount", "-o", "remount,rw", str(disk)], check=True)
-        again = self.cli(*UPDATE)
+        again = self.cli(*FINISH)
         self.assertEqual(again.returncode, 0, again.stdout + again.stderr)
         self.assert_unit_restored()
 
@@ -244,7 +250,7 @@ class CutTest(unittest.TestCase):
         self.assertIn("Result: updated and verified, journal record incomplete", stdout)
         (disk / "filler").unlink()
         # Run again, the record is completed: finished if its end was lost, else nothing to do.
-        again = self.cli(*UPDATE)
+        again = self.cli(*FINISH)
         self.assertIn(again.returncode, (0, 3), again.stdout + again.stderr)
         self.assert_unit_restored()
 
@@ -296,7 +302,7 @@ class CutTest(unittest.TestCase):
                              timeout=120)
         self.assertEqual(cut.returncode, -signal.SIGKILL, cut.stdout + cut.stderr)
         self.wait_for_unit()
-        resumed = subprocess.run([self.driver, "resume"], env=self.env, capture_output=True,
+        resumed = subprocess.run([self.driver, "resume", SERIAL], env=self.env, capture_output=True,
                                  text=True, timeout=120)
         self.assertEqual(resumed.returncode, 0, resumed.stdout + resumed.stderr)
         self.assertIn("box: Unfinished update", resumed.stdout)

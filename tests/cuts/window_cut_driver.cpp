@@ -4,10 +4,16 @@
 //
 //   window_cut_driver cut      links and starts the update; the program is killed (SIGKILL)
 //                              as the wait for the unit's first reboot begins
-//   window_cut_driver resume   links again, answers the offer to finish with Yes, and prints
-//                              the message boxes and the Progress Window's lines
+//   window_cut_driver resume SERIAL   links again, types SERIAL as the serial number on the
+//                              unit's label when asked, answers the offer to finish with Yes,
+//                              and prints the message boxes and the Progress Window's lines
+//   window_cut_driver decline SERIAL  links again, types SERIAL as the label's serial number,
+//                              answers the offer with No, presses "Prgm  Flash" (Same Firmware:
+//                              Yes), prints the error and Progress Window lines, then Exit
 //
-// Exit code of resume: 0 when the window ended in the success lines.
+// Exit code of resume: 0 when the window ended in the success lines; of decline: 0 once Exit
+// was pressed.
+#include "LabelAnswerer.h"
 #include "MessageBoxAnswerer.h"
 #include "WindowButtons.h"
 #include "app/ProcedureEvents.h"
@@ -21,6 +27,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 
 #include <csignal>
@@ -67,8 +74,9 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   const bool cut = argc == 2 && std::strcmp(argv[1], "cut") == 0;
-  if (!cut && (argc != 2 || std::strcmp(argv[1], "resume") != 0)) {
-    std::fprintf(stderr, "usage: window_cut_driver cut|resume\n");
+  const bool decline = argc == 3 && std::strcmp(argv[1], "decline") == 0;
+  if (!cut && !decline && (argc != 3 || std::strcmp(argv[1], "resume") != 0)) {
+    std::fprintf(stderr, "usage: window_cut_driver cut|resume SERIAL|decline SERIAL\n");
     return 2;
   }
 
@@ -85,14 +93,26 @@ int main(int argc, char** argv) {
   window.setEvents(&events);
   window.show();
   MessageBoxAnswerer answerer;
-  answerer.answers = cut ? std::deque<QMessageBox::StandardButton>{QMessageBox::Ok, QMessageBox::No}
-                         : std::deque<QMessageBox::StandardButton>{QMessageBox::Yes};
+  answerer.answers =
+      cut       ? std::deque<QMessageBox::StandardButton>{QMessageBox::Ok, QMessageBox::No}
+      : decline ? std::deque<QMessageBox::StandardButton>{QMessageBox::No, QMessageBox::Yes,
+                                                          QMessageBox::Ok, QMessageBox::No}
+                : std::deque<QMessageBox::StandardButton>{QMessageBox::Yes};
+  LabelAnswerer label;
+  if (!cut) label.typed = {QString::fromLatin1(argv[2])};
 
   if (!Press(window, "cmdFindSrvrs") || !Press(window, "cmdLink")) return 1;
   if (cut) {
     Press(window, "cmdLdFlash");
     std::fprintf(stderr, "the update ended without the cut\n");
     return 1;
+  }
+  if (decline) {
+    Press(window, "cmdLdFlash");
+    Print("error", window.findChild<QLineEdit*>("txtError")->text());
+    Print("progress", window.findChild<QPlainTextEdit*>("txtResults")->toPlainText());
+    for (const QString& title : answerer.titles) Print("box", title);
+    return Press(window, "cmdExit") ? 0 : 1;
   }
   for (int i = 0; i < answerer.titles.size(); ++i) {
     Print("box", answerer.titles[i]);

@@ -1,6 +1,7 @@
 // A cut update finished through the real window, the network library and a simulated unit,
 // with the journal on a real file: the window offers the unfinished update when the unit is
 // linked again, and Yes ends in the success lines with the unit's values back.
+#include "LabelAnswerer.h"
 #include "ScaledClock.h"
 #include "UpdateOnSimulatedUnit.h"
 #include "journal/SqliteJournal.h"
@@ -41,7 +42,8 @@ class RebootWatchingClock : public Clock {
 // Picks a row of the window's list of unfinished updates once it is shown.
 class ListAnswerer : public QObject {
  public:
-  explicit ListAnswerer(int row) : row_(row) {
+  // `button`: the dialog's button pressed once the row is picked; OK when none is named.
+  explicit ListAnswerer(int row, QString button = {}) : row_(row), button_(std::move(button)) {
     timer_.setInterval(5);
     connect(&timer_, &QTimer::timeout, this, [this] { answer(); });
     timer_.start();
@@ -55,9 +57,14 @@ class ListAnswerer : public QObject {
     auto* list = dialog->findChild<QListWidget*>(QStringLiteral("choiceList"));
     for (int i = 0; i < list->count(); ++i) rows << list->item(i)->text();
     list->setCurrentRow(row_);
+    if (!button_.isEmpty()) {
+      dialog->findChild<QPushButton*>(button_)->click();
+      return;
+    }
     dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
   }
   int row_;
+  QString button_;
   QTimer timer_;
 };
 
@@ -115,6 +122,7 @@ class JournalResume : public UpdateOnSimulatedUnit {
   QTemporaryDir dir;
   RebootWatchingClock clock;
   std::unique_ptr<SqliteJournal> journal;
+  LabelAnswerer label;
 };
 
 TEST_F(JournalResume, UnitThatCameBackTooLateIsFinishedWhenLinkedAgain) {
@@ -134,8 +142,10 @@ TEST_F(JournalResume, UnitThatCameBackTooLateIsFinishedWhenLinkedAgain) {
   clock.atRebootWait = nullptr;
   unit->clearFaults();
   answerer.answers = {QMessageBox::Yes};
+  label.typed = {QStringLiteral("7654321")};  // scanned from the unit's label
   link();
 
+  ASSERT_EQ(label.questions.size(), 1);
   ASSERT_EQ(answerer.titles.last(), "Unfinished update");
   EXPECT_TRUE(answerer.texts.last().contains(QStringLiteral("Serial number: 7654321")));
   EXPECT_TRUE(answerer.texts.last().contains(QStringLiteral("in step 7 (reboot and relink)")));
@@ -152,14 +162,18 @@ TEST_F(JournalResume, UnitThatCameBackTooLateIsFinishedWhenLinkedAgain) {
   EXPECT_EQ(entries.front().result, "updated and verified");
 }
 
-TEST_F(JournalResume, SeveralUnfinishedUpdatesAreChosenFromAList) {
+// Two cut updates of the unit on the label (and one of another unit, never offered to it).
+TEST_F(JournalResume, SeveralUnfinishedUpdatesOfTheLabelsUnitAreChosenFromAList) {
   leaveCutUpdate("7654321");
   leaveCutUpdate("1234567");
+  leaveCutUpdate("7654321");
   startWithJournal(BlankUnitOnTheNewFirmware());
-  ListAnswerer chooser(1);  // the older one: 7654321
+  ListAnswerer chooser(1);  // the older one
+  label.typed = {QStringLiteral("7654321")};
   link();
 
   ASSERT_EQ(chooser.rows.size(), 2);
+  EXPECT_TRUE(chooser.rows[0].contains(QStringLiteral("serial 7654321")));
   EXPECT_TRUE(chooser.rows[1].contains(QStringLiteral("serial 7654321")));
   EXPECT_EQ(lines(progress()), kSuccessLines) << errorLine().toStdString();
   const sim::UnitSnapshot after = unit->snapshot();
@@ -167,6 +181,44 @@ TEST_F(JournalResume, SeveralUnfinishedUpdatesAreChosenFromAList) {
   EXPECT_EQ(after.saved.mac, "00-0D-3F-12-34-76");
   EXPECT_EQ(after.saved.userIdn, "Line 7");
   EXPECT_TRUE(after.saved.calLocked);
+}
+
+// Without its label a blank unit gets nobody's values, and "Prgm  Flash" does not write its
+// blank values over what the records may owe it.
+TEST_F(JournalResume, BlankUnitWithoutItsLabelIsGivenNothing) {
+  leaveCutUpdate("7654321");
+  startWithJournal(BlankUnitOnTheNewFirmware());
+  link();  // the label's question is cancelled
+  ASSERT_EQ(label.questions.size(), 1);
+  EXPECT_TRUE(answerer.titles.isEmpty()) << answerer.titles.join(", ").toStdString();
+
+  answerer.answers = {QMessageBox::Yes, QMessageBox::Ok};  // same firmware; confirmed
+  press("cmdLdFlash");
+  EXPECT_TRUE(errorLine().startsWith(
+      QStringLiteral("Unfinished updates in the journal may be this unit's")))
+      << errorLine().toStdString();
+  const sim::UnitSnapshot after = unit->snapshot();
+  EXPECT_EQ(after.saved.serial, "");
+  EXPECT_EQ(after.saved.mac, "00-0D-3F-00-00-01");
+  EXPECT_EQ(journal->unfinished().size(), 1u);
+}
+
+// A record whose unit was scrapped is closed from the list, with the reason typed.
+TEST_F(JournalResume, RecordIsClosedFromTheListWithoutFinishing) {
+  leaveCutUpdate("7654321");
+  leaveCutUpdate("7654321");
+  startWithJournal(BlankUnitOnTheNewFirmware());
+  ListAnswerer chooser(0, QStringLiteral("closeRecordButton"));
+  label.typed = {QStringLiteral("7654321"), QStringLiteral("unit scrapped")};
+  link();
+
+  ASSERT_EQ(label.questions.size(), 2);
+  EXPECT_EQ(journal->unfinished().size(), 1u);
+  const std::vector<HistoryEntry> entries = history();
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_TRUE(entries.front().finished);
+  EXPECT_EQ(entries.front().result, "closed without finishing: unit scrapped");
+  EXPECT_EQ(unit->snapshot().saved.serial, "");
 }
 
 TEST_F(JournalResume, UnitWithAnotherSerialNumberIsNotOffered) {

@@ -112,11 +112,16 @@ TEST_F(JournalRecords, RecordOfAUnitThatWasOnlyIdentifiedIsDroppedWhenItsLockIsC
   EXPECT_TRUE(history().empty());
 }
 
-TEST_F(JournalRecords, FinishingKeepsTheRecordsFactsAndEndsIt) {
+// A record taken over is completed with what the update gives it (the unit's facts where it
+// still holds them, the record's own elsewhere), and ends as any other.
+TEST_F(JournalRecords, FinishingCompletesTheRecordsFactsAndEndsIt) {
   std::string id;
   {
+    // Cut before it knew the MAC address.
+    UnitFacts first = Facts("7654321");
+    first.macAddress.clear();
     SqliteJournal cut(folder(), std::string());
-    Run(cut, Facts("7654321"), StepsUpTo(UpdateStep::WriteBack), UpdateResult::Failed, true);
+    Run(cut, first, StepsUpTo(UpdateStep::WriteBack), UpdateResult::Failed, true);
   }
   SqliteJournal journal(folder(), std::string());
   ASSERT_EQ(journal.unfinished().size(), 1u);
@@ -127,7 +132,7 @@ TEST_F(JournalRecords, FinishingKeepsTheRecordsFactsAndEndsIt) {
   std::string problem;
   ASSERT_TRUE(journal.hold(blank, problem)) << problem;
   ASSERT_TRUE(journal.resume(id, problem)) << problem;
-  ASSERT_TRUE(journal.hold(blank, problem)) << problem;
+  ASSERT_TRUE(journal.hold(Facts("7654321"), problem)) << problem;
   for (const UpdateStep step : {UpdateStep::WriteBack, UpdateStep::SecondSave,
                                 UpdateStep::SecondRebootAndRelink, UpdateStep::Verification}) {
     journal.stepStarted(step);
@@ -144,6 +149,7 @@ TEST_F(JournalRecords, FinishingKeepsTheRecordsFactsAndEndsIt) {
   EXPECT_TRUE(entries.front().finished);
   EXPECT_EQ(entries.front().result, "updated and verified");
   EXPECT_EQ(entries.front().before.serialNumber, "7654321");
+  EXPECT_EQ(entries.front().before.macAddress, "00-0D-3F-12-34-56");
   ASSERT_TRUE(entries.front().after);
   EXPECT_EQ(entries.front().after->identification, verified.after.identification);
   EXPECT_TRUE(journal.unfinished().empty());

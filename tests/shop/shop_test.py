@@ -221,6 +221,68 @@ class SharedServerTest(ShopCase):
         self.assertEqual([(r["bench"], r["result"], r["finished"]) for r in self.history(bench_b)],
                          [("Bench A", "updated and verified", True)])
 
+    def test_forged_records_are_never_written_with_yes(self):
+        """Records written straight into the shop's database: a line feed in the user
+        identification, another serial number, a current unit's. --yes writes none of them."""
+        self.history(self.bench_env("forged"))  # the shop's tables, as a bench makes them
+        self.forge("forged-lf", SERIAL, MAC, "'Line 3' || chr(10) || 'DIAG:REV 66.66'")
+        self.forge("forged-current", SERIAL, "00-0D-3F-66-66-66", "'pwned'")
+        self.forge("forged-other", "6666666", "00-0D-3F-66-66-66", "'Line 6'")
+        bench = dict(self.bench_env("forged"), UPDATER_HISTORY_DB=self.url)
+        current = (SERIAL, MAC, USER_IDN, "locked")
+        self.start_sim("--serial", SERIAL, "--mac", MAC, "--user-idn", USER_IDN, "--locked")
+        run = cli(UPDATE, bench)
+        self.assertEqual(run.returncode, 3, run.stdout + run.stderr)
+        self.assertIn("The unfinished update forged-lf from bench forger", run.stderr)
+        self.assertIn("is not offered: its user identification holds a line feed.", run.stderr)
+        self.assertIn("finish it with --record forged-current", run.stderr)
+        self.assertNotIn("forged-other", run.stdout + run.stderr)
+        facts = self.identify(bench)
+        self.assertEqual(facts["Identification"], NEW_IDN)
+        self.assertEqual(self.unit_values(bench), current)
+        # Named, the record with the line feed is still never written.
+        named = cli([*UPDATE, "--record", "forged-lf"], bench)
+        self.assertEqual(named.returncode, 2, named.stdout + named.stderr)
+        self.assertEqual(self.unit_values(bench), current)
+
+        # A blank unit gets none of them without its label.
+        self.units.pop().kill()
+        self.start_sim("--serial", "", "--mac", "00-0D-3F-00-00-01")
+        blank = cli(UPDATE, bench)
+        self.assertEqual(blank.returncode, 2, blank.stdout + blank.stderr)
+        self.assertIn("give the serial number printed on its label with --label-serial",
+                      blank.stderr)
+        self.assertEqual(self.unit_values(bench), ("", "00-0D-3F-00-00-01", "(none)", "unlocked"))
+
+    def forge(self, record, serial, mac, user_idn_sql):
+        """An open record of an update cut in its first reboot, as any bench could write it."""
+        self.server.sql(self.database, (
+            "INSERT INTO bench.update_records (id, state, started_ms, utc_offset_s, bench, "
+            "address, identification_before, serial_before, mac_before, user_idn_before, "
+            "locked_before, calibration_date_before, step_reached) VALUES ("
+            f"'{record}', 'open', {int(time.time() * 1000)}, 0, 'forger', '{ADDRESS}', "
+            f"'Vantrel Electronics, 6210, {serial}, Rev 00.06 Ver 18.03.15', '{serial}', "
+            f"'{mac}', {user_idn_sql}, 1, '', 'reboot and relink')"))
+
+    def start_sim(self, *arguments):
+        """unit6210-sim on the new firmware with `arguments`, once it answers."""
+        log_path = self.work / f"unit-{len(self.units)}.out"
+        with open(log_path, "w") as log:
+            self.units.append(subprocess.Popen(
+                [SIM, "--address", ADDRESS, "--portmapper-port", "111", "--revision", "00.07",
+                 "--firmware-date", "180831", "--reboot-ms", REBOOT_MS, *arguments],
+                stdout=log, stderr=subprocess.STDOUT))
+        for _ in range(100):
+            if "portmapper port 111" in log_path.read_text():
+                return
+            time.sleep(0.05)
+        self.fail("unit6210-sim did not start: " + log_path.read_text())
+
+    def unit_values(self, env):
+        facts = self.identify(env)
+        return (facts["Serial number"], facts["MAC address"], facts["User identification"],
+                facts["Calibration lock"])
+
     def test_update_cut_on_one_bench_is_finished_by_the_command_line(self):
         self.cut_on_one_bench_and_finish_on_another("command line")
 
@@ -236,13 +298,22 @@ class SharedServerTest(ShopCase):
         self.assertEqual(self.identify(bench_b)["Serial number"], "")
 
         if finisher == "window":
-            finished = subprocess.run([WINDOW, "resume"], capture_output=True, text=True,
+            finished = subprocess.run([WINDOW, "resume", SERIAL], capture_output=True, text=True,
                                       env=dict(bench_b, UPDATER_HISTORY_DB=self.url), timeout=150)
             self.assertEqual(finished.returncode, 0, finished.stdout + finished.stderr)
             self.assertIn("box: Unfinished update", finished.stdout)
             self.assertIn(f"Serial number: {SERIAL}", finished.stdout)
+            self.assertIn("(another bench).", finished.stdout)
         else:
-            finished = cli([*UPDATE, "--history-db", self.url], bench_b)
+            # Another bench's record is a request: --yes and the label alone do not finish it.
+            finish = [*UPDATE, "--label-serial", SERIAL, "--history-db", self.url]
+            asked = cli(finish, bench_b)
+            self.assertEqual(asked.returncode, 3, asked.stdout + asked.stderr)
+            self.assertIn("(another bench).", asked.stderr)
+            record = self.history(bench_a, shop=False)[0]["id"]
+            self.assertIn(f"finish it with --record {record}", asked.stderr)
+            self.assertEqual(self.identify(bench_b)["Serial number"], "")
+            finished = cli([*finish, "--record", record], bench_b)
             self.assertEqual(finished.returncode, 0, finished.stdout + finished.stderr)
             self.assertIn("An update of this unit was cut on", finished.stderr)
             self.assertIn(SUCCESS, finished.stdout)

@@ -4,6 +4,7 @@
 
 #include <deque>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,10 @@ class FakePresenter : public Presenter, public WindowSurface {
   // Lists shown to choose from, and the indexes picked (-1, none, when none queued).
   std::vector<std::vector<std::string>> choiceLists;
   std::deque<int> picks;
+  // Questions asked to type an answer, and the answers typed (none: cancelled, also when none
+  // is queued).
+  std::vector<Question> questions;
+  std::deque<std::optional<std::string>> typed;
   std::vector<std::string> helpShown;
   bool ended = false;
   // False: stands in for a front end without the window's own controls (the command line).
@@ -67,6 +72,14 @@ class FakePresenter : public Presenter, public WindowSurface {
   void beep() override;
   bool decide(const Decision& decision) override;
   int choose(const Choice& choice) override;
+  std::optional<std::string> ask(const Question& question) override {
+    questions.push_back(question);
+    events.push_back("question " + question.title);
+    if (typed.empty()) return std::nullopt;
+    std::optional<std::string> answer = typed.front();
+    typed.pop_front();
+    return answer;
+  }
   WindowSurface* windowSurface() override { return hasWindow ? this : nullptr; }
 
   void setButtonEnabled(Button button, bool on) override;

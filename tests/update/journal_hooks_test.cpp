@@ -7,6 +7,7 @@
 #include "TestTexts.h"
 #include "update/JournalHooks.h"
 #include "update/UnitIdentification.h"
+#include "update/UnitRecords.h"
 #include "update/UnitRelease.h"
 #include "update/UpdateSequence.h"
 
@@ -58,15 +59,19 @@ struct JournalBench {
 
 class JournalHooksTest : public ::testing::Test, protected JournalBench {};
 
-TEST_F(JournalHooksTest, LockedUnitIsHeldWithItsLockAndDateBeforeTheLockIsOpened) {
+TEST_F(JournalHooksTest, LockedUnitIsHeldWithEveryFactBeforeTheLockIsOpened) {
   scriptUnit(true);
   const IdentificationOutcome out = IdentifyUnit(u);
 
   ASSERT_EQ(out.result, IdentificationResult::Identified);
   ASSERT_EQ(journal.held.size(), 1u);
-  EXPECT_EQ(commandsAtHold, (std::vector<std::string>{"DIAG:IDN?", "CAL:LOCK?", "CAL:DATE?"}));
-  EXPECT_EQ(written()[3], "CAL:LOCK 0");
+  EXPECT_EQ(commandsAtHold,
+            (std::vector<std::string>{"DIAG:IDN?", "CAL:LOCK?", "CAL:DATE?", "CAL:IDN?"}));
+  EXPECT_EQ(written()[4], "CAL:LOCK 0");
   const UnitFacts& held = journal.held.front();
+  EXPECT_EQ(held.macAddress, kMac);
+  EXPECT_TRUE(held.hasUserIdentification);
+  EXPECT_EQ(held.userIdentification, "Line 3");
   EXPECT_EQ(held.identification, kIdn);
   EXPECT_EQ(held.serialNumber, "7654321");
   EXPECT_TRUE(held.locked);
@@ -103,7 +108,8 @@ TEST_F(JournalHooksTest, JournalThatCannotHoldTheLockedUnitLeavesItLocked) {
   const IdentificationOutcome out = IdentifyUnit(u);
 
   EXPECT_EQ(out.result, IdentificationResult::NoJournal);
-  EXPECT_EQ(written(), (std::vector<std::string>{"DIAG:IDN?", "CAL:LOCK?", "CAL:DATE?"}));
+  EXPECT_EQ(written(),
+            (std::vector<std::string>{"DIAG:IDN?", "CAL:LOCK?", "CAL:DATE?", "CAL:IDN?"}));
   EXPECT_EQ(out.errorLine, "Update journal not available - the unit was not changed");
   EXPECT_TRUE(ui.errorShown);
   EXPECT_EQ(ui.progress, Lines({"The update journal could not be written:", kProblem,
@@ -178,29 +184,34 @@ UnfinishedUpdate Record(const std::string& id, const std::string& serial) {
   return record;
 }
 
-TEST(FitsUnit, OnlyTheRecordsOwnUnitOrABlankUnitOnTheNewFirmware) {
+TEST(RecordFitsUnit, OnlyTheRecordsOwnSerialNumberOrTheLabelsOfABlankUnit) {
   struct Case {
     const char* name;
     std::string recordSerial;
     std::string unitSerial;
+    std::string labelSerial;
     FirmwareVerdict verdict;
     bool fits;
   };
   const std::vector<Case> cases{
-      {"same serial, old firmware", "7654321", "7654321", FirmwareVerdict::NeedsUpdate, true},
-      {"same serial, new firmware", "7654321", "7654321", FirmwareVerdict::Current, true},
-      {"blank serial, new firmware", "7654321", "", FirmwareVerdict::Current, true},
-      {"blank serial, old firmware", "7654321", "", FirmwareVerdict::NeedsUpdate, false},
-      {"another serial, new firmware", "7654321", "1111111", FirmwareVerdict::Current, false},
-      {"another serial, old firmware", "7654321", "1111111", FirmwareVerdict::NeedsUpdate, false},
-      {"same serial, newer firmware", "7654321", "7654321", FirmwareVerdict::Newer, false},
+      {"same serial, old firmware", "7654321", "7654321", "", FirmwareVerdict::NeedsUpdate, true},
+      {"same serial, new firmware", "7654321", "7654321", "", FirmwareVerdict::Current, true},
+      {"blank unit, no label", "7654321", "", "", FirmwareVerdict::Current, false},
+      {"blank unit, the label's serial", "7654321", "", "7654321", FirmwareVerdict::Current, true},
+      {"blank unit, another label", "7654321", "", "1111111", FirmwareVerdict::Current, false},
+      {"blank record, blank unit", "", "", "", FirmwareVerdict::Current, false},
+      {"another serial, whatever the label", "7654321", "1111111", "7654321",
+       FirmwareVerdict::Current, false},
+      {"same serial, newer firmware", "7654321", "7654321", "", FirmwareVerdict::Newer, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     UnitFacts unit;
     unit.serialNumber = c.unitSerial;
     unit.verdict = c.verdict;
-    EXPECT_EQ(FitsUnit(Record("r", c.recordSerial), unit), c.fits);
+    UnitState state;
+    state.labelSerial = c.labelSerial;
+    EXPECT_EQ(RecordFitsUnit(state, Record("r", c.recordSerial), unit), c.fits);
   }
 }
 

@@ -160,8 +160,9 @@ TEST_F(IdentifyUnitTest, LockedUnitIsUnlockedAndUserIdentificationKept) {
   scriptUnit(kWorkedExample, "1", "Bench 4 interface");
   const IdentificationOutcome out = IdentifyUnit(u);
 
+  // Every fact is read before the lock is opened, the first command that changes the unit.
   EXPECT_EQ(lib.writtenCommands(),
-            (std::vector<std::string>{"DIAG:IDN?", "CAL:LOCK?", "CAL:LOCK 0", "CAL:IDN?"}));
+            (std::vector<std::string>{"DIAG:IDN?", "CAL:LOCK?", "CAL:IDN?", "CAL:LOCK 0"}));
   EXPECT_TRUE(state.before.locked);
   EXPECT_TRUE(state.before.hasUserIdentification);
   EXPECT_EQ(state.before.userIdentification, "Bench 4 interface");
@@ -172,12 +173,12 @@ TEST_F(IdentifyUnitTest, LockedUnitIsUnlockedAndUserIdentificationKept) {
   EXPECT_EQ(out.facts.userIdentification, "Bench 4 interface");
 }
 
-TEST_F(IdentifyUnitTest, WrongModelStopsWithTwoBeepsAndLocksTheUnitAgain) {
+TEST_F(IdentifyUnitTest, WrongModelStopsWithTwoBeepsAndLeavesTheLockClosed) {
   scriptUnit("Vantrel Electronics, 6110, 1234567, Rev 00.07 Ver 18.08.31", "1");
   IdentifyUnit(u);
 
-  EXPECT_EQ(lib.writtenCommands(), (std::vector<std::string>{"DIAG:IDN?", "CAL:LOCK?", "CAL:LOCK 0",
-                                                             "CAL:IDN?", "CAL:LOCK 1"}));
+  EXPECT_EQ(lib.writtenCommands(),
+            (std::vector<std::string>{"DIAG:IDN?", "CAL:LOCK?", "CAL:IDN?"}));
   EXPECT_TRUE(lib.callTexts({"mac_address"}).empty());
   EXPECT_EQ(ui.progress, Lines({"Alert!  Linked server is not an 6210",
                                 "Relink to another server or Exit this program."}));
@@ -230,10 +231,9 @@ TEST_F(IdentifyUnitTest, FailedUserIdentificationReadKeepsProgrammingDisabled) {
   lib.script("device_read", -1);
   IdentifyUnit(u);
 
-  EXPECT_EQ(lib.writtenCommands(), (std::vector<std::string>{"DIAG:IDN?", "CAL:LOCK?", "CAL:LOCK 0",
-                                                             "CAL:IDN?", "CAL:LOCK 1"}));
+  EXPECT_EQ(lib.writtenCommands(),
+            (std::vector<std::string>{"DIAG:IDN?", "CAL:LOCK?", "CAL:IDN?"}));
   EXPECT_TRUE(lib.callTexts({"mac_address"}).empty());
-  // Shown again after the lock command hid it, without a second beep.
   EXPECT_EQ(ui.error, "Device Read Error-1 CmdStr$= CAL:IDN?");
   EXPECT_TRUE(ui.errorShown);
   EXPECT_EQ(ui.beeps, 1);
@@ -277,6 +277,7 @@ TEST(IdentifyUnit, UnknownOrUnopenedLockEndsIdentification) {
     std::vector<std::string> commands;
     std::string error;
     std::string progress;
+    bool macRead = false;
   };
   const Case cases[] = {
       {"lock query not sent",
@@ -300,12 +301,15 @@ TEST(IdentifyUnit, UnknownOrUnopenedLockEndsIdentification) {
        [](FakeLibrary& lib) {
          lib.scriptReply(kWorkedExample + "\n");
          lib.scriptReply("1\n");
-         for (int i = 0; i < 2; ++i) lib.script("device_write", 0);
+         lib.scriptReply(kFactoryCalIdn + "\n");
+         lib.script("mac_address", FakeLibrary::Answer{0, kMac, {}});
+         for (int i = 0; i < 3; ++i) lib.script("device_write", 0);
          lib.script("device_write", 11);
        },
-       {"DIAG:IDN?", "CAL:LOCK?", "CAL:LOCK 0"},
+       {"DIAG:IDN?", "CAL:LOCK?", "CAL:IDN?", "CAL:LOCK 0"},
        "device Write Error 11 CmdStr$= CAL:LOCK 0",
-       "Unable to update unit with its calibration lock closed"},
+       "Unable to update unit with its calibration lock closed",
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -314,7 +318,7 @@ TEST(IdentifyUnit, UnknownOrUnopenedLockEndsIdentification) {
     const IdentificationOutcome out = IdentifyUnit(b.u);
 
     EXPECT_EQ(b.lib.writtenCommands(), c.commands);
-    EXPECT_TRUE(b.lib.callTexts({"mac_address"}).empty());
+    EXPECT_EQ(b.lib.callTexts({"mac_address"}).empty(), !c.macRead);
     EXPECT_EQ(b.ui.error, c.error);
     EXPECT_TRUE(b.ui.errorShown);
     EXPECT_EQ(b.ui.progress, c.progress);
@@ -328,8 +332,8 @@ TEST(IdentifyUnit, UnknownOrUnopenedLockEndsIdentification) {
   }
 }
 
-// The lock opened by a failed identification was closed again, so the next identification
-// finds the unit locked as before and the update still restores the lock.
+// A failed identification never opened the lock, so the next identification finds the unit
+// locked as before and the update still restores the lock.
 TEST_F(IdentifyUnitTest, NewLinkAfterAFailedIdentificationIdentifiesAgain) {
   lib.scriptReply(kWorkedExample + "\n");
   lib.scriptReply("1\n");
@@ -337,7 +341,8 @@ TEST_F(IdentifyUnitTest, NewLinkAfterAFailedIdentificationIdentifiesAgain) {
   lib.script("mac_address", -4);
   IdentifyUnit(u);
   ASSERT_FALSE(ui.isEnabled(WindowSurface::Button::LdFlash));
-  EXPECT_EQ(lib.writtenCommands().back(), "CAL:LOCK 1");
+  EXPECT_EQ(lib.writtenCommands(),
+            (std::vector<std::string>{"DIAG:IDN?", "CAL:LOCK?", "CAL:IDN?"}));
   EXPECT_EQ(ui.error, "Device MAC address read Error-4");
 
   lib.clearCalls();
@@ -345,7 +350,7 @@ TEST_F(IdentifyUnitTest, NewLinkAfterAFailedIdentificationIdentifiesAgain) {
   const IdentificationOutcome out = IdentifyUnit(u);
 
   EXPECT_EQ(lib.writtenCommands(),
-            (std::vector<std::string>{"DIAG:IDN?", "CAL:LOCK?", "CAL:LOCK 0", "CAL:IDN?"}));
+            (std::vector<std::string>{"DIAG:IDN?", "CAL:LOCK?", "CAL:IDN?", "CAL:LOCK 0"}));
   EXPECT_TRUE(ui.isEnabled(WindowSurface::Button::LdFlash));
   EXPECT_EQ(state.stage, UpdateStage::Identified);
   EXPECT_TRUE(state.before.locked);
@@ -478,8 +483,9 @@ INSTANTIATE_TEST_SUITE_P(
                IdentificationResult::NoSerialField, 0, "No serial number field in the IDN string"}),
     [](const ::testing::TestParamInfo<Ending>& info) { return info.param.name; });
 
-// A locked unit whose identification stopped leaves its lock as found for Exit; the next unit
-// identified starts from its own facts, so Exit never locks a unit that was not found locked.
+// A locked unit whose identification stopped was never opened, so Exit has nothing to close;
+// the next unit identified starts from its own facts, so Exit never locks a unit that was not
+// found locked.
 TEST_F(IdentifyUnitTest, TheNextUnitStartsFromItsOwnFacts) {
   lib.scriptReply(kWorkedExample + "\n");
   lib.scriptReply("1\n");
@@ -487,7 +493,7 @@ TEST_F(IdentifyUnitTest, TheNextUnitStartsFromItsOwnFacts) {
   lib.script("mac_address", -4);
   IdentifyUnit(u);
   ASSERT_EQ(state.stage, UpdateStage::None);
-  EXPECT_TRUE(state.before.locked);
+  EXPECT_EQ(lib.writtenCommands().back(), "CAL:IDN?");
 
   // Another unit on a new link: the maker's name, but not at the start.
   state.deviceLinkId = 8;

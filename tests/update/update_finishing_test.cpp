@@ -5,6 +5,7 @@
 #include "FakePresenter.h"
 #include "TestTexts.h"
 #include "update/UnitIdentification.h"
+#include "update/UnitRecords.h"
 #include "update/UpdateFinishing.h"
 
 #include <gtest/gtest.h>
@@ -26,6 +27,7 @@ UnfinishedUpdate CutRecord(const std::string& id = "rec-1") {
   record.id = id;
   record.startedAt = "2026-12-16 14:03";
   record.bench = "bench-4";
+  record.otherBench = true;
   record.stepReached = UpdateStep::RebootAndRelink;
   record.facts.address = "192.168.0.254";
   UnitFacts& unit = record.facts;
@@ -86,10 +88,21 @@ struct CutBench {
 
 class UpdateFinishingTest : public ::testing::Test, protected CutBench {};
 
+// Identification of the record's own unit (its serial number) that found `records`.
+IdentificationOutcome Identified(std::vector<UnfinishedUpdate> records) {
+  IdentificationOutcome out;
+  out.result = IdentificationResult::Identified;
+  out.facts.serialNumber = "7654321";
+  out.unfinished = std::move(records);
+  return out;
+}
+
 TEST_F(UpdateFinishingTest, BlankUnitOnTheNewFirmwareGetsTheRecordsValuesBack) {
   journal.records = {CutRecord()};
   const IdentificationOutcome identified = identify(kBlankIdn, kFactoryCalIdn, kFactoryMac);
   ASSERT_EQ(identified.unfinished.size(), 1u);
+  ui.typed = {"7654321"};  // the label's serial number
+  ASSERT_EQ(RecordsOfThisUnit(u, identified).size(), 1u);
   scriptFromTheWriteBackOn(1);
   const UpdateOutcome out = FinishUpdate(u, identified, identified.unfinished.front());
 
@@ -145,6 +158,8 @@ TEST_F(UpdateFinishingTest, JournalThatCannotTakeTheRecordOverChangesNothing) {
   journal.records = {CutRecord()};
   journal.resumeProblem = "journal.sqlite: database or disk is full";
   const IdentificationOutcome identified = identify(kBlankIdn, kFactoryCalIdn, kFactoryMac);
+  ui.typed = {"7654321"};
+  ASSERT_EQ(RecordsOfThisUnit(u, identified).size(), 1u);
   const UpdateOutcome out = FinishUpdate(u, identified, identified.unfinished.front());
 
   EXPECT_EQ(out.result, UpdateResult::Failed);
@@ -157,14 +172,15 @@ TEST_F(UpdateFinishingTest, OneUpdateIsOfferedInAYesNoBoxWithItsValues) {
   for (const bool yes : {true, false}) {
     SCOPED_TRACE(yes ? "yes" : "no");
     ui.answers = {yes};
-    const std::optional<UnfinishedUpdate> chosen = ChooseUpdateToFinish(u, {CutRecord()});
+    const std::optional<UnfinishedUpdate> chosen =
+        ChooseUpdateToFinish(u, Identified({CutRecord()}));
     EXPECT_EQ(chosen.has_value(), yes);
     const FakePresenter::Message& box = ui.messages.back();
     EXPECT_EQ(box.title, "Unfinished update");
     EXPECT_EQ(box.kind, DecisionKind::FinishUnfinishedUpdate);
     EXPECT_EQ(box.text,
               Lines({"An update of this unit was cut on 2026-12-16 14:03 in step 7 (reboot and "
-                     "relink), on bench bench-4.",
+                     "relink), on bench bench-4 (another bench).",
                      "Serial number: 7654321", "MAC address: " + kMac,
                      "User identification: Line 3", "Calibration lock: locked", "",
                      "Finish this update now?  Yes restores these values; No leaves the update "
@@ -174,24 +190,27 @@ TEST_F(UpdateFinishingTest, OneUpdateIsOfferedInAYesNoBoxWithItsValues) {
 
 TEST_F(UpdateFinishingTest, SeveralUpdatesAreOfferedInAListToChooseFrom) {
   UnfinishedUpdate other = CutRecord("rec-2");
-  other.facts.serialNumber = "";
+  other.facts.macAddress = "";
   other.facts.hasUserIdentification = false;
   other.facts.locked = false;
   other.stepReached.reset();
   ui.picks = {1, -1};
 
-  const std::optional<UnfinishedUpdate> chosen = ChooseUpdateToFinish(u, {CutRecord(), other});
+  const std::optional<UnfinishedUpdate> chosen =
+      ChooseUpdateToFinish(u, Identified({CutRecord(), other}));
   ASSERT_TRUE(chosen);
   EXPECT_EQ(chosen->id, "rec-2");
   EXPECT_EQ(ui.choiceLists.back(),
             (std::vector<std::string>{
-                "2026-12-16 14:03  step 7 (reboot and relink)  serial 7654321  MAC " + kMac +
-                    "  user identification Line 3  locked",
-                "2026-12-16 14:03  no step  serial (blank)  MAC " + kMac +
-                    "  user identification (none)  unlocked"}));
-  EXPECT_FALSE(ChooseUpdateToFinish(u, {CutRecord(), other}));
+                "2026-12-16 14:03  bench bench-4  step 7 (reboot and relink)  serial 7654321  "
+                "MAC " +
+                    kMac + "  user identification Line 3  locked",
+                // A record that holds no MAC address shows none it would restore.
+                "2026-12-16 14:03  bench bench-4  no step  serial 7654321  user identification "
+                "(none)  unlocked"}));
+  EXPECT_FALSE(ChooseUpdateToFinish(u, Identified({CutRecord(), other})));
   EXPECT_TRUE(ui.messages.empty());
-  EXPECT_FALSE(ChooseUpdateToFinish(u, {}));
+  EXPECT_FALSE(ChooseUpdateToFinish(u, Identified({})));
   EXPECT_EQ(ui.choiceLists.size(), 2u);
 }
 

@@ -76,7 +76,8 @@ class frm1 : public QWidget, public Presenter, public WindowSurface {
   void beep() override;
   // A message box without icon, with the buttons of the decision's kind.
   bool decide(const Decision& decision) override;
-  int choose(const Choice& choice) override;  // frm1Choice.cpp
+  int choose(const Choice& choice) override;                          // frm1Choice.cpp
+  std::optional<std::string> ask(const Question& question) override;  // frm1Choice.cpp
   WindowSurface* windowSurface() override { return this; }
 
   // WindowSurface

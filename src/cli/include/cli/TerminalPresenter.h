@@ -38,6 +38,9 @@ class TerminalPresenter : public Presenter {
   // The command line chooses among several unfinished updates itself (--record, or on the
   // terminal) before an update starts: a list that still comes is answered with none.
   int choose(const Choice&) override { return -1; }
+  // What the unit's label says: from --label-serial or --label-mac, else typed on the
+  // terminal; none without either.
+  std::optional<std::string> ask(const Question& question) override;
 
  private:
   void recordLines(const std::string& text);

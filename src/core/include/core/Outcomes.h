@@ -48,6 +48,11 @@ struct IdentificationOutcome {
   std::string errorLine;    // the error box's line of a failure, empty when none
   // Unfinished updates whose unit this may be, newest first: the front end offers to finish.
   std::vector<UnfinishedUpdate> unfinished;
+  // The unit's serial number field is blank: the records above are its own only when the
+  // serial number on its label is theirs.
+  bool labelNeeded = false;
+  // Records that would fit but hold a value that may not go to a unit, with why (one line).
+  std::vector<std::string> unusableRecords;
   bool identified() const {
     return result == IdentificationResult::Identified ||
            result == IdentificationResult::AlreadyIdentified;
@@ -79,6 +84,8 @@ struct UpdateOutcome {
   std::vector<ValueToRestore> toRestore;
   std::string webPagesErrorLine;  // when the web pages were asked for and not loaded
   UnitFacts after;                // the unit as verified (identification and MAC address)
+  // The unfinished update was found done: the unit held its values and nothing was written.
+  bool alreadyDone = false;
   // Not empty when the journal's record of the update is incomplete: the first write it lost
   // (the journal's path and the reason).
   std::string journalProblem;

@@ -3,6 +3,7 @@
 #include "core/Decision.h"
 #include "core/WindowSurface.h"
 
+#include <optional>
 #include <string>
 
 // What a front end shows of the procedures: the window, or the command line on a terminal.
@@ -40,8 +41,12 @@ class Presenter {
   // Waits for the operator's decision: true to go on (OK, Yes), false not to (Cancel, No, or
   // the question closed). A notice is only acknowledged: true.
   virtual bool decide(const Decision& decision) = 0;
-  // The index of the option the operator picked, or -1 for none.
+  // The index of the option the operator picked, or -1 for none; for a closable choice
+  // CloseOption(index) when the operator asked to close that option's record.
   virtual int choose(const Choice& choice) = 0;
+  // The text the operator typed in answer; none when the question was cancelled or cannot be
+  // asked (a front end without a way to ask never answers).
+  virtual std::optional<std::string> ask(const Question&) { return std::nullopt; }
 
   // What only the window has; none for a front end without it.
   virtual WindowSurface* windowSurface() { return nullptr; }

@@ -19,5 +19,5 @@ inline constexpr int kReplyBufferLength = 100;
 
 // The standard web pages of the unit, in the order the reload writes them.
 inline constexpr std::array<const char*, 9> kStandardWebPages{
-    "404.html",    "501.html",    "index.html", "config.html",     "confirm.html",
-    "reboot.html", "Rly.html",    "500.html",   "Vantrel-Logo.gif"};
+    "404.html",    "501.html", "index.html", "config.html",     "confirm.html",
+    "reboot.html", "Rly.html", "500.html",   "Vantrel-Logo.gif"};

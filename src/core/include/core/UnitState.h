@@ -1,9 +1,11 @@
 #pragma once
 
+#include "core/UnfinishedUpdate.h"
 #include "core/UnitFacts.h"
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // How far the update of the linked unit has come.
 enum class UpdateStage {
@@ -22,4 +24,10 @@ struct UnitState {
   UpdateStage stage = UpdateStage::None;
   UnitFacts before;                 // the unit as identification found it: what the update restores
   std::string identificationAfter;  // identification string read after the write-back
+  // The journal's unfinished records that may be this unit's, as identification found them
+  // and the label check left them; `ownRecords` when its serial number, or the one on its
+  // label, is theirs.
+  std::vector<UnfinishedUpdate> records;
+  bool ownRecords = false;
+  std::string labelSerial;  // the label's serial number the operator confirmed; empty: none
 };

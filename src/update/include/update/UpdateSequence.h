@@ -9,6 +9,9 @@
 UpdateOutcome UpdateUnit(UpdateSession& u);
 
 // The finishing of a cut update on a unit that already runs the new firmware: the write-back of
-// the unit's facts the session holds (its "before"), the second save, reboot and relink, and the final check,
-// ending as the update does.
+// the unit's facts the session holds (its "before"), the second save, reboot and relink, and the
+// final check, ending as the update does.
 UpdateOutcome FinishFromWriteBack(UpdateSession& u);
+// The final check alone, on a unit that already holds the values the state's "before" gives
+// it; the journal's record ends as any update's.
+UpdateOutcome FinishFromVerification(UpdateSession& u);
