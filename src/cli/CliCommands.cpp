@@ -131,14 +131,15 @@ std::optional<UnitFacts> ReadUnitAgain(CliRun& r) {
 
 // A unit whose firmware is not older than this program's is changed only when the command
 // line asks for exactly that (the same answer its presenter gives the firmware question);
-// otherwise it is left as it is, before any image is checked or any question asked.
-bool MayProgram(CliRun& r, FirmwareVerdict verdict) {
+// otherwise it is left as it is, before any image is checked or any question asked. A blank unit
+// that no record here may be (`midUpdateUnrecorded`) is said to be mid-update elsewhere.
+bool MayProgram(CliRun& r, FirmwareVerdict verdict, bool midUpdateUnrecorded) {
   switch (verdict) {
     case FirmwareVerdict::NeedsUpdate:
       return true;
     case FirmwareVerdict::Current:
       if (Decide(r.options, DecisionKind::ProgramSameFirmware, r.out, nullptr)) return true;
-      if (r.u.state.before.serialNumber.empty()) {
+      if (midUpdateUnrecorded) {
         // The first reboot of an update leaves the new firmware with a blank serial number
         // until the write-back: the update runs, or was cut, on a bench whose record this
         // journal does not hold.
@@ -255,10 +256,12 @@ std::optional<UnfinishedUpdate> UnderWayElsewhere(CliRun& r, const Identificatio
   return std::nullopt;
 }
 
-// The carried firmware without a serial number: what an update leaves between its first reboot
-// and the write-back.
-bool MidUpdate(const UnitFacts& unit) {
-  return unit.verdict == FirmwareVerdict::Current && unit.serialNumber.empty();
+// The carried firmware without a serial number, as an update leaves it between its first reboot
+// and the write-back, and no unfinished record here that may be its: the update runs, or was
+// cut, on a bench whose record this journal does not hold.
+bool MidUpdateUnrecorded(CliRun& r, const UnitFacts& unit) {
+  return unit.verdict == FirmwareVerdict::Current && unit.serialNumber.empty() &&
+         r.u.journal != nullptr && r.u.journal->unfinished().empty();
 }
 
 // "in step 7 (reboot and relink)" while it runs, "after step 6 (save)" between steps.
@@ -322,10 +325,11 @@ CommandOutcome RunUpdateCommand(CliRun& r) {
       return {kExitWrongUse, "no update chosen"};
     }
   }
-  if (r.interruption.stopRequested() || !MayProgram(r, identification->facts.verdict)) {
+  const bool unrecorded = MidUpdateUnrecorded(r, identification->facts);
+  if (r.interruption.stopRequested() || !MayProgram(r, identification->facts.verdict, unrecorded)) {
     ReleaseUnit(r.u);
     if (r.interruption.stopRequested()) return Interrupted(r);
-    if (MidUpdate(identification->facts)) return {kExitFailed, "in the middle of an update"};
+    if (unrecorded) return {kExitFailed, "in the middle of an update"};
     return {kExitNothingToDo, "nothing to do"};
   }
   // Kept before the confirmation: the interrupt watcher reads them once it was given.

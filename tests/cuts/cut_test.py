@@ -23,7 +23,7 @@ of its own, so that cases run in parallel. CASE is one of:
                      counts them), then update --yes
     change:N:link-down  the unit off the network right after its change N, then update --yes
     twice:STEP       killed at the start of STEP, then the finishing killed at the start of
-                     its second save, then update --yes
+                     its write-back (or of its final check), then run again
     elsewhere        a unit cut mid-update on one bench met by another: said so, not changed
     count            no test: prints how many changes a whole update makes on the unit
     uncounted        fails: the count could not be made when ctest read the tests
@@ -47,6 +47,8 @@ from test_unit import (ADDRESS, FIRST_REBOOT, MAC, NEW_IDN, REBOOT_MS, SERIAL, S
                        USER_IDN)
 
 CAL_DATE = "2024-05-02"
+# Where a finishing is cut in its turn: its write-back, or its final check where it runs only that.
+INSIDE_THE_FINISHING = "write-back|verification"
 # How long the unit stays off the network when its link is taken down after a change.
 OUTAGE_MS = 2000
 UPDATE = ["update", ADDRESS, "--yes", "--web-pages", "yes"]
@@ -266,18 +268,18 @@ class CutTest(unittest.TestCase):
         if how == "kill":
             self.assertEqual(run.returncode, -signal.SIGKILL, stdout + stderr)
         self.wait_for_unit()
-        again = self.cli(*UPDATE)
+        again = self.cli(*FINISH)
         runs = f"cut after {change}:\n{stdout}{stderr}\nrun again:\n{again.stdout}{again.stderr}"
         self.assertIn(again.returncode, (0, 3), runs)
         self.assert_unit_restored(runs)
 
     def case_twice(self, step):
         self.start_unit()
-        for cut_at in (step, "second save"):
-            cut = self.cli(*UPDATE, env={"LD_PRELOAD": self.shim, "CUT_AT_STEP": cut_at})
+        for run, cut_at in ((UPDATE, step), (FINISH, INSIDE_THE_FINISHING)):
+            cut = self.cli(*run, env={"LD_PRELOAD": self.shim, "CUT_AT_STEP": cut_at})
             self.assertEqual(cut.returncode, -signal.SIGKILL, cut.stdout + cut.stderr)
             self.wait_for_unit()
-        again = self.cli(*UPDATE)
+        again = self.cli(*FINISH)
         self.assertEqual(again.returncode, 0, again.stdout + again.stderr)
         self.assert_unit_restored()
 
@@ -292,7 +294,7 @@ class CutTest(unittest.TestCase):
                       "update elsewhere, or one was cut there.", met.stderr)
         self.assertNotIn("nothing to do", met.stdout + met.stderr)
         self.assertEqual(self.identify()["Serial number"], "")
-        again = self.cli(*UPDATE)
+        again = self.cli(*FINISH)
         self.assertEqual(again.returncode, 0, again.stdout + again.stderr)
         self.assert_unit_restored()
 
