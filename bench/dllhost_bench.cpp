@@ -2,7 +2,8 @@
 // unit on loopback, through the program's own library called directly and through the
 // maker's library's path: the 32-bit host under wine with our stand-in VXI-11.dll, which wraps
 // the same library. Both in one run, taking turns, so that other work on the machine falls on
-// both alike; the host may add at most 100 us a call.
+// both alike; the host may add at most 100 us a call. A call that never reaches the network
+// shows what the host itself adds.
 #include "link/DllHostLibrary.h"
 #include "link/NetworkLibrary.h"
 #include "sim/UnitSimulator.h"
@@ -46,6 +47,20 @@ void Query(benchmark::State& state, InterfaceLibrary& library) {
   library.disconnectEth488();
 }
 
+// A call that never reaches the network (destroy_link of an id never handed out): what the
+// host itself adds to each call, its pipe and framing, without wine's sockets.
+void NullCall(benchmark::State& state, InterfaceLibrary& library) {
+  for (auto _ : state) benchmark::DoNotOptimize(library.destroy_link(-12345));
+}
+
+void OursNullCall(benchmark::State& state) {
+  NullCall(state, *g_ours);
+}
+
+void HostNullCall(benchmark::State& state) {
+  NullCall(state, *g_host);
+}
+
 void OursQuery(benchmark::State& state) {
   Query(state, *g_ours);
 }
@@ -86,6 +101,10 @@ int main(int argc, char** argv) {
   for (int round = 0; round < 10; ++round) {
     benchmark::RegisterBenchmark("OursQuery", OursQuery)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("HostQuery", HostQuery)->Unit(benchmark::kMicrosecond);
+  }
+  for (int round = 0; round < 5; ++round) {
+    benchmark::RegisterBenchmark("OursNullCall", OursNullCall)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("HostNullCall", HostNullCall)->Unit(benchmark::kMicrosecond);
   }
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -120,8 +120,15 @@ class TimedJournal : public UpdateJournal {
   bool resume(const std::string& id, std::string& problem) override {
     return timed([&] { return journal_.resume(id, problem); });
   }
+  bool closeUnfinished(const std::string& id, const std::string& reason,
+                       std::string& problem) override {
+    return timed([&] { return journal_.closeUnfinished(id, reason, problem); });
+  }
   std::optional<JournalRecord> runRecord() const override {
     return timed([&] { return journal_.runRecord(); });
+  }
+  std::string failedWrite() const override {
+    return timed([&] { return journal_.failedWrite(); });
   }
   void close(const RecordEnd& end) override {
     timed([&] { journal_.close(end); });

@@ -87,3 +87,71 @@ def image(area, payload, revision=b"00.07", date=b"180831"):
 write("image", "factory", image(100, bytes(range(200))))
 write("image", "boot", image(-1, b"\x01\x02\x03"))
 write("image", "user_empty", image(101, b""))
+
+# The terminal filter and the journal's bytes: escapes, letters, every byte.
+write("terminal_text", "escapes", b"\x1b]0;pwned\x07\x1b[2J\r\x08\x9b")
+write("terminal_text", "utf8", "Prüfplatz \u202e 3".encode())
+write("journal_bytes", "nul", b"A\x00B\xe2\x90\x80\xfc")
+write("journal_bytes", "latin1", bytes(range(256)))
+
+# Shop addresses as given to --history-db.
+write("shop_address", "url",
+      b"postgresql://bench:pw@db.shop:5432/updates?sslmode=require&sslpassword=k")
+write("shop_address", "service", b"shop-history")
+write("shop_address", "encoded", b"postgres://u@h/db?pass%77ord=x&options=-c%20a%3Db")
+
+
+# A history record: started (ms), UTC offset, finished, then its texts ended by NUL bytes.
+def history_entry(ms, offset, finished, texts):
+    return struct.pack("<qqq", ms, offset, finished) + b"\x00".join(texts)
+
+
+write("history_formats", "plain", history_entry(
+    1781000000000, 7200, 1,
+    [b"3f2a", b"bench-4", b"192.168.0.254", b"Vantrel, 6210, 7654321, Rev 00.06 Ver 18.03.15",
+     b"7654321", b"00-0D-3F-12-34-56", b"Pr\xfcfplatz", b"updated and verified", b"",
+     b"Vantrel, 6210, 7654321, Rev 00.07 Ver 18.08.31"]))
+write("history_formats", "hostile", history_entry(
+    -1, -86400, 0, [b"id", b"=cmd", b"\t1", b"\x1b]0;x\x07", b"+1", b"-2", b"@x", b"\r", b"\x9b",
+                    b'"q,"']))
+
+# Command lines, their arguments split at NUL bytes.
+write("options", "update", b"update\x00192.168.0.254\x00--yes\x00--web-pages\x00no\x00--json\x00r.json")
+write("options", "simulate",
+      b"--simulate\x00--sim-locked\x00--sim-user-idn\x00Bench 4\x00--files=/tmp\x00--history-db\x00shop")
+write("options", "check", b"--check-files\x00-platform\x00offscreen")
+
+
+# A journal file as the first version wrote it, with an open record and a step.
+def journal_file():
+    import sqlite3
+    import tempfile
+    with tempfile.TemporaryDirectory() as folder:
+        path = os.path.join(folder, "journal.sqlite")
+        db = sqlite3.connect(path)
+        db.executescript(
+            "CREATE TABLE journal_schema (version INTEGER NOT NULL);"
+            "INSERT INTO journal_schema VALUES (1);"
+            "CREATE TABLE update_records (id TEXT PRIMARY KEY, state TEXT NOT NULL, "
+            "started_ms BIGINT NOT NULL, utc_offset_s INTEGER NOT NULL, ended_ms BIGINT, "
+            "bench TEXT NOT NULL, address TEXT NOT NULL, identification_before TEXT NOT NULL, "
+            "serial_before TEXT NOT NULL, mac_before TEXT NOT NULL, user_idn_before TEXT, "
+            "locked_before INTEGER NOT NULL, calibration_date_before TEXT NOT NULL, "
+            "identification_after TEXT, serial_after TEXT, mac_after TEXT, user_idn_after TEXT, "
+            "locked_after INTEGER, step_reached TEXT, result TEXT, error_line TEXT);"
+            "CREATE TABLE update_steps (record_id TEXT NOT NULL REFERENCES update_records (id) "
+            "ON DELETE CASCADE, seq INTEGER NOT NULL, step TEXT NOT NULL, "
+            "started_ms BIGINT NOT NULL, ended_ms BIGINT, outcome TEXT, status INTEGER, "
+            "error_line TEXT, PRIMARY KEY (record_id, seq));"
+            "CREATE INDEX update_records_state ON update_records (state);"
+            "INSERT INTO update_records (id, state, started_ms, utc_offset_s, bench, address, "
+            "identification_before, serial_before, mac_before, locked_before, "
+            "calibration_date_before) VALUES ('r1', 'open', 1, 0, 'b', 'a', 'i', '7654321', "
+            "'m', 1, '');"
+            "INSERT INTO update_steps VALUES ('r1', 1, 'save', 1, NULL, NULL, NULL, NULL);")
+        db.close()
+        with open(path, "rb") as f:
+            return f.read()
+
+
+write("journal_schema", "version1", journal_file())

@@ -10,7 +10,8 @@ build="${1:?usage: smoke.sh <build dir> [seconds]}"
 seconds="${2:-20}"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-targets=(client_decode server_call record_reader image identification)
+targets=(client_decode server_call record_reader image identification terminal_text journal_bytes
+  journal_schema shop_address history_formats options)
 
 # Runs one target; its report goes to standard output, its result to $work/TARGET/status.
 fuzz_target() {

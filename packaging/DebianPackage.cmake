@@ -77,6 +77,8 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Qt's X11 platform plugin comes with libqt6gui6, which the window links.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation | fonts-liberation2")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xchm")
+# The maker's interface library (--interface-library) runs in a 32-bit Windows host under wine.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "wine, wine32")
 # The programs are stripped and their debug information left out. "cpack -D
 # CPACK_STRIP_FILES=OFF" makes CPack strip them itself and put the debug information into a
 # separate vxi11-updater-dbgsym package.

@@ -10,7 +10,9 @@
 #include <shellapi.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -18,12 +20,25 @@ namespace {
 HANDLE input = INVALID_HANDLE_VALUE;
 HANDLE output = INVALID_HANDLE_VALUE;
 
+// What the last read brought beyond what was asked: a request's header and payload mostly
+// arrive in one read, which under wine saves a call to the wine server.
+char buffered[64 * 1024];
+std::size_t bufferedStart = 0;
+std::size_t bufferedEnd = 0;
+
 bool ReadExactly(char* into, std::size_t size) {
   while (size > 0) {
-    DWORD got = 0;
-    if (!ReadFile(input, into, static_cast<DWORD>(size), &got, nullptr) || got == 0) return false;
-    into += got;
-    size -= got;
+    if (bufferedStart == bufferedEnd) {
+      DWORD got = 0;
+      if (!ReadFile(input, buffered, sizeof buffered, &got, nullptr) || got == 0) return false;
+      bufferedStart = 0;
+      bufferedEnd = got;
+    }
+    const std::size_t take = std::min(size, bufferedEnd - bufferedStart);
+    std::memcpy(into, buffered + bufferedStart, take);
+    bufferedStart += take;
+    into += take;
+    size -= take;
   }
   return true;
 }

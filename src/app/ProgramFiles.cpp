@@ -2,6 +2,7 @@
 
 #include "app/HelpCommands.h"
 #include "core/SystemConstants.h"
+#include "core/TerminalText.h"
 #include "update/ImagePreflight.h"
 
 #include <QDir>
@@ -56,7 +57,14 @@ bool ReportProgramFiles(const QList<ProgramFile>& files, std::FILE* out) {
     const char* state = !file.found ? "missing" : file.usable ? "found" : "bad";
     QString line = QDir::toNativeSeparators(file.path);
     if (!file.details.isEmpty()) line += QStringLiteral(": ") + file.details;
-    std::fprintf(out, "%-8s%s\n", state, line.toLocal8Bit().constData());
+    // The header's texts are the file's bytes: a control character in them could overwrite
+    // the line's state.
+    const QByteArray utf8 = line.toUtf8();
+    const std::string shown = TerminalTextOfUtf8(std::string(utf8.constData(), utf8.size()));
+    std::fprintf(out, "%-8s%s\n", state,
+                 QString::fromUtf8(shown.data(), static_cast<qsizetype>(shown.size()))
+                     .toLocal8Bit()
+                     .constData());
   }
   return all;
 }

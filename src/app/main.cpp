@@ -5,6 +5,7 @@
 #include "app/WindowSystemOptions.h"
 #include "app/frm1.h"
 #include "core/SystemClock.h"
+#include "core/TerminalText.h"
 #include "startup/ProgramSetup.h"
 #include "startup/StartErrors.h"
 #include "updater_version.h"
@@ -83,19 +84,34 @@ int RunWindow(QApplication& app, ProgramSetup& setup) {
       std::string problem;
       setup.openJournal(problem);
     });
-    // The window's title says so while the shop's database does not answer.
+    // The window's title says so while the shop's database does not answer, and once it was
+    // found to answer on a connection that is not encrypted.
     const QString title = window.windowTitle();
+    struct ShopTitle {
+      bool unreachable = false;
+      bool unencrypted = false;
+    };
+    const auto shown = std::make_shared<ShopTitle>();  // touched on the window's thread only
+    const auto retitle = [&app, &window, title, shown](bool ShopTitle::*flag, bool on) {
+      QMetaObject::invokeMethod(&app, [&window, title, shown, flag, on] {
+        (*shown).*flag = on;
+        window.setWindowTitle(
+            title + (shown->unreachable   ? QStringLiteral(" - shop history not reachable")
+                     : shown->unencrypted ? QStringLiteral(" - shop history not encrypted")
+                                          : QString()));
+      });
+    };
     // The notices come from the shop's own thread: the title changes on the window's.
     setup.setShopNotice(
-        [&app, &window, title](const std::string& line) {
-          std::fprintf(stderr, "%s\n", line.c_str());
-          QMetaObject::invokeMethod(&app, [&window, title] {
-            window.setWindowTitle(title + QStringLiteral(" - shop history not reachable"));
-          });
+        [retitle](const std::string& line) {
+          std::fprintf(stderr, "%s\n", TerminalTextOfUtf8(line).c_str());
+          retitle(&ShopTitle::unreachable, true);
         },
-        [&app, &window, title] {
-          QMetaObject::invokeMethod(&app, [&window, title] { window.setWindowTitle(title); });
-        });
+        [retitle] { retitle(&ShopTitle::unreachable, false); });
+    setup.setShopRemark([retitle](ShopRemarkKind kind, const std::string& line) {
+      std::fprintf(stderr, "%s\n", TerminalTextOfUtf8(line).c_str());
+      if (kind == ShopRemarkKind::Unencrypted) retitle(&ShopTitle::unencrypted, true);
+    });
   }
   ProcedureEvents events(window.session(), window.helpFolder());
   window.setEvents(&events);

@@ -2,10 +2,13 @@
 
 #include "cli/ExitCodes.h"
 #include "cli/HistoryFormats.h"
+#include "cli/TerminalOutput.h"
 #include "journal/ShopHistory.h"
 #include "journal/SqliteJournal.h"
 
 #include <QCommandLineParser>
+
+#include <unistd.h>
 
 #include <cstdio>
 #include <optional>
@@ -61,7 +64,8 @@ int CloseRecord(const std::string& folder, ShopHistory* shop, const std::string&
     std::printf("Record %s closed without finishing.\n", id.c_str());
     return kExitDone;
   }
-  std::fprintf(stderr, "update6210-cli: error: the record cannot be closed: %s\n", problem.c_str());
+  std::fprintf(stderr, "update6210-cli: error: the record cannot be closed: %s\n",
+               PlainTerminalUtf8(problem).c_str());
   return kExitFailed;
 }
 }  // namespace
@@ -104,21 +108,31 @@ int RunHistoryCommand(const QStringList& arguments) {
   if (o.parser.isSet(o.close))
     return CloseRecord(folder, shop.get(), o.parser.value(o.close).toStdString(),
                        o.parser.value(o.reason).toLatin1().toStdString());
-  HistoryText text(format, stdout);
-  const auto add = [&text](const HistoryEntry& entry) { text.add(entry); };
+  HistoryText text(format, stdout, ::isatty(STDOUT_FILENO) != 0);
+  // A damaged record is named, not listed, and the command fails once the rest is listed.
+  int damaged = 0;
+  const auto add = [&text, &damaged](const HistoryEntry& entry) {
+    if (entry.damage.empty()) return text.add(entry);
+    ++damaged;
+    std::fprintf(stderr, "update6210-cli: warning: record %s is damaged: %s; not listed\n",
+                 PlainTerminalText(entry.id).c_str(), PlainTerminalText(entry.damage).c_str());
+  };
   std::string problem;
   if (shop) {
+    shop->setRemark([](ShopRemarkKind, const std::string& line) {
+      std::fprintf(stderr, "update6210-cli: %s\n", PlainTerminalUtf8(line).c_str());
+    });
     std::string reason;
     if (!shop->history(serial, add, reason)) {
       std::fprintf(stderr, "update6210-cli: error: the %s\n",
-                   QString::fromStdString(shop->problemText(reason)).toLocal8Bit().constData());
+                   PlainTerminalUtf8(shop->problemText(reason)).c_str());
       return kExitFailed;
     }
   } else if (!ReadJournalHistory(folder, serial, add, problem)) {
     std::fprintf(stderr, "update6210-cli: error: the journal cannot be read: %s\n",
-                 problem.c_str());
+                 PlainTerminalUtf8(problem).c_str());
     return kExitFailed;
   }
   text.finish();
-  return kExitDone;
+  return damaged == 0 ? kExitDone : kExitFailed;
 }

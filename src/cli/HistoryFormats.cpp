@@ -1,12 +1,16 @@
 #include "cli/HistoryFormats.h"
 
 #include "cli/TerminalOutput.h"
+#include "core/TerminalText.h"
+#include "journal/RecordTime.h"
 #include "update/IdentificationText.h"
 #include "update/UpdateFinishing.h"
 
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
+#include <optional>
+
+#include <QString>
 
 // A bench's history may hold a hundred thousand updates: each is formatted straight into the
 // text, without a toolkit's string or JSON objects on the way.
@@ -26,21 +30,20 @@ const Row kHeading{"time",
                    "record"};
 
 // "2026-06-09 12:13:20", or "2026-06-09T12:13:20+02:00" (ISO 8601), as the bench's clock
-// showed it when the update started.
-std::string TimeText(const HistoryEntry& entry, bool iso) {
-  const std::int64_t ms = entry.startedMs;
-  const std::time_t local =
-      static_cast<std::time_t>((ms >= 0 ? ms : ms - 999) / 1000) + entry.utcOffsetSeconds;
-  std::tm fields{};
-  gmtime_r(&local, &fields);
-  char text[40];
-  std::strftime(text, sizeof text, iso ? "%Y-%m-%dT%H:%M:%S" : "%Y-%m-%d %H:%M:%S", &fields);
-  if (!iso) return text;
-  const int offset = entry.utcOffsetSeconds;
+// showed it when the update started; empty for a time outside the years 1970 to 9999.
+std::optional<std::string> TimeText(const HistoryEntry& entry, bool iso) {
+  const std::optional<RecordTime> time = RecordTimeOf(entry.startedMs, entry.utcOffsetSeconds);
+  if (!time) return std::nullopt;
+  char text[48];
+  std::snprintf(
+      text, sizeof text, iso ? "%04d-%02d-%02dT%02d:%02d:%02d" : "%04d-%02d-%02d %02d:%02d:%02d",
+      static_cast<int>(time->year), time->month, time->day, time->hour, time->minute, time->second);
+  if (!iso) return std::string(text);
+  const int offset = time->utcOffsetSeconds;
   if (offset == 0) return std::string(text) + "Z";
   const int minutes = (offset < 0 ? -offset : offset) / 60;
   char zone[8];
-  std::snprintf(zone, sizeof zone, "%c%02d:%02d", offset < 0 ? '-' : '+', (minutes / 60) % 100,
+  std::snprintf(zone, sizeof zone, "%c%02d:%02d", offset < 0 ? '-' : '+', minutes / 60,
                 minutes % 60);
   return std::string(text) + zone;
 }
@@ -60,7 +63,7 @@ std::string StepText(const HistoryEntry& entry) {
 // One update's columns, in the heading's order.
 Row RowOf(const HistoryEntry& entry) {
   const UnitFacts& unit = entry.before;
-  return {TimeText(entry, false),
+  return {TimeText(entry, false).value_or(kInvalidTimeText),
           entry.bench,
           entry.before.address,
           unit.serialNumber,
@@ -73,8 +76,9 @@ Row RowOf(const HistoryEntry& entry) {
           entry.id};
 }
 
-bool PrintableAscii(const std::string& bytes) {
-  return std::all_of(bytes.begin(), bytes.end(), [](char c) { return c >= 0x20 && c < 0x7F; });
+// A table's line (UTF-8) in the terminal's encoding.
+std::string LocalText(const std::string& utf8) {
+  return QString::fromUtf8(utf8.data(), static_cast<int>(utf8.size())).toLocal8Bit().toStdString();
 }
 
 // A byte as the unit sent it (one byte a character, Latin-1), in UTF-8.
@@ -92,23 +96,39 @@ void AppendUtf8(std::string& out, const std::string& bytes) {
   for (const char c : bytes) AppendUtf8(out, c);
 }
 
-void AppendCsvCell(std::string& out, const std::string& bytes) {
-  if (bytes.find_first_of(",\"\r\n") == std::string::npos) {
-    AppendUtf8(out, bytes);
+// A cell a spreadsheet would take for a formula begins with one of these; it gets a "'" first,
+// which makes it a text there.
+bool LooksLikeFormula(const std::string& cell) {
+  return !cell.empty() && std::string("=+-@\t\r").find(cell.front()) != std::string::npos;
+}
+
+// `utf8` as one cell: in quotes, with its quotes doubled, when it holds a comma, a quote or a
+// line end.
+void AppendCsvCell(std::string& out, const std::string& utf8) {
+  if (utf8.find_first_of(",\"\r\n") == std::string::npos) {
+    out += utf8;
     return;
   }
   out += '"';
-  for (const char c : bytes) {
+  for (const char c : utf8) {
     if (c == '"') out += '"';
-    AppendUtf8(out, c);
+    out += c;
   }
   out += '"';
 }
 
-void AppendCsvLine(std::string& out, const Row& row) {
+// On a terminal every cell's control characters are shown escaped.
+void AppendCsvLine(std::string& out, const Row& row, bool terminal) {
+  std::string cell;
   for (std::size_t i = 0; i < row.size(); ++i) {
     if (i > 0) out += ',';
-    AppendCsvCell(out, row[i]);
+    cell = LooksLikeFormula(row[i]) ? "'" : "";
+    if (terminal) {
+      cell += TerminalText(row[i]);
+    } else {
+      AppendUtf8(cell, row[i]);
+    }
+    AppendCsvCell(out, cell);
   }
   out += "\r\n";
 }
@@ -150,7 +170,8 @@ class JsonObject {
     if (c == '"' || c == '\\') {
       out_ += '\\';
       out_ += c;
-    } else if (code < 0x20) {
+    } else if (code < 0x20 || (code >= 0x7F && code < 0xA0)) {
+      // Valid JSON either way; escaped, no control character reaches a terminal.
       char escape[8];
       std::snprintf(escape, sizeof escape, "\\u%04x", code);
       out_ += escape;
@@ -168,7 +189,8 @@ void AppendJson(std::string& out, const HistoryEntry& entry) {
   const bool after = entry.after.has_value();
   JsonObject o(out);
   o.text("id", entry.id);
-  o.text("time", TimeText(entry, true));
+  const std::optional<std::string> time = TimeText(entry, true);
+  o.optionalText("time", time.has_value(), time.value_or(""));
   o.text("bench", entry.bench);
   o.text("address", entry.before.address);
   o.text("serial_number", unit.serialNumber);
@@ -190,8 +212,11 @@ void AppendJson(std::string& out, const HistoryEntry& entry) {
 }
 
 // Ends each cell of a table row kept in one text; no cell holds it (control characters are
-// shown as '?' on a terminal).
+// shown escaped).
 constexpr char kCellEnd = '\x1f';
+// The widest a table's cell is shown, its cut mark included: the longest result, a record's
+// identifier and a unit's usual texts fit.
+constexpr std::size_t kTableCellCharacters = 48;
 
 // The table's line of a row kept as one text: each cell padded to its column's width.
 void AppendTableLine(std::string& out, const std::string& row,
@@ -201,8 +226,10 @@ void AppendTableLine(std::string& out, const std::string& row,
   std::size_t column = 0;
   for (std::size_t end = row.find(kCellEnd); end != std::string::npos;
        cell = end + 1, end = row.find(kCellEnd, cell), ++column) {
-    out.append(row, cell, end - cell);
-    if (column + 1 < HistoryText::kColumns) out.append(widths[column] - (end - cell) + 2, ' ');
+    const std::string text = row.substr(cell, end - cell);
+    out += text;
+    if (column + 1 < HistoryText::kColumns)
+      out.append(widths[column] - CharacterCount(text) + 2, ' ');
   }
   const std::size_t last = out.find_last_not_of(' ');
   out.resize(last == std::string::npos || last < start ? start : last + 1);
@@ -223,9 +250,10 @@ namespace {
 constexpr std::size_t kSinkPieceBytes = 1 << 16;
 }  // namespace
 
-HistoryText::HistoryText(Format format, std::FILE* sink) : format_(format), sink_(sink) {
+HistoryText::HistoryText(Format format, std::FILE* sink, bool terminal)
+    : format_(format), sink_(sink), terminal_(terminal) {
   if (format_ == Format::Table) keepRow(kHeading);
-  if (format_ == Format::Csv) AppendCsvLine(text_, kHeading);
+  if (format_ == Format::Csv) AppendCsvLine(text_, kHeading, terminal_);
   if (format_ == Format::Json) text_ = "[";
 }
 
@@ -233,8 +261,7 @@ void HistoryText::add(const HistoryEntry& entry) {
   switch (format_) {
     case Format::Table: {
       Row row = RowOf(entry);
-      for (std::string& cell : row)
-        if (!PrintableAscii(cell)) cell = PlainTerminalText(cell);
+      for (std::string& cell : row) cell = CutToWidth(TerminalText(cell), kTableCellCharacters);
       keepRow(row);
       return;
     }
@@ -243,7 +270,7 @@ void HistoryText::add(const HistoryEntry& entry) {
       AppendJson(text_, entry);
       break;
     case Format::Csv:
-      AppendCsvLine(text_, RowOf(entry));
+      AppendCsvLine(text_, RowOf(entry), terminal_);
       break;
   }
   first_ = false;
@@ -253,7 +280,7 @@ void HistoryText::add(const HistoryEntry& entry) {
 void HistoryText::keepRow(const Row& row) {
   std::string kept;
   for (std::size_t i = 0; i < row.size(); ++i) {
-    widths_[i] = std::max(widths_[i], row[i].size());
+    widths_[i] = std::max(widths_[i], CharacterCount(row[i]));
     kept += row[i];
     kept += kCellEnd;
   }
@@ -267,8 +294,11 @@ void HistoryText::pass(std::size_t atLeast) {
 }
 
 std::string HistoryText::finish() {
+  std::string line;
   for (const std::string& row : rows_) {
-    AppendTableLine(text_, row, widths_);
+    line.clear();
+    AppendTableLine(line, row, widths_);
+    text_ += LocalText(line);
     pass(kSinkPieceBytes);
   }
   if (format_ == Format::Json) text_ += first_ ? "]\n" : "\n]\n";

@@ -1,5 +1,7 @@
 #include "cli/TerminalOutput.h"
 
+#include "core/TerminalText.h"
+
 #include <QString>
 
 #include <algorithm>
@@ -12,13 +14,18 @@ std::string TwoDigits(std::int64_t value) {
 }
 }  // namespace
 
+namespace {
+std::string Local(const std::string& utf8) {
+  return QString::fromUtf8(utf8.data(), static_cast<int>(utf8.size())).toLocal8Bit().toStdString();
+}
+}  // namespace
+
 std::string PlainTerminalText(const std::string& text) {
-  QString plain = QString::fromLatin1(text.data(), static_cast<int>(text.size()));
-  for (QChar& c : plain) {
-    const char16_t code = c.unicode();
-    if (code < 0x20 || code == 0x7F || (code >= 0x80 && code < 0xA0)) c = QLatin1Char('?');
-  }
-  return plain.toLocal8Bit().toStdString();
+  return Local(TerminalText(text));
+}
+
+std::string PlainTerminalUtf8(const std::string& text) {
+  return Local(TerminalTextOfUtf8(text));
 }
 
 std::string ElapsedText(std::int64_t ms) {

@@ -8,15 +8,14 @@
 #include "cli/TerminalPrompt.h"
 #include "cli/TerminalSteps.h"
 #include "cli/TickingClock.h"
+#include "core/OutputFile.h"
 #include "core/SystemClock.h"
 #include "link/KeepAlive.h"
 #include "startup/ProgramSetup.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
-#include <QSaveFile>
 
 #include <unistd.h>
 #include <cstdio>
@@ -64,33 +63,33 @@ QString UsageProblem(const CliOptions& options, bool terminal) {
     const QFileInfo folder(QFileInfo(file).absolutePath());
     if (!folder.isDir() || !folder.isWritable())
       return QStringLiteral("cannot write into the folder of ") + file;
+    const std::string problem = OutputFileProblem(name);
+    if (!problem.empty()) return QStringLiteral("cannot write ") + file + ": " + problem.c_str();
   }
   return QString();
 }
 
-bool WriteReport(const QString& path, const RunLog& log) {
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) return false;
-  file.write(QJsonDocument(log.report()).toJson(QJsonDocument::Indented));
-  return file.commit();
+bool WriteReport(const std::string& path, const RunLog& log, std::string& problem) {
+  return WriteOutputFile(
+      path, QJsonDocument(log.report()).toJson(QJsonDocument::Indented).toStdString(), problem);
 }
 
-bool AppendHistory(const QString& path, const RunLog& log) {
-  QFile file(path);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) return false;
-  const QByteArray line = log.historyLine();
-  return file.write(line) == line.size() && file.flush();
+bool AppendHistory(const std::string& path, const RunLog& log, std::string& problem) {
+  return AppendToOutputFile(path, log.historyLine().toStdString(), problem);
 }
 
 // The report of every run, and a history line for every update that identified its unit.
 void SaveRecords(const CliOptions& options, const RunLog& log) {
-  const QString report = QString::fromStdString(options.jsonFile);
-  const QString history = QString::fromStdString(options.historyFile);
-  if (!report.isEmpty() && !WriteReport(report, log))
-    PrintError(QStringLiteral("the report could not be written to ") + report);
-  if (!history.isEmpty() && options.command == CliOptions::Command::Update && log.beforeKnown() &&
-      !AppendHistory(history, log))
-    PrintError(QStringLiteral("the history line could not be appended to ") + history);
+  const std::string& report = options.jsonFile;
+  const std::string& history = options.historyFile;
+  std::string problem;
+  if (!report.empty() && !WriteReport(report, log, problem))
+    PrintError(QStringLiteral("the report could not be written to ") +
+               QString::fromStdString(report) + ": " + QString::fromStdString(problem));
+  if (!history.empty() && options.command == CliOptions::Command::Update && log.beforeKnown() &&
+      !AppendHistory(history, log, problem))
+    PrintError(QStringLiteral("the history line could not be appended to ") +
+               QString::fromStdString(history) + ": " + QString::fromStdString(problem));
 }
 
 // Reads the command line; returns the exit code when the program must end before any run.
@@ -188,12 +187,18 @@ int main(int argc, char* argv[]) {
   if (!setup) return ReportStartProblem(kProgram, problem);
   // The first line names the maker's interface library when it is the one in use.
   if (!setup->interfaceLibraryFile().empty())
-    std::fprintf(stderr, "Interface library: %s, %s\n", setup->interfaceLibraryFile().c_str(),
-                 setup->interfaceLibraryHow().c_str());
-  setup->setShopNotice(
-      [](const std::string& line) { std::fprintf(stderr, "%s: %s\n", kProgram, line.c_str()); });
-  setup->setLibraryNotice(
-      [](const std::string& line) { std::fprintf(stderr, "%s: %s\n", kProgram, line.c_str()); });
+    std::fprintf(stderr, "Interface library: %s, %s\n",
+                 PlainTerminalUtf8(setup->interfaceLibraryFile()).c_str(),
+                 PlainTerminalUtf8(setup->interfaceLibraryHow()).c_str());
+  setup->setShopNotice([](const std::string& line) {
+    std::fprintf(stderr, "%s: %s\n", kProgram, PlainTerminalUtf8(line).c_str());
+  });
+  setup->setShopRemark([](ShopRemarkKind, const std::string& line) {
+    std::fprintf(stderr, "%s: %s\n", kProgram, PlainTerminalUtf8(line).c_str());
+  });
+  setup->setLibraryNotice([](const std::string& line) {
+    std::fprintf(stderr, "%s: %s\n", kProgram, PlainTerminalUtf8(line).c_str());
+  });
   // No journal, no update: the unit's facts must be kept before anything changes it.
   std::string journalProblem;
   if (options.command == CliOptions::Command::Update && !setup->openJournal(journalProblem)) {

@@ -2,12 +2,21 @@
 
 #include "RecordStamps.h"
 
+#include <algorithm>
+
 namespace {
 using Kind = SqlValue::Kind;
+
+// The most characters a text column holds: a unit's texts come in replies of
+// kReplyBufferLength bytes, the program's own are short; a database's value beyond its column's
+// size was not written by the program, and its record is refused as damaged.
+constexpr std::size_t kUnitText = 256;
+constexpr std::size_t kProgramText = 4096;
 
 struct Column {
   const char* name;
   Kind kind;
+  std::size_t most = kUnitText;  // characters, for a text
 };
 
 constexpr std::array<Column, kRecordColumns> kRecordTable{{
@@ -30,10 +39,10 @@ constexpr std::array<Column, kRecordColumns> kRecordTable{{
     {"user_idn_after", Kind::Text},
     {"locked_after", Kind::Integer},
     {"step_reached", Kind::Text},
-    {"result", Kind::Text},
-    {"error_line", Kind::Text},
+    {"result", Kind::Text, kProgramText},
+    {"error_line", Kind::Text, kProgramText},
     {"program_version", Kind::Text},
-    {"image_checksums", Kind::Text},
+    {"image_checksums", Kind::Text, kProgramText},
     {"revision", Kind::Integer},
 }};
 
@@ -45,8 +54,21 @@ constexpr std::array<Column, kStepColumns> kStepTable{{
     {"ended_ms", Kind::Integer},
     {"outcome", Kind::Text},
     {"status", Kind::Integer},
-    {"error_line", Kind::Text},
+    {"error_line", Kind::Text, kProgramText},
 }};
+
+// The columns as a statement on `db` selects them: each text bounded to one character more
+// than its column holds, so that a longer one shows without reaching the program whole.
+template <std::size_t N>
+std::string BoundedNames(const SqlDatabase& db, const std::array<Column, N>& table) {
+  std::string names;
+  for (const Column& column : table) {
+    if (!names.empty()) names += ", ";
+    names += column.kind == Kind::Text ? db.boundedText(column.name, column.most + 1)
+                                       : std::string(column.name);
+  }
+  return names;
+}
 
 template <std::size_t N>
 std::string Names(const std::array<Column, N>& table) {
@@ -66,7 +88,9 @@ std::string Insert(const char* table, const std::array<Column, N>& columns) {
 }
 
 template <std::size_t N>
-void Read(const SqlRow& row, const std::array<Column, N>& columns, std::array<SqlValue, N>& out) {
+bool Read(const SqlRow& row, const std::array<Column, N>& columns, std::array<SqlValue, N>& out,
+          std::string& damage) {
+  damage.clear();
   for (std::size_t i = 0; i < N; ++i) {
     const int index = static_cast<int>(i);
     SqlValue& value = out[i];
@@ -82,8 +106,13 @@ void Read(const SqlRow& row, const std::array<Column, N>& columns, std::array<Sq
       value.kind = Kind::Text;
       value.number = 0;
       row.text(index, value.text);
+      // The first damage is told; the row is read to its end, for the keys it holds.
+      if (value.text.size() > columns[i].most && damage.empty())
+        damage = std::string("its ") + columns[i].name + " is longer than " +
+                 std::to_string(columns[i].most) + " characters";
     }
   }
+  return damage.empty();
 }
 
 SqlValue Text(const std::string& bytes) {
@@ -119,12 +148,12 @@ const char* ColumnName(StepColumn column) {
   return kStepTable[static_cast<std::size_t>(column)].name;
 }
 
-std::string SelectRecords(const std::string& tail) {
-  return "SELECT " + Names(kRecordTable) + " FROM update_records " + tail;
+std::string SelectRecords(const SqlDatabase& db, const std::string& tail) {
+  return "SELECT " + BoundedNames(db, kRecordTable) + " FROM update_records " + tail;
 }
 
-std::string SelectSteps(const std::string& tail) {
-  return "SELECT " + Names(kStepTable) + " FROM update_steps " + tail;
+std::string SelectSteps(const SqlDatabase& db, const std::string& tail) {
+  return "SELECT " + BoundedNames(db, kStepTable) + " FROM update_steps " + tail;
 }
 
 std::string InsertRecord() {
@@ -164,12 +193,12 @@ SqlValues UpdateStepValues(const StepRow& row, const std::vector<StepColumn>& co
   return values;
 }
 
-void ReadRecordRow(const SqlRow& row, RecordRow& record) {
-  Read(row, kRecordTable, record.values());
+bool ReadRecordRow(const SqlRow& row, RecordRow& record, std::string& damage) {
+  return Read(row, kRecordTable, record.values(), damage);
 }
 
-void ReadStepRow(const SqlRow& row, StepRow& step) {
-  Read(row, kStepTable, step);
+bool ReadStepRow(const SqlRow& row, StepRow& step, std::string& damage) {
+  return Read(row, kStepTable, step, damage);
 }
 
 void PutFactsBefore(const UnitFacts& facts, RecordRow& row) {
@@ -202,7 +231,9 @@ void EntryFromRecord(const RecordRow& row, HistoryEntry& entry) {
   using C = RecordColumn;
   TextOf(row[C::Id], entry.id);
   entry.startedMs = row[C::StartedMs].number;
-  entry.utcOffsetSeconds = static_cast<int>(row[C::UtcOffsetSeconds].number);
+  // Any number a database holds fits; beyond a day it is no offset (RecordTimeOf).
+  entry.utcOffsetSeconds = static_cast<int>(
+      std::clamp<std::int64_t>(row[C::UtcOffsetSeconds].number, -2 * 86400, 2 * 86400));
   const SqlValue& ended = row[C::EndedMs];
   entry.endedMs = ended.isNull() ? std::nullopt : std::optional<std::int64_t>(ended.number);
   TextOf(row[C::Bench], entry.bench);
@@ -227,8 +258,7 @@ UnfinishedUpdate UnfinishedFromRecord(const RecordRow& row) {
   using C = RecordColumn;
   UnfinishedUpdate record;
   TextOf(row[C::Id], record.id);
-  record.startedAt =
-      JournalTimeText(row[C::StartedMs].number, static_cast<int>(row[C::UtcOffsetSeconds].number));
+  record.startedAt = JournalTimeText(row[C::StartedMs].number, row[C::UtcOffsetSeconds].number);
   TextOf(row[C::Bench], record.bench);
   FactsOf(row, false, record.facts);
   TextOf(row[C::Address], record.facts.address);

@@ -70,9 +70,10 @@ class RecordRow {
 };
 using StepRow = std::array<SqlValue, kStepColumns>;
 
-// "SELECT <every record column> FROM update_records <tail>"; the same for steps.
-std::string SelectRecords(const std::string& tail);
-std::string SelectSteps(const std::string& tail);
+// "SELECT <every record column> FROM update_records <tail>" on `db`, every text bounded to one
+// character more than its column holds (SqlDatabase::boundedText); the same for steps.
+std::string SelectRecords(const SqlDatabase& db, const std::string& tail);
+std::string SelectSteps(const SqlDatabase& db, const std::string& tail);
 // "INSERT INTO update_records (<every column>) VALUES (?, ...)"; the same for steps.
 std::string InsertRecord();
 std::string InsertStep();
@@ -86,9 +87,10 @@ std::string UpdateStepRow(const std::vector<StepColumn>& columns);
 SqlValues UpdateStepValues(const StepRow& row, const std::vector<StepColumn>& columns);
 
 // The row reader: a row of SelectRecords() or SelectSteps(), in place, so that its texts keep
-// their room from one row to the next.
-void ReadRecordRow(const SqlRow& row, RecordRow& record);
-void ReadStepRow(const SqlRow& row, StepRow& step);
+// their room from one row to the next. False with `damage` ("its user_idn_before is longer
+// than 256 characters") for a row the program never wrote: a text longer than its column holds.
+bool ReadRecordRow(const SqlRow& row, RecordRow& record, std::string& damage);
+bool ReadStepRow(const SqlRow& row, StepRow& step, std::string& damage);
 
 // The unit's facts into a record's "before" columns (and its address), or "after" ones.
 void PutFactsBefore(const UnitFacts& facts, RecordRow& row);

@@ -8,6 +8,12 @@
 #include <cstdlib>
 #include <fstream>
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 namespace {
 constexpr char kJournalFileName[] = "journal.sqlite";
 constexpr char kDataFolderName[] = "vxi11-updater";
@@ -81,6 +87,30 @@ std::string JournalFolder(bool simulated) {
   const std::string folder = DefaultJournalFolder();
   if (!simulated || folder.empty()) return folder;
   return Inside(folder, "simulated");
+}
+
+void KeepJournalPrivate(const std::string& folder) {
+#ifdef _WIN32
+  (void)folder;
+#else
+  // Takes the group's and others' rights away, and gives none: a folder or file made
+  // read-only stays so, for the journal to report.
+  const auto keep = [](const std::string& path, int flags, mode_t mask) {
+    const int fd = ::open(path.c_str(), flags | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return;
+    struct stat status {};
+    if (::fstat(fd, &status) == 0 && status.st_uid == ::geteuid() &&
+        (status.st_mode & 07777 & ~mask) != 0)
+      ::fchmod(fd, status.st_mode & mask);
+    ::close(fd);
+  };
+  keep(folder, O_RDONLY | O_DIRECTORY, 0700);
+  const std::string journal = JournalFilePath(folder);
+  const int made =
+      ::open(journal.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (made >= 0) ::close(made);
+  for (const char* end : {"", "-wal", "-shm", "-journal"}) keep(journal + end, O_RDONLY, 0600);
+#endif
 }
 
 std::string ImageChecksums(const std::string& folder) {

@@ -1,5 +1,8 @@
 #include "JournalSchema.h"
 
+#include <cstdint>
+#include <limits>
+
 namespace {
 constexpr char kVersionTable[] = "journal_schema";
 
@@ -51,26 +54,39 @@ const std::vector<std::vector<std::string>>& Steps() {
       // database is replaced only by a newer one; a bench keeps the revision its shop holds.
       {"ALTER TABLE update_records ADD COLUMN revision BIGINT NOT NULL DEFAULT 1",
        "ALTER TABLE update_records ADD COLUMN sent_revision BIGINT NOT NULL DEFAULT 0"},
+      // Version 4: a bench keeps the revision of a record that its shop refused, or that could
+      // not be read to be sent, and why, so that the others are sent meanwhile.
+      {"ALTER TABLE update_records ADD COLUMN refused_revision BIGINT NOT NULL DEFAULT 0",
+       "ALTER TABLE update_records ADD COLUMN shop_refusal TEXT"},
   };
   return steps;
 }
 
-// The version the database carries; 0 for a new one, which has no version table yet (a
-// damaged file fails again at the first statement of the upgrade).
+// The version the database carries; 0 for a new one, which has no version table yet. A version
+// table that cannot be read (no right to, a damaged file) gives the database's reason.
 bool ReadVersion(SqlDatabase& db, int& version, std::string& problem) {
   version = 0;
   bool read = false;
-  std::string missing;
+  std::int64_t number = 0;
+  db.forgetFailure();
+  std::string reason;
   if (!db.run(
           std::string("SELECT version FROM ") + kVersionTable, {},
           [&](const SqlRow& row) {
-            version = static_cast<int>(row.number(0));
+            if (row.isNull(0)) return;
+            number = row.number(0);
             read = true;
           },
-          missing))
+          reason)) {
+    if (db.failure() == SqlFailure::NoTable) return true;
+    problem = "the journal's version cannot be read: " + reason;
+    return false;
+  }
+  if (read && number >= 0 && number <= std::numeric_limits<int>::max()) {
+    version = static_cast<int>(number);
     return true;
-  if (read) return true;
-  problem = "the journal's version is missing";
+  }
+  problem = read ? "the journal's version is damaged" : "the journal's version is missing";
   return false;
 }
 

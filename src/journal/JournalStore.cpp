@@ -193,16 +193,54 @@ bool JournalStore::holds(const std::string& id, bool& held, std::string& problem
       [&held](const SqlRow&) { held = true; }, problem);
 }
 
+bool JournalStore::unfinished(const std::function<void(UnfinishedUpdate)>& each,
+                              const DamagedHandler& damaged, std::string& problem) {
+  RecordRow row;
+  std::string damage;
+  // A page is handed out once its statement ended: `each` may use the database.
+  std::vector<UnfinishedUpdate> page;
+  std::vector<std::pair<std::string, std::string>> pageDamaged;
+  std::size_t inPage = 0;
+  const auto read = [&](const SqlRow& r) {
+    ++inPage;
+    if (ReadRecordRow(r, row, damage)) {
+      page.push_back(UnfinishedFromRecord(row));
+    } else {
+      pageDamaged.emplace_back(row[C::Id].text, damage);
+    }
+  };
+  const auto handOut = [&] {
+    for (UnfinishedUpdate& record : page) each(std::move(record));
+    if (damaged)
+      for (const auto& [id, why] : pageDamaged) damaged(id, why);
+    page.clear();
+    pageDamaged.clear();
+  };
+  // Newest first, a page at a time: each page starts after the last record of the one before.
+  const std::string order =
+      " ORDER BY started_ms DESC, id DESC LIMIT " + std::to_string(kOpenRecordsAtOnce);
+  if (!db_.run(SelectRecords(db_, "WHERE state = ?" + order), {Text(kOpenState)}, read, problem))
+    return false;
+  handOut();
+  while (inPage == kOpenRecordsAtOnce) {
+    inPage = 0;
+    const SqlValues after{Text(kOpenState), Integer(row[C::StartedMs].number),
+                          Integer(row[C::StartedMs].number), Text(row[C::Id].text)};
+    if (!db_.run(SelectRecords(db_,
+                               "WHERE state = ? AND (started_ms < ? OR (started_ms = ? AND "
+                               "id < ?))" +
+                                   order),
+                 after, read, problem))
+      return false;
+    handOut();
+  }
+  return true;
+}
+
 std::vector<UnfinishedUpdate> JournalStore::unfinished(std::string& problem) {
   std::vector<UnfinishedUpdate> records;
-  RecordRow row;
-  db_.run(
-      SelectRecords("WHERE state = ? ORDER BY started_ms DESC"), {Text(kOpenState)},
-      [&](const SqlRow& r) {
-        ReadRecordRow(r, row);
-        records.push_back(UnfinishedFromRecord(row));
-      },
-      problem);
+  unfinished([&records](UnfinishedUpdate record) { records.push_back(std::move(record)); }, {},
+             problem);
   return records;
 }
 
@@ -211,12 +249,15 @@ bool JournalStore::history(const std::optional<std::string>& serialNumber,
                            std::string& problem) {
   RecordRow row;
   HistoryEntry entry;
+  std::string damage;
   const auto read = [&](const SqlRow& r) {
-    ReadRecordRow(r, row);
+    const bool whole = ReadRecordRow(r, row, damage);
     EntryFromRecord(row, entry);
+    entry.damage = whole ? std::string() : damage;
     each(entry);
   };
-  if (!serialNumber) return db_.run(SelectRecords("ORDER BY started_ms DESC"), {}, read, problem);
-  return db_.run(SelectRecords("WHERE serial_before = ? ORDER BY started_ms DESC"),
+  if (!serialNumber)
+    return db_.run(SelectRecords(db_, "ORDER BY started_ms DESC"), {}, read, problem);
+  return db_.run(SelectRecords(db_, "WHERE serial_before = ? ORDER BY started_ms DESC"),
                  {Text(*serialNumber)}, read, problem);
 }

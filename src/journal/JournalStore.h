@@ -16,6 +16,9 @@
 // The journal's records and steps on an open database whose schema is prepared, in SQL that
 // SQLite and PostgreSQL both take. Each call is one transaction; false with `problem` (the
 // database's reason) when it failed, and nothing of it is kept then.
+// How many open records one statement reads.
+constexpr std::size_t kOpenRecordsAtOnce = 50;
+
 class JournalStore {
  public:
   explicit JournalStore(SqlDatabase& db) : db_(db) {}
@@ -62,10 +65,15 @@ class JournalStore {
   // Whether the database holds record `id`, in any state.
   bool holds(const std::string& id, bool& held, std::string& problem);
 
-  // Unfinished records, newest first.
+  // Unfinished records, newest first, read kOpenRecordsAtOnce at a time (a shop may hold many),
+  // each handed to `each`; a damaged one (ReadRecordRow) to `damaged` instead, with why.
+  using DamagedHandler = std::function<void(const std::string& id, const std::string& damage)>;
+  bool unfinished(const std::function<void(UnfinishedUpdate)>& each, const DamagedHandler& damaged,
+                  std::string& problem);
+  // All of them; the damaged left out.
   std::vector<UnfinishedUpdate> unfinished(std::string& problem);
   // Every record, newest first, handed to `each` one at a time; only those of `serialNumber`
-  // when it is given.
+  // when it is given. A damaged record comes with its `damage` said and its values as read.
   bool history(const std::optional<std::string>& serialNumber,
                const std::function<void(const HistoryEntry&)>& each, std::string& problem);
 

@@ -50,6 +50,17 @@ std::string WaitProblem(SocketWait wait, const std::string& timedOut) {
   }
 }
 
+// What the server's error code (SQLSTATE) says of the statement: classes 22 (data exception),
+// 23 (integrity constraint violation) and 54 (program limit exceeded, a row too large for an
+// index) refuse the values; 42P01 is an undefined table.
+SqlFailure FailureOf(const char* state) {
+  const std::string code = state != nullptr ? state : "";
+  if (code == "42P01") return SqlFailure::NoTable;
+  const std::string kind = code.substr(0, 2);
+  if (kind == "22" || kind == "23" || kind == "54") return SqlFailure::Values;
+  return SqlFailure::Other;
+}
+
 // The statement with libpq's numbered marks for the '?' outside quoted texts.
 std::string Numbered(const std::string& sql) {
   std::string numbered;
@@ -132,6 +143,7 @@ PgDatabase::~PgDatabase() {
 
 void PgDatabase::fail(std::string& problem, const std::string& reason) {
   problem = reason;
+  failed(SqlFailure::Other);
   // A statement may still be on its way: the connection cannot be used for the next one.
   PQfinish(connection_);
   connection_ = nullptr;
@@ -211,7 +223,10 @@ bool PgDatabase::receive(const SqlRowHandler& each, std::string& problem) {
         break;
       default:
         // The first reason counts; the rest of the results are read to free the connection.
-        if (ok) problem = Reason(PQresultErrorMessage(result));
+        if (ok) {
+          problem = Reason(PQresultErrorMessage(result));
+          failed(FailureOf(PQresultErrorField(result, PG_DIAG_SQLSTATE)));
+        }
         ok = false;
         break;
     }
@@ -219,10 +234,21 @@ bool PgDatabase::receive(const SqlRowHandler& each, std::string& problem) {
   }
 }
 
+std::string PgDatabase::boundedText(const std::string& name, std::size_t most) const {
+  return "substr(" + name + ", 1, " + std::to_string(most) + ")";
+}
+
+bool PgDatabase::encryptedOrLocal() const {
+  if (connection_ == nullptr) return false;
+  if (PQsslInUse(connection_) != 0) return true;
+  return SocketIsLocal(PQsocket(connection_));
+}
+
 bool PgDatabase::run(const std::string& sql, const SqlValues& values, const SqlRowHandler& each,
                      std::string& problem) {
   if (connection_ == nullptr) {
     problem = "the connection was closed after an earlier failure";
+    failed(SqlFailure::Other);
     return false;
   }
   changes_ = 0;

@@ -31,6 +31,11 @@ class PgDatabase : public SqlDatabase {
            std::string& problem) override;
   using SqlDatabase::run;
   std::int64_t changes() const override { return changes_; }
+  // substr(): a field of any size on the server costs the program `most` characters at most.
+  std::string boundedText(const std::string& name, std::size_t most) const override;
+  // Whether the connection is encrypted, or stays on this computer (a Unix socket, loopback),
+  // where nothing is seen on a network.
+  bool encryptedOrLocal() const;
 
  private:
   PgDatabase(pg_conn* connection, const std::atomic<bool>* stop)

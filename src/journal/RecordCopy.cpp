@@ -33,25 +33,40 @@ bool Write(SqlDatabase& to, const RecordCopy& copy, bool& replaced, std::string&
 }  // namespace
 
 bool ReadRecordCopy(SqlDatabase& from, const std::string& id, RecordCopy& copy,
-                    std::string& problem) {
+                    std::string& problem, bool* damaged) {
   bool found = false;
+  std::string damage;
   copy.steps.clear();
   const SqlValues key{SqlValue::Text(id)};
+  if (damaged != nullptr) *damaged = false;
   if (!from.run(
-          SelectRecords("WHERE id = ?"), key,
+          SelectRecords(from, "WHERE id = ?"), key,
           [&](const SqlRow& row) {
-            ReadRecordRow(row, copy.record);
+            ReadRecordRow(row, copy.record, damage);
             found = true;
           },
           problem) ||
-      !from.run(
-          SelectSteps("WHERE record_id = ? ORDER BY seq"), key,
-          [&](const SqlRow& row) {
-            copy.steps.emplace_back();
-            ReadStepRow(row, copy.steps.back());
-          },
-          problem))
+      (damage.empty() && !from.run(
+                             SelectSteps(from, "WHERE record_id = ? ORDER BY seq LIMIT " +
+                                                   std::to_string(kMostSteps + 1)),
+                             key,
+                             [&](const SqlRow& row) {
+                               if (!damage.empty()) return;
+                               copy.steps.emplace_back();
+                               std::string step;
+                               if (!ReadStepRow(row, copy.steps.back(), step))
+                                 damage = "a step: " + step;
+                             },
+                             problem)))
     return false;
+  if (damage.empty() && copy.steps.size() > kMostSteps)
+    damage = "it has more than " + std::to_string(kMostSteps) + " steps";
+  if (!damage.empty()) {
+    problem = "record " + id + " is damaged: " + damage;
+    if (damaged != nullptr) *damaged = true;
+    copy.steps.clear();
+    return false;
+  }
   if (found) return true;
   problem = "no record " + id;
   return false;
@@ -67,7 +82,7 @@ bool WriteRecordCopy(SqlDatabase& to, const RecordCopy& copy, bool& replaced,
 bool CopyRecord(SqlDatabase& from, SqlDatabase& to, const std::string& id, CopiedRecord& copied,
                 std::string& problem) {
   RecordCopy copy;
-  if (!ReadRecordCopy(from, id, copy, problem)) return false;
+  if (!ReadRecordCopy(from, id, copy, problem, &copied.damaged)) return false;
   copied.revision = copy.revision();
   return WriteRecordCopy(to, copy, copied.replaced, problem);
 }

@@ -1,5 +1,7 @@
 #include "RecordStamps.h"
 
+#include "journal/RecordTime.h"
+
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -97,17 +99,30 @@ std::string BenchName() {
 #endif
 }
 
-std::string JournalTimeText(std::int64_t ms, int utcOffsetSeconds) {
-  const std::int64_t local = FloorDivide(ms, 1000) + utcOffsetSeconds;
+std::optional<RecordTime> RecordTimeOf(std::int64_t ms, std::int64_t utcOffsetSeconds) {
+  // 9999-12-31 23:59:59.999 UTC; the bounds keep every sum below far from overflowing.
+  constexpr std::int64_t kLastMs = 253402300799999;
+  if (ms < 0 || ms > kLastMs || utcOffsetSeconds <= -kSecondsPerDay ||
+      utcOffsetSeconds >= kSecondsPerDay)
+    return std::nullopt;
+  const std::int64_t local = ms / 1000 + utcOffsetSeconds;
   const std::int64_t days = FloorDivide(local, kSecondsPerDay);
   const std::int64_t secondOfDay = local - days * kSecondsPerDay;
-  std::int64_t year = 0;
-  int month = 0;
-  int day = 0;
-  CivilFromDays(days, year, month, day);
+  RecordTime time;
+  CivilFromDays(days, time.year, time.month, time.day);
+  if (time.year < 1970 || time.year > 9999) return std::nullopt;
+  time.hour = static_cast<int>(secondOfDay / 3600);
+  time.minute = static_cast<int>(secondOfDay % 3600 / 60);
+  time.second = static_cast<int>(secondOfDay % 60);
+  time.utcOffsetSeconds = static_cast<int>(utcOffsetSeconds);
+  return time;
+}
+
+std::string JournalTimeText(std::int64_t ms, std::int64_t utcOffsetSeconds) {
+  const std::optional<RecordTime> time = RecordTimeOf(ms, utcOffsetSeconds);
+  if (!time) return kInvalidTimeText;
   char text[48];
-  std::snprintf(text, sizeof text, "%04lld-%02d-%02d %02d:%02d", static_cast<long long>(year),
-                month, day, static_cast<int>(secondOfDay / 3600),
-                static_cast<int>(secondOfDay % 3600 / 60));
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d", static_cast<int>(time->year),
+                time->month, time->day, time->hour, time->minute);
   return text;
 }

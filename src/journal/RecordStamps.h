@@ -16,4 +16,5 @@ int UtcOffsetSeconds();
 std::string BenchName();
 
 // "2026-12-16 14:03" of a time kept in the journal, as the bench's clock showed it.
-std::string JournalTimeText(std::int64_t ms, int utcOffsetSeconds);
+// "invalid time" for a time outside the years 1970 to 9999.
+std::string JournalTimeText(std::int64_t ms, std::int64_t utcOffsetSeconds);

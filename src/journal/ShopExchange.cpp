@@ -56,6 +56,37 @@ bool MarkSent(SqlDatabase& local, const std::string& id, std::int64_t revision,
   return local.run("UPDATE update_records SET sent_revision = ? WHERE id = ?",
                    {SqlValue::Integer(revision), SqlValue::Text(id)}, problem);
 }
+
+// The longest reason kept with a refused record.
+constexpr std::size_t kRefusalCharacters = 1000;
+
+bool MarkRefused(SqlDatabase& local, const std::string& id, std::int64_t revision,
+                 const std::string& reason, std::string& problem) {
+  return local.run("UPDATE update_records SET refused_revision = ?, shop_refusal = ? WHERE id = ?",
+                   {SqlValue::Integer(revision),
+                    SqlValue::Text(reason.substr(0, kRefusalCharacters)), SqlValue::Text(id)},
+                   problem);
+}
+
+// One waiting record to the shop. A record that the shop refuses for its values, or that the
+// journal cannot read whole, is marked refused at its revision with the reason and `refused`
+// set: the others go on, and it is tried again once it changes.
+bool SendOne(SqlDatabase& local, SqlDatabase& shop,
+             const std::pair<std::string, std::int64_t>& record, std::string& refused,
+             std::string& problem) {
+  refused.clear();
+  shop.forgetFailure();
+  CopiedRecord copied;
+  std::string reason;
+  if (CopyRecord(local, shop, record.first, copied, reason))
+    return MarkSent(local, record.first, copied.revision, problem);
+  if (!copied.damaged && shop.failure() != SqlFailure::Values) {
+    problem = reason;
+    return false;
+  }
+  refused = copied.damaged ? reason : "record " + record.first + " was refused: " + reason;
+  return MarkRefused(local, record.first, record.second, reason, problem);
+}
 }  // namespace
 
 std::unique_ptr<PgDatabase> OpenShop(const ShopAddress& address, const std::atomic<bool>* stop,
@@ -68,18 +99,17 @@ std::unique_ptr<PgDatabase> OpenShop(const ShopAddress& address, const std::atom
 bool ListWaiting(SqlDatabase& local, const std::string& except, Revisions& waiting,
                  std::string& problem) {
   return Identifiers(local,
-                     "SELECT id, revision FROM update_records "
-                     "WHERE revision > sent_revision AND id <> ? ORDER BY started_ms",
+                     "SELECT id, revision FROM update_records WHERE revision > sent_revision "
+                     "AND revision > refused_revision AND id <> ? ORDER BY started_ms",
                      {SqlValue::Text(except)}, waiting, problem);
 }
 
 bool SendWaiting(SqlDatabase& local, SqlDatabase& shop, const Revisions& waiting,
-                 std::string& problem) {
+                 const RecordRemark& remark, std::string& problem) {
+  std::string refused;
   for (const auto& record : waiting) {
-    CopiedRecord copied;
-    if (!CopyRecord(local, shop, record.first, copied, problem) ||
-        !MarkSent(local, record.first, copied.revision, problem))
-      return false;
+    if (!SendOne(local, shop, record, refused, problem)) return false;
+    if (!refused.empty() && remark) remark(refused + "; it stays in this bench's journal");
   }
   return true;
 }
@@ -90,7 +120,8 @@ bool TakeShopCopy(SqlDatabase& local, const RecordCopy& copy, std::string& probl
   return !replaced || MarkSent(local, copy.record[RecordColumn::Id].text, copy.revision(), problem);
 }
 
-bool RefreshOpen(SqlDatabase& local, SqlDatabase& shop, std::string& problem) {
+bool RefreshOpen(SqlDatabase& local, SqlDatabase& shop, const RecordRemark& remark,
+                 std::string& problem) {
   Revisions localOpen;
   if (!Identifiers(local, "SELECT id, revision FROM update_records WHERE state = ?",
                    {SqlValue::Text(kOpenState)}, localOpen, problem))
@@ -102,8 +133,17 @@ bool RefreshOpen(SqlDatabase& local, SqlDatabase& shop, std::string& problem) {
                      {SqlValue::Text(record.first)}, held, problem))
       return false;
     if (held.empty()) continue;
-    if (!ReadRecordCopy(shop, record.first, copy, problem) || !TakeShopCopy(local, copy, problem))
-      return false;
+    bool damaged = false;
+    std::string reason;
+    if (!ReadRecordCopy(shop, record.first, copy, reason, &damaged)) {
+      if (!damaged) {
+        problem = reason;
+        return false;
+      }
+      if (remark) remark("the shop's copy of " + reason + ": not taken");
+      continue;
+    }
+    if (!TakeShopCopy(local, copy, problem)) return false;
   }
   return true;
 }
@@ -126,25 +166,34 @@ bool ReleaseRunning(SqlDatabase& shop, const std::string& id, std::string& probl
 }
 
 bool ReadOpenElsewhere(SqlDatabase& local, SqlDatabase& shop, std::vector<ShopRecord>& records,
-                       std::string& problem) {
+                       const RecordRemark& remark, std::string& problem) {
   records.clear();
-  std::string reason;
-  std::vector<UnfinishedUpdate> open = JournalStore(shop).unfinished(reason);
-  if (!reason.empty()) {
-    problem = reason;
-    return false;
-  }
   JournalStore bench(local);
-  for (UnfinishedUpdate& record : open) {
-    bool held = false;
-    if (!bench.holds(record.id, held, problem)) return false;
-    if (held) continue;
-    ShopRecord found;
-    if (!ReadRecordCopy(shop, record.id, found.copy, problem) ||
-        !HeldElsewhere(shop, record.id, found.underWay, problem))
-      return false;
-    found.record = std::move(record);
-    records.push_back(std::move(found));
-  }
-  return true;
+  std::string failure;
+  const auto tellDamaged = [&remark](const std::string& id, const std::string& damage) {
+    if (remark) remark("record " + id + " is damaged: " + damage + ": not offered");
+  };
+  // Each open record is taken as it is read, so that only those of other benches are kept.
+  const bool read = JournalStore(shop).unfinished(
+      [&](UnfinishedUpdate record) {
+        if (!failure.empty()) return;
+        bool held = false;
+        if (!bench.holds(record.id, held, failure) || held) return;
+        ShopRecord found;
+        bool damaged = false;
+        std::string reason;
+        if (!ReadRecordCopy(shop, record.id, found.copy, reason, &damaged)) {
+          if (damaged && remark) remark(reason + ": not offered");
+          if (!damaged) failure = reason;
+          return;
+        }
+        if (!HeldElsewhere(shop, record.id, found.underWay, failure)) return;
+        found.record = std::move(record);
+        records.push_back(std::move(found));
+      },
+      tellDamaged, problem);
+  if (!read) return false;
+  if (failure.empty()) return true;
+  problem = failure;
+  return false;
 }

@@ -1,6 +1,7 @@
 #include "journal/ShopHistory.h"
 
 #include "JournalStore.h"
+#include "PgDatabase.h"
 #include "ShopExchange.h"
 
 namespace {
@@ -23,6 +24,9 @@ std::string OneLine(const std::string& text) {
 }
 }  // namespace
 
+const char kUnencryptedRemark[] =
+    "the connection is not encrypted: give sslmode=require, or verify-full, in the address";
+
 std::string ShopProblemText(const ShopAddress& address, const std::string& reason) {
   return OneLine("shop history " + address.shown + ": " + reason);
 }
@@ -43,6 +47,11 @@ void ShopHistory::setNotice(std::function<void(const std::string&)> notice,
   answered_ = std::move(answered);
 }
 
+void ShopHistory::setRemark(std::function<void(ShopRemarkKind, const std::string&)> remark) {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  remark_ = std::move(remark);
+}
+
 std::string ShopHistory::problemText(const std::string& reason) const {
   return ShopProblemText(address_, reason);
 }
@@ -51,7 +60,9 @@ bool ShopHistory::history(const std::optional<std::string>& serialNumber,
                           const std::function<void(const HistoryEntry&)>& each,
                           std::string& problem) {
   const std::unique_ptr<PgDatabase> shop = OpenShop(address_, nullptr, problem);
-  return shop && JournalStore(*shop).history(serialNumber, each, problem);
+  if (!shop) return false;
+  tellWhetherEncrypted(*shop);
+  return JournalStore(*shop).history(serialNumber, each, problem);
 }
 
 void ShopHistory::tellFailed(const std::string& reason) const {
@@ -62,4 +73,13 @@ void ShopHistory::tellFailed(const std::string& reason) const {
 void ShopHistory::tellAnswered() const {
   const std::lock_guard<std::mutex> lock(mutex_);
   if (answered_) answered_();
+}
+
+void ShopHistory::tellRemark(ShopRemarkKind kind, const std::string& text) const {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  if (remark_) remark_(kind, problemText(text));
+}
+
+void ShopHistory::tellWhetherEncrypted(const PgDatabase& shop) const {
+  if (!shop.encryptedOrLocal()) tellRemark(ShopRemarkKind::Unencrypted, kUnencryptedRemark);
 }

@@ -108,18 +108,25 @@ void ShopOutbox::serve() {
 bool ShopOutbox::pass(std::uint64_t lookUp, std::string& problem) {
   if (!local_) local_ = SqliteDatabase::Open(journalPath_, problem);
   if (!local_) return false;
-  if (!remote_) remote_ = OpenShop(shop_.address(), &stop_, problem);
-  if (!remote_) return false;
+  if (!remote_) {
+    remote_ = OpenShop(shop_.address(), &stop_, problem);
+    if (!remote_) return false;
+    if (!toldEncryption_) shop_.tellWhetherEncrypted(*remote_);
+    toldEncryption_ = true;
+  }
+  const RecordRemark leftOut = [this](const std::string& line) {
+    shop_.tellRemark(ShopRemarkKind::RecordLeftOut, line);
+  };
   if (lookUp != 0) {
     std::vector<ShopRecord> found;
-    if (!RefreshOpen(*local_, *remote_, problem) ||
-        !ReadOpenElsewhere(*local_, *remote_, found, problem))
+    if (!RefreshOpen(*local_, *remote_, leftOut, problem) ||
+        !ReadOpenElsewhere(*local_, *remote_, found, leftOut, problem))
       return false;
     published(lookUp, std::move(found));
   }
   Revisions waiting;
   return holdRunning(problem) && listWaiting(waiting, problem) &&
-         SendWaiting(*local_, *remote_, waiting, problem);
+         SendWaiting(*local_, *remote_, waiting, leftOut, problem);
 }
 
 // The connection holds the record whose update runs here, and no other.

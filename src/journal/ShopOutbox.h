@@ -67,6 +67,7 @@ class ShopOutbox {
   // The thread's own; only it touches them.
   std::unique_ptr<SqliteDatabase> local_;
   std::unique_ptr<PgDatabase> remote_;
+  bool toldEncryption_ = false;  // whether the connection is encrypted is told once
 
   std::mutex mutex_;
   std::condition_variable wake_;  // work for the thread

@@ -5,8 +5,11 @@
 
 #ifdef _WIN32
 #include <winsock2.h>
+#include <ws2tcpip.h>
 #else
+#include <netinet/in.h>
 #include <poll.h>
+#include <sys/socket.h>
 #endif
 
 namespace {
@@ -37,4 +40,26 @@ SocketWait WaitForSocket(int socket, bool read, bool write,
     // An error or a hang-up is for libpq to read and report.
     if (ready > 0) return SocketWait::Ready;
   }
+}
+
+bool SocketIsLocal(int socket) {
+  sockaddr_storage peer{};
+#ifdef _WIN32
+  int size = sizeof peer;
+  if (getpeername(static_cast<SOCKET>(socket), reinterpret_cast<sockaddr*>(&peer), &size) != 0)
+    return false;
+#else
+  socklen_t size = sizeof peer;
+  if (::getpeername(socket, reinterpret_cast<sockaddr*>(&peer), &size) != 0) return false;
+  if (peer.ss_family == AF_UNIX) return true;
+#endif
+  if (peer.ss_family == AF_INET) {
+    const auto* v4 = reinterpret_cast<const sockaddr_in*>(&peer);
+    return (ntohl(v4->sin_addr.s_addr) >> 24) == 127;
+  }
+  if (peer.ss_family == AF_INET6) {
+    const auto* v6 = reinterpret_cast<const sockaddr_in6*>(&peer);
+    return IN6_IS_ADDR_LOOPBACK(&v6->sin6_addr) != 0;
+  }
+  return false;
 }

@@ -9,3 +9,7 @@ enum class SocketWait { Ready, TimedOut, Stopped, Failed };
 SocketWait WaitForSocket(int socket, bool read, bool write,
                          std::chrono::steady_clock::time_point deadline,
                          const std::atomic<bool>* stop);
+
+// Whether the connected socket's other end is on this computer: a Unix socket, or an address
+// of the loopback network (127.0.0.0/8, ::1).
+bool SocketIsLocal(int socket);

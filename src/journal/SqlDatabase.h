@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -10,7 +11,7 @@
 // in the statement), never inside its text.
 
 // A value bound to a statement or read from a row. Texts are bytes, one byte a character (the
-// unit's texts as it sent them); each database stores them as the characters U+0000 to U+00FF.
+// unit's texts as it sent them); each database stores them as characters (TextBytes.h).
 struct SqlValue {
   enum class Kind { Null, Integer, Text };
   Kind kind = Kind::Null;
@@ -34,6 +35,11 @@ class SqlRow {
 };
 using SqlRowHandler = std::function<void(const SqlRow&)>;
 
+// Why a statement failed: for the values it was given (one record the database cannot hold:
+// the others may still go), for a table the database does not have, or anything else (the
+// connection, the server, a lock, the rights), which any other statement may meet as well.
+enum class SqlFailure { None, Values, NoTable, Other };
+
 class SqlDatabase {
  public:
   virtual ~SqlDatabase() = default;
@@ -46,6 +52,24 @@ class SqlDatabase {
   }
   // The rows the last statement run inserted, changed or deleted.
   virtual std::int64_t changes() const = 0;
+
+  // Why the last statement that failed did, until forgetFailure(): a transaction's rollback
+  // after a failure leaves it as the failure made it.
+  SqlFailure failure() const { return failure_; }
+  void forgetFailure() { failure_ = SqlFailure::None; }
+
+  // How a statement selects text column `name` so that no more than `most` characters of it
+  // reach the program; more than `most` characters read means the value is longer.
+  virtual std::string boundedText(const std::string& name, std::size_t most) const {
+    (void)most;
+    return name;
+  }
+
+ protected:
+  void failed(SqlFailure failure) { failure_ = failure; }
+
+ private:
+  SqlFailure failure_ = SqlFailure::None;
 };
 
 // Runs `work` in one transaction on `db`: committed when it returns true, rolled back when it

@@ -30,6 +30,14 @@ class SqliteRow : public SqlRow {
   sqlite3_stmt* statement_;
 };
 
+// A constraint the values break, or a value too large, refuses the values.
+SqlFailure FailureOf(int result) {
+  const int primary = result & 0xFF;
+  if (primary == SQLITE_CONSTRAINT || primary == SQLITE_TOOBIG || primary == SQLITE_MISMATCH)
+    return SqlFailure::Values;
+  return SqlFailure::Other;
+}
+
 // The journal cannot promise what it wrote is on disk unless each of these takes.
 bool SetUp(SqliteDatabase& db, std::string& problem) {
   std::string mode;
@@ -76,6 +84,8 @@ sqlite3_stmt* SqliteDatabase::prepared(const std::string& sql, std::string& prob
   if (sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &statement, nullptr) !=
       SQLITE_OK) {
     problem = sqlite3_errmsg(db_);
+    // SQLite says so in words only, when it prepares the statement.
+    failed(problem.rfind("no such table", 0) == 0 ? SqlFailure::NoTable : SqlFailure::Other);
     return nullptr;
   }
   statements_.emplace(sql, statement);
@@ -108,6 +118,7 @@ bool SqliteDatabase::bind(sqlite3_stmt* statement, const SqlValues& values, std:
     }
     if (result != SQLITE_OK) {
       problem = sqlite3_errmsg(db_);
+      failed(SqlFailure::Values);
       return false;
     }
   }
@@ -125,7 +136,10 @@ bool SqliteDatabase::run(const std::string& sql, const SqlValues& values, const 
     while ((result = sqlite3_step(statement)) == SQLITE_ROW)
       if (each) each(row);
     ok = result == SQLITE_DONE;
-    if (!ok) problem = sqlite3_errmsg(db_);
+    if (!ok) {
+      problem = sqlite3_errmsg(db_);
+      failed(FailureOf(result));
+    }
   }
   // Reset at once: a statement left stepping would keep its read open.
   sqlite3_reset(statement);

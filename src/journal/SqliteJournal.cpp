@@ -56,7 +56,9 @@ bool MakeFolder(const std::string& folder) {
   if (folder.empty()) return false;
   std::error_code error;
   std::filesystem::create_directories(LocalPath(folder), error);
-  return std::filesystem::is_directory(LocalPath(folder), error);
+  if (!std::filesystem::is_directory(LocalPath(folder), error)) return false;
+  KeepJournalPrivate(folder);
+  return true;
 }
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <map>
@@ -17,8 +18,9 @@ extern char** environ;
 namespace {
 
 int MillisecondsLeft(HostProcess::Deadline deadline) {
-  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-      deadline - std::chrono::steady_clock::now());
+  // Rounded up, so that a wait never ends before its deadline.
+  const auto left =
+      std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
   return left.count() < 0 ? 0 : static_cast<int>(std::min<long long>(left.count(), 1 << 30));
 }
 
@@ -140,15 +142,26 @@ HostProcess::Wait HostProcess::write(const std::string& bytes, Deadline deadline
 
 HostProcess::Wait HostProcess::read(char* into, std::size_t size, Deadline deadline) {
   if (!running()) return Wait::Ended;
+  constexpr std::size_t kReadBytes = 64 * 1024;
   for (std::size_t done = 0; done < size;) {
-    const Wait ready = Ready(output_, POLLIN, deadline);
-    if (ready != Wait::Done) return ready;
-    const ssize_t got = ::read(output_, into + done, size - done);
-    if (got > 0) {
-      done += static_cast<std::size_t>(got);
-    } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
-      return Wait::Ended;
+    if (bufferedStart_ == buffered_.size()) {
+      const Wait ready = Ready(output_, POLLIN, deadline);
+      if (ready != Wait::Done) return ready;
+      buffered_.resize(kReadBytes);
+      const ssize_t got = ::read(output_, buffered_.data(), kReadBytes);
+      if (got <= 0) {
+        buffered_.clear();
+        bufferedStart_ = 0;
+        if (got == 0 || (errno != EINTR && errno != EAGAIN)) return Wait::Ended;
+        continue;
+      }
+      buffered_.resize(static_cast<std::size_t>(got));
+      bufferedStart_ = 0;
     }
+    const std::size_t take = std::min(size - done, buffered_.size() - bufferedStart_);
+    std::memcpy(into + done, buffered_.data() + bufferedStart_, take);
+    bufferedStart_ += take;
+    done += take;
   }
   return Wait::Done;
 }
@@ -157,6 +170,8 @@ void HostProcess::closePipes() {
   if (input_ >= 0) ::close(input_);
   if (output_ >= 0) ::close(output_);
   input_ = output_ = -1;
+  buffered_.clear();
+  bufferedStart_ = 0;
 }
 
 void HostProcess::end() {

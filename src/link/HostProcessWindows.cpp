@@ -35,8 +35,9 @@ std::wstring Quoted(const std::wstring& argument) {
 }
 
 DWORD MillisecondsLeft(HostProcess::Deadline deadline) {
-  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-      deadline - std::chrono::steady_clock::now());
+  // Rounded up, so that a wait never ends before its deadline.
+  const auto left =
+      std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
   return left.count() < 0 ? 0 : static_cast<DWORD>(std::min<long long>(left.count(), 1 << 30));
 }
 
@@ -177,6 +178,8 @@ void HostProcess::closePipes() {
   if (output_ != nullptr && output_ != INVALID_HANDLE_VALUE)
     CloseHandle(static_cast<HANDLE>(output_));
   input_ = output_ = nullptr;
+  buffered_.clear();
+  bufferedStart_ = 0;
 }
 
 void HostProcess::end() {

@@ -109,6 +109,10 @@ void ProgramSetup::setShopNotice(std::function<void(const std::string&)> notice,
   if (shop_) shop_->setNotice(std::move(notice), std::move(answered));
 }
 
+void ProgramSetup::setShopRemark(std::function<void(ShopRemarkKind, const std::string&)> remark) {
+  if (shop_) shop_->setRemark(std::move(remark));
+}
+
 std::optional<std::uint16_t> ProgramSetup::simulatedPortmapperPort() const {
   if (!simulated_) return std::nullopt;
   return simulated_->portmapperPort();

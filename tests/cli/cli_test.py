@@ -8,6 +8,7 @@ interrupted_at_confirmation, which runs the program on a terminal against unit62
 process of its own, inside a private network namespace (exit 77: skipped).
 """
 import atexit
+import csv
 import json
 import os
 import pathlib
@@ -15,6 +16,7 @@ import pty
 import select
 import shutil
 import signal
+import sqlite3
 import subprocess
 import sys
 import tempfile
@@ -257,6 +259,80 @@ class CliTest(unittest.TestCase):
         self.assertIn("The update failed in step 8", text)
         self.assertNotIn("typed-during-update", text)
         self.assertIn("left:[]", text)
+
+    def case_output_files_not_through_links(self):
+        # A symbolic link planted at the report's or the history file's path: refused before the
+        # unit is reached, and the file it points to stays as it was.
+        with tempfile.TemporaryDirectory() as folder:
+            target = pathlib.Path(folder, "target")
+            target.write_text("kept\n")
+            link = pathlib.Path(folder, "link")
+            link.symlink_to(target)
+            for option in ("--json", "--history"):
+                with self.subTest(option=option):
+                    run = self.run_cli("update", ADDRESS, "--simulate", "--yes", "--web-pages",
+                                       "no", option, str(link))
+                    self.assertEqual(run.returncode, 2, run.stdout + run.stderr)
+                    self.assertIn("it is a symbolic link, which is not followed", run.stderr)
+                    self.assertNotIn("Link created", run.stdout)
+                    self.assertEqual(target.read_text(), "kept\n")
+                    self.assertTrue(link.is_symlink())
+            # A plain file at the path is replaced whole, with nothing left beside it.
+            report = pathlib.Path(folder, "report.json")
+            report.write_text("old")
+            run = self.run_cli("identify", ADDRESS, "--simulate", "--json", str(report))
+            self.assertEqual(json.loads(report.read_text())["command"], "identify", run.stderr)
+            self.assertEqual(sorted(p.name for p in pathlib.Path(folder).iterdir()),
+                             ["link", "report.json", "target"])
+
+    def case_history_csv_on_a_terminal(self):
+        # Records whose texts hold terminal escapes and cells a spreadsheet would take for
+        # formulas, as a hostile unit could leave them in the journal.
+        crafted = {"bench": "=HYPERLINK(\"http://x\")", "serial_before": "+7654321",
+                   "user_idn_before": "\x1b]0;pwned\x07\x1b[2J\r\x08\x1b]8;;file:///etc/passwd"
+                                      "\x1b\\link\x9b",
+                   "mac_before": "-00-0D", "result": "@SUM(1)", "address": "\tx",
+                   "identification_before": "\rid"}
+        with tempfile.TemporaryDirectory() as data:
+            env = dict(os.environ, XDG_DATA_HOME=data)
+            made = subprocess.run([self.program, "identify", ADDRESS, "--simulate", "--files",
+                                   self.files], env=env, cwd=self.files, capture_output=True,
+                                  stdin=subprocess.DEVNULL, timeout=60)
+            self.assertIn(made.returncode, (0, 3), made.stderr)
+            journal = pathlib.Path(data, "vxi11-updater", "simulated", "journal.sqlite")
+            with sqlite3.connect(journal) as db:
+                columns = [row[1] for row in db.execute("PRAGMA table_info(update_records)")]
+                values = {c: None for c in columns}
+                values.update(id="crafted-1", state="finished", started_ms=1781000000000,
+                              utc_offset_s=0, locked_before=0, calibration_date_before="",
+                              revision=1, sent_revision=0, refused_revision=0, **crafted)
+                db.execute(f"INSERT INTO update_records ({', '.join(values)}) VALUES "
+                           f"({', '.join('?' for _ in values)})", list(values.values()))
+            pid, terminal = pty.fork()
+            if pid == 0:
+                os.execvpe(self.program, [self.program, "history", "--simulate", "--csv"], env)
+            shown = read_until(terminal, None, 30)
+            _, status = os.waitpid(pid, 0)
+            os.close(terminal)
+        self.assertEqual(os.waitstatus_to_exitcode(status), 0, shown)
+        # The terminal turns the program's line ends into CR LF: none is the program's own.
+        for i, byte in enumerate(shown.replace(b"\r\r\n", b"\n").replace(b"\r\n", b"\n")):
+            self.assertFalse(byte < 0x20 and byte != 0x0A or byte == 0x7F,
+                             f"control byte {byte:#x} at {i}: {shown!r}")
+        self.assertNotIn(b"\xc2\x9b", shown)
+        line = [text for text in shown.decode().splitlines() if "crafted-1" in text]
+        self.assertEqual(len(line), 1, shown)
+        cells = next(csv.reader(line))
+        heading = shown.decode().splitlines()[0].split(",")
+        row = dict(zip(heading, cells))
+        self.assertEqual(row["bench"], "'=HYPERLINK(\"http://x\")")
+        self.assertEqual(row["serial number"], "'+7654321")
+        self.assertEqual(row["MAC address"], "'-00-0D")
+        self.assertEqual(row["address"], "'\\x09x")
+        self.assertTrue(row["result"].startswith("'@SUM(1)"), row["result"])
+        self.assertEqual(row["user identification"],
+                         "\\x1b]0;pwned\\x07\\x1b[2J\\x0d\\x08\\x1b]8;;file:///etc/passwd"
+                         "\\x1b\\link\\x9b")
 
     def case_interrupted_at_confirmation(self):
         # Identification opens a locked unit's calibration lock for the update. Ctrl+C while the

@@ -11,9 +11,11 @@ whose wine server runs inside the namespace). CASE is one of:
 
     exports        the stand-in's export table holds exactly the thirteen decorated names
     whole_update   the whole update through --interface-library, verified with the unit's facts
-    missing_export a library without one export is refused, naming it, before the network
+    missing_export a library without one export (named in the environment) is refused, naming
+                   the export, before anything goes to the network
     hanging_call   a call that never returns is ended at its time-out: the update fails
     host_killed    the host killed during the flash; the update then finished by running again
+    window_title   the window's title names the library in use (under a virtual X server)
     no_service_program  a unit that offers no service program, as a real 6210 does not to our
                    own library, is told apart from one that is no 6210: it needs the maker's
                    library, and the line names --interface-library
@@ -61,6 +63,12 @@ class DllHostTest(unittest.TestCase):
         if self.unit:
             self.unit.kill()
             self.unit.wait()
+        # The wine server of the test's own prefix, and the helpers wine started in it, end a few
+        # seconds after the host: the prefix goes once they have.
+        prefix = self.work / "cache" / "vxi11-updater" / "wine-prefix"
+        if prefix.exists():
+            subprocess.run(["wineserver", "--wait"], env=dict(self.env, WINEPREFIX=str(prefix)),
+                           timeout=60)
         shutil.rmtree(self.work)
 
     def test_case(self):
@@ -85,7 +93,8 @@ class DllHostTest(unittest.TestCase):
 
     def case_missing_export(self):
         self.start_unit()
-        run = self.cli(*UPDATE, "--interface-library", self.without_reboot)
+        # Named in the environment, as a desktop entry names it.
+        run = self.cli(*UPDATE, env={"UPDATER_INTERFACE_LIBRARY": self.without_reboot})
         self.assertEqual(run.returncode, 1, run.stdout + run.stderr)
         self.assertIn(f"the interface library {self.without_reboot} has no export _reboot@0",
                       run.stderr)
@@ -152,6 +161,39 @@ class DllHostTest(unittest.TestCase):
         other = self.cli(*UPDATE)
         self.assertIn("was not identified as a 6210", other.stderr)
         self.assertNotIn("--interface-library", other.stderr)
+
+    def case_window_title(self):
+        window_program = str(pathlib.Path(self.program).parent.parent / "app" / "update6210")
+        # A display of our own: the lowest free number from 70 on, inside this namespace.
+        display = next(f":{n}" for n in range(70, 200)
+                       if not pathlib.Path(f"/tmp/.X11-unix/X{n}").exists()
+                       and not pathlib.Path(f"/tmp/.X{n}-lock").exists())
+        server = subprocess.Popen(["Xvfb", display, "-screen", "0", "1024x768x24", "-nolisten",
+                                   "tcp"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        env = dict(self.env, DISPLAY=display, QT_QPA_PLATFORM="xcb")
+        window = None
+        try:
+            window = subprocess.Popen([window_program, "--interface-library", self.stand_in,
+                                       "--files", self.files], cwd=self.files, env=env,
+                                      stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                      stderr=subprocess.PIPE, text=True)
+            title = "6210  Auto Update Program - VXI-11.dll"
+            found = None
+            for _ in range(300):
+                found = subprocess.run(["xdotool", "search", "--name", f"^{title}$"], env=env,
+                                       capture_output=True, text=True)
+                if found.returncode == 0 or window.poll() is not None:
+                    break
+                time.sleep(0.1)
+            self.assertEqual(found.returncode, 0, f"no window titled {title!r}")
+        finally:
+            if window:
+                window.kill()
+                stderr = window.communicate()[1]
+            server.kill()
+            server.wait()
+        self.assertIn(f"Interface library: {self.stand_in}, through {self.host} under wine",
+                      stderr)
 
     # -- helpers ----------------------------------------------------------------------------
 

@@ -28,6 +28,15 @@ class WindowThroughHost : public UpdateOnSimulatedUnit {
     return host ? static_cast<InterfaceLibrary&>(*host) : *library;
   }
 
+  // The host first; then its wine server and the helpers wine started in the test's prefix,
+  // which end a few seconds after it, before the prefix goes.
+  ~WindowThroughHost() override {
+    host.reset();
+    const std::string wait = "WINEPREFIX='" + cache.path().toStdString() +
+                             "/vxi11-updater/wine-prefix' wineserver --wait";
+    EXPECT_EQ(std::system(wait.c_str()), 0);
+  }
+
   QTemporaryDir cache;
   std::unique_ptr<DllHostLibrary> host;
   std::string startProblem;

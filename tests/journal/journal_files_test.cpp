@@ -4,7 +4,10 @@
 #include "journal/JournalFiles.h"
 #include "update/FlashProgramming.h"
 
+#include <sys/stat.h>
+
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 namespace {
@@ -67,6 +70,37 @@ TEST(JournalFiles, EachImageIsRecordedByItsChecksumOrAsMissing) {
                 " sha256:ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad; " +
                 names[1] + " missing; " + names[2] +
                 " sha256:e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+}
+
+// The journal is its user's alone: a new folder and an old one left open to others alike.
+TEST(JournalFiles, JournalIsKeptToItsUser) {
+  namespace fs = std::filesystem;
+  using P = fs::perms;
+  const TemporaryFolder parent;
+  const std::string fresh = parent.path() + "/fresh";
+  const std::string old = parent.path() + "/old";
+  fs::create_directories(old);
+  std::ofstream(old + "/journal.sqlite");
+  std::ofstream(old + "/journal.sqlite-wal");
+  fs::permissions(old,
+                  P::owner_all | P::group_read | P::group_exec | P::others_read | P::others_exec);
+  fs::permissions(old + "/journal.sqlite",
+                  P::owner_read | P::owner_write | P::group_read | P::others_read);
+  fs::permissions(old + "/journal.sqlite-wal", P::owner_read | P::owner_write | P::others_write);
+  const ::mode_t umask = ::umask(022);
+  for (const std::string& folder : {fresh, old}) {
+    SCOPED_TRACE(folder);
+    SqliteJournal journal(folder, folder);
+    std::string problem;
+    ASSERT_TRUE(journal.open(problem)) << problem;
+    EXPECT_EQ(fs::status(folder).permissions(), P::owner_all);
+    for (const fs::directory_entry& file : fs::directory_iterator(folder)) {
+      SCOPED_TRACE(file.path().string());
+      EXPECT_EQ(file.status().permissions() & ~(P::owner_read | P::owner_write), P::none);
+    }
+    EXPECT_TRUE(fs::exists(folder + "/journal.sqlite-wal"));
+  }
+  ::umask(umask);
 }
 
 }  // namespace

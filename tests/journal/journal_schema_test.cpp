@@ -108,6 +108,18 @@ TEST_F(JournalSchema, DamagedFileIsRefusedAndLeftAsItWas) {
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), damage);
 }
 
+// A version table that is there but cannot be read gives the database's reason, not an
+// attempt to make the tables again ("already exists").
+TEST_F(JournalSchema, UnreadableVersionGivesItsReason) {
+  makeFile({"CREATE VIEW journal_schema AS SELECT json('{') AS version"});
+  SqliteJournal journal(folder(), std::string());
+  std::string problem;
+  EXPECT_FALSE(journal.hold(Facts("7654321"), problem));
+  EXPECT_NE(problem.find("the journal's version cannot be read: malformed JSON"), std::string::npos)
+      << problem;
+  EXPECT_EQ(problem.find("already exists"), std::string::npos) << problem;
+}
+
 TEST_F(JournalSchema, NewJournalCarriesItsVersionAndWritesAhead) {
   SqliteJournal journal(folder(), std::string());
   std::string problem;

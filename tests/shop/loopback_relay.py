@@ -12,9 +12,9 @@ CONNECT_S = 10
 
 
 class LoopbackRelay:
-    def __init__(self, port, server_socket):
+    def __init__(self, port, server_socket, host="127.0.0.1"):
         self.server_socket = str(server_socket)
-        self.listener = socket.create_server(("127.0.0.1", port))
+        self.listener = socket.create_server((host, port))
         threading.Thread(target=self._take, daemon=True).start()
 
     def close(self):

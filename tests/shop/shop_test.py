@@ -19,6 +19,7 @@ import concurrent.futures
 import json
 import os
 import pathlib
+import resource
 import shutil
 import signal
 import socket
@@ -385,6 +386,108 @@ class SharedServerTest(ShopCase):
         self.assertRegex(run.stderr, r"shop history postgresql://bench@127\.0\.0\.1:5432/\w+: "
                                      r"written by a newer version of the program \(journal "
                                      r"version 99; this program reads up to version \d+\)")
+
+
+    def bench_journal(self, env):
+        """Identifies the unit on bench `env` without the shop, which makes its journal."""
+        self.identify(env)
+        return pathlib.Path(env["XDG_DATA_HOME"], "vxi11-updater", "journal.sqlite")
+
+    def test_any_bytes_reach_the_shop_past_a_refused_record(self):
+        self.start_unit()
+        env = self.bench_env("a")
+        journal = self.bench_journal(env)
+        self.history(env)  # makes the shop's tables
+        # The shop refuses one serial number, as a constraint of its own would.
+        self.server.sql(self.database, "ALTER TABLE bench.update_records ADD CONSTRAINT "
+                                       "no_refuse CHECK (serial_before <> 'refuse-me')")
+        # A unit's reply with a NUL byte, one the shop refuses, and ten more after them.
+        crafted = [("crafted-nul", SERIAL, "A\x00B"), ("crafted-refused", "refuse-me", "x")]
+        crafted += [(f"crafted-{n}", SERIAL, USER_IDN) for n in range(10)]
+        with sqlite3.connect(journal) as db:
+            for started, (record, serial, user) in enumerate(crafted, 1):
+                db.execute("INSERT INTO update_records (id, state, started_ms, utc_offset_s, "
+                           "bench, address, identification_before, serial_before, mac_before, "
+                           "user_idn_before, locked_before, calibration_date_before, result) "
+                           "VALUES (?, 'finished', ?, 0, 'a', ?, ?, ?, ?, ?, 1, '', 'failed')",
+                           (record, started, ADDRESS, "idn \x00", serial, MAC, user))
+        run = cli(["identify", ADDRESS, "--history-db", self.url], env)
+        refusals = [line for line in run.stderr.splitlines() if "was refused" in line]
+        self.assertEqual(len(refusals), 1, run.stderr)
+        self.assertIn("record crafted-refused was refused: ", refusals[0])
+        self.assertIn("no_refuse", refusals[0])
+        self.assertTrue(refusals[0].endswith("it stays in this bench's journal"), refusals[0])
+        self.assertNotIn("the records stay in this bench's journal", run.stderr)
+        held = dict(self.server.sql(self.database, "SELECT id, user_idn_before FROM "
+                                                   "bench.update_records WHERE id LIKE 'crafted-%'"))
+        self.assertEqual(sorted(held), sorted(r for r, _, _ in crafted if r != "crafted-refused"))
+        shop = {r["id"]: r for r in self.history(env) if r["id"].startswith("crafted-")}
+        self.assertEqual(shop["crafted-nul"]["user_identification"], "A\x00B")
+        self.assertEqual(shop["crafted-nul"]["identification_before"], "idn \x00")
+        with sqlite3.connect(journal) as db:
+            marks = dict(db.execute("SELECT id, shop_refusal FROM update_records "
+                                    "WHERE shop_refusal IS NOT NULL").fetchall())
+        self.assertEqual(list(marks), ["crafted-refused"])
+        self.assertIn("no_refuse", marks["crafted-refused"])
+
+    def test_huge_field_in_the_shop_costs_no_memory(self):
+        self.start_unit()
+        env = self.bench_env("a")
+        self.history(env)  # makes the shop's tables
+        self.server.sql(self.database, f"INSERT INTO bench.update_records (id, state, "
+                        "started_ms, utc_offset_s, bench, address, identification_before, "
+                        "serial_before, mac_before, user_idn_before, locked_before, "
+                        f"calibration_date_before) VALUES ('huge', 'open', 1, 0, 'elsewhere', "
+                        f"'{ADDRESS}', 'i', '{SERIAL}', '{MAC}', repeat('x', 100 * 1024 * 1024), "
+                        "1, '')")
+        identified = cli(["identify", ADDRESS, "--history-db", self.url], env)
+        listed = cli(["history", "--history-db", self.url], env)
+        peak_mib = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss / 1024
+        self.assertLess(peak_mib, 80, "a program took the whole field")
+        self.assertIn("record huge is damaged: its user_idn_before is longer than 256 "
+                      "characters: not offered", identified.stderr)
+        self.assertNotIn("An update of this unit was cut", identified.stdout + identified.stderr)
+        self.assertEqual(listed.returncode, 1, listed.stderr)
+        self.assertIn("warning: record huge is damaged: its user_idn_before is longer than 256 "
+                      "characters; not listed", listed.stderr)
+
+    def test_unreadable_version_table_gives_its_reason(self):
+        env = self.bench_env("a")
+        self.history(env)  # makes the shop's tables
+        self.server.sql(self.database, "REVOKE SELECT ON bench.journal_schema FROM bench")
+        run = cli(["history", "--history-db", self.url], env)
+        self.assertEqual(run.returncode, 1, run.stdout + run.stderr)
+        self.assertIn("the journal's version cannot be read: ERROR: permission denied for "
+                      "table journal_schema", run.stderr)
+        self.assertNotIn("already exists", run.stderr)
+
+    def test_connection_not_encrypted_is_said_and_no_password_shown(self):
+        # The server at an address that is not loopback's, named by a service file that holds
+        # the passwords.
+        subprocess.run(["ip", "addr", "add", "10.62.0.1/32", "dev", "lo"], check=True)
+        self.addCleanup(LoopbackRelay(self.server.port, self.server.socket_file,
+                                      "10.62.0.1").close)
+        services = self.work / "services"
+        services.write_text(f"[shop]\nhost=10.62.0.1\nport={self.server.port}\n"
+                            f"dbname={self.database}\nuser=bench\n"
+                            f"password={shop_server.ROLE_PASSWORD}\nsslpassword=ssl-secret-0815\n")
+        env = dict(self.bench_env("a"), PGSERVICEFILE=str(services))
+        remark = ("shop history service shop: the connection is not encrypted: give "
+                  "sslmode=require, or verify-full, in the address")
+        self.start_unit()
+        for arguments in (["history", "--history-db", "shop"],
+                          ["identify", ADDRESS, "--history-db", "shop"]):
+            with self.subTest(arguments[0]):
+                run = cli(arguments, env)
+                self.assertIn(run.returncode, (0, 3), run.stdout + run.stderr)
+                self.assertEqual([line for line in run.stderr.splitlines()
+                                  if "not encrypted" in line], [f"update6210-cli: {remark}"])
+                for secret in (shop_server.ROLE_PASSWORD, "ssl-secret-0815"):
+                    self.assertNotIn(secret, run.stdout + run.stderr)
+        # On loopback nothing leaves the computer.
+        plain = cli(["history", "--history-db", self.url], env)
+        self.assertEqual(plain.returncode, 0, plain.stderr)
+        self.assertNotIn("not encrypted", plain.stderr)
 
 
 class OwnServerTest(ShopCase):

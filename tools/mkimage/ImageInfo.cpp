@@ -1,5 +1,6 @@
 #include "ImageInfo.h"
 
+#include "core/TerminalText.h"
 #include "link/ImageFile.h"
 
 #include <cstdio>
@@ -11,20 +12,23 @@ int ShowImageInfo(int argc, char** argv) {
     return 2;
   }
   const ImageFileFacts facts = ReadImageFile("", argv[0]);
+  // The path and the header's texts as the terminal shows them: a control character in a
+  // crafted header could overwrite the line.
+  const std::string path = TerminalTextOfUtf8(facts.path);
+  const std::string summary = TerminalTextOfUtf8(ImageSummary(facts));
   switch (facts.state) {
     case ImageFileState::Missing:
-      std::fprintf(stderr, "unit6210-mkimage: no file %s\n", facts.path.c_str());
+      std::fprintf(stderr, "unit6210-mkimage: no file %s\n", path.c_str());
       return 1;
     case ImageFileState::Unreadable:
-      std::fprintf(stderr, "unit6210-mkimage: cannot read %s as an image\n", facts.path.c_str());
+      std::fprintf(stderr, "unit6210-mkimage: cannot read %s as an image\n", path.c_str());
       return 1;
     case ImageFileState::Damaged:
-      std::printf("%s: %s; damaged (%s)\n", facts.path.c_str(), ImageSummary(facts).c_str(),
-                  facts.damage.c_str());
+      std::printf("%s: %s; damaged (%s)\n", path.c_str(), summary.c_str(), facts.damage.c_str());
       return 1;
     case ImageFileState::Good:
       break;
   }
-  std::printf("%s: %s\n", facts.path.c_str(), ImageSummary(facts).c_str());
+  std::printf("%s: %s\n", path.c_str(), summary.c_str());
   return 0;
 }

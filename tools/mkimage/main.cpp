@@ -13,6 +13,7 @@
 #include <string>
 
 #include "ImageInfo.h"
+#include "core/OutputFile.h"
 #include "updater_version.h"
 #include "vxi11/firmware_image.h"
 
@@ -112,10 +113,10 @@ int main(int argc, char** argv) {
   }
   const auto image = vxi11::image::Build(static_cast<std::int32_t>(area), revision, date, payload);
   if (!image) return Fail("area, revision or date does not fit the image header");
-  std::ofstream out(output, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(image->data()),
-            static_cast<std::streamsize>(image->size()));
-  out.close();
-  if (!out) return Fail("cannot write " + output);
+  std::string problem;
+  if (!WriteOutputFile(output,
+                       std::string(reinterpret_cast<const char*>(image->data()), image->size()),
+                       problem))
+    return Fail("cannot write " + output + ": " + problem);
   return 0;
 }

@@ -15,13 +15,17 @@
 // the record's identifier. Texts are the unit's bytes, one byte a character.
 
 // Builds the printed history one update at a time, as the journal hands them out: a table with
-// a heading for a terminal (in its encoding; control characters shown as '?'), a JSON array of
-// objects, or CSV (RFC 4180) with a heading; JSON and CSV in UTF-8.
+// a heading for a terminal (in its encoding, control characters shown escaped, each cell cut
+// at a fixed width with a mark), a JSON array of objects, or CSV (RFC 4180) with a heading;
+// JSON and CSV in UTF-8. A CSV cell that a spreadsheet would take for a formula (one that
+// begins with '=', '+', '-', '@', a tab or a carriage return) begins with "'". A time outside
+// the years 1970 to 9999 is "invalid time" (null in JSON).
 class HistoryText {
  public:
   enum class Format { Table, Json, Csv };
-  // With `sink`, JSON and CSV go there as they grow, and the table at the end.
-  explicit HistoryText(Format format, std::FILE* sink = nullptr);
+  // With `sink`, JSON and CSV go there as they grow, and the table at the end. `terminal`: the
+  // CSV goes to a terminal, with every cell's control characters shown escaped.
+  explicit HistoryText(Format format, std::FILE* sink = nullptr, bool terminal = false);
 
   void add(const HistoryEntry& entry);
   // The whole text, or what is left of it when there is a sink (which then gets it); the
@@ -37,6 +41,7 @@ class HistoryText {
 
   Format format_;
   std::FILE* sink_;
+  bool terminal_;
   // The table's rows, the heading first, each in one text with its cells ended by a separator,
   // and how wide each column must be.
   std::deque<std::string> rows_;

@@ -50,8 +50,10 @@ class TerminalOutput {
   std::mutex mutex_;
 };
 
-// A text as plain text for a terminal, in the terminal's encoding: control characters (which
-// could move the cursor or change colours) are shown as '?'.
+// The unit's bytes as plain text for a terminal, in the terminal's encoding: control characters
+// (which could move the cursor, set the title or change colours) are shown escaped ("\x1b").
 std::string PlainTerminalText(const std::string& text);
+// The same for a text in UTF-8: a path, a server's message.
+std::string PlainTerminalUtf8(const std::string& text);
 // "mm:ss" of a duration.
 std::string ElapsedText(std::int64_t ms);

@@ -24,4 +24,7 @@ struct HistoryEntry {
   std::string errorLine;
   std::string programVersion;
   std::string imageChecksums;
+  // Not empty: the record is damaged (a value larger than the program writes) and says why;
+  // its values are not to be trusted.
+  std::string damage;
 };

@@ -17,6 +17,12 @@ std::string DefaultJournalFolder();
 // folder), so that a simulated unit's record is never offered to a real unit.
 std::string JournalFolder(bool simulated);
 
+// Keeps the journal in `folder` to its user alone (not on Windows, where the user's data folder
+// is the user's already): the folder 0700, the journal's file (made now when it is not there
+// yet, so that SQLite's log files, which take its mode, follow) and its log files 0600. A file
+// or folder this user does not own is left as it is; a symbolic link is never followed.
+void KeepJournalPrivate(const std::string& folder);
+
 // The SHA-256 checksums of the three firmware images in `folder` (empty: the working folder):
 // "M6170ABoot.bin sha256:1f0c...; ..."; a file that cannot be read is named "missing".
 std::string ImageChecksums(const std::string& folder);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ShopRemarkKind.h"
 #include "journal/HistoryEntry.h"
 #include "journal/ShopAddress.h"
 
@@ -19,6 +20,8 @@
 // (SqliteJournal::setShop), so that the shop's server never holds up the window, the command
 // line or an update; a server that cannot be reached only leaves the records waiting in the
 // journal, marked as not sent, and is tried again a minute later.
+class PgDatabase;
+
 class ShopHistory {
  public:
   explicit ShopHistory(ShopAddress address);
@@ -30,6 +33,8 @@ class ShopHistory {
   // a front end hands them on to its own thread.
   void setNotice(std::function<void(const std::string&)> notice,
                  std::function<void()> answered = {});
+  // Told of each remark: one line with the address (no password), on the thread that made it.
+  void setRemark(std::function<void(ShopRemarkKind, const std::string&)> remark);
   const ShopAddress& address() const { return address_; }
   const std::string& shown() const { return address_.shown; }
   // "shop history <address>: <reason>" in one line.
@@ -40,16 +45,23 @@ class ShopHistory {
   bool history(const std::optional<std::string>& serialNumber,
                const std::function<void(const HistoryEntry&)>& each, std::string& problem);
 
-  // What the outbox tells: that the server failed (`reason`), or answers again.
+  // What the outbox tells: that the server failed (`reason`), or answers again; a remark.
   void tellFailed(const std::string& reason) const;
   void tellAnswered() const;
+  void tellRemark(ShopRemarkKind kind, const std::string& text) const;
+  // Tells that `shop`'s connection is not encrypted, when it is not and leaves this computer.
+  void tellWhetherEncrypted(const PgDatabase& shop) const;
 
  private:
   ShopAddress address_;
   mutable std::mutex mutex_;  // the notices are set on one thread and called on another
   std::function<void(const std::string&)> notice_;
   std::function<void()> answered_;
+  std::function<void(ShopRemarkKind, const std::string&)> remark_;
 };
+
+// The remark on a connection that is not encrypted.
+extern const char kUnencryptedRemark[];
 
 // The shop's history named by `setting` (a URL or service name, see ShopAddressSetting());
 // empty when `setting` is, and with `problem` when it names no database.

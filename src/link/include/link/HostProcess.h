@@ -50,4 +50,8 @@ class HostProcess {
   int output_ = -1;
 #endif
   void closePipes();
+  // What the last read from the child brought beyond what was asked (a reply's header and
+  // payload mostly arrive in one read).
+  std::string buffered_;
+  std::size_t bufferedStart_ = 0;
 };

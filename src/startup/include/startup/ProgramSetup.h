@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ShopRemarkKind.h"
 #include "core/UpdateJournal.h"
 #include "link/InterfaceLibrary.h"
 #include "startup/StartErrors.h"
@@ -51,6 +52,9 @@ class ProgramSetup {
   // `answered` when it answers again. Nothing without a shop.
   void setShopNotice(std::function<void(const std::string&)> notice,
                      std::function<void()> answered = {});
+  // Told of each of the shop's remarks (ShopHistory::setRemark): a connection that is not
+  // encrypted, a record left out.
+  void setShopRemark(std::function<void(ShopRemarkKind, const std::string&)> remark);
 
   // Where the procedures and the library read the images and web pages, in the system's own
   // separators; empty: the working folder.
