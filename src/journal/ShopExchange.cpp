@@ -12,6 +12,8 @@ constexpr char kRecordLockKey[] = "hashtextextended(?, 0)";
 // Whether another session holds record `id`'s lock: a shared try takes it when none does, and
 // gives it back at once.
 bool HeldElsewhere(SqlDatabase& shop, const std::string& id, bool& held, std::string& problem) {
+  held = false;
+  if (!shop.hasAdvisoryLocks()) return true;
   bool taken = false;
   if (!shop.run(
           "SELECT CASE WHEN pg_try_advisory_lock_shared(" + std::string(kRecordLockKey) +
