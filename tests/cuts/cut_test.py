@@ -271,7 +271,9 @@ class CutTest(unittest.TestCase):
         again = self.cli(*FINISH)
         runs = f"cut after {change}:\n{stdout}{stderr}\nrun again:\n{again.stdout}{again.stderr}"
         self.assertIn(again.returncode, (0, 3), runs)
-        self.assert_unit_restored(runs)
+        # A cut before the first reboot may end its own record (the lock closed again at the
+        # unit's release), so that the next run makes a new one.
+        self.assert_unit_restored(runs, one_record=False)
 
     def case_twice(self, step):
         self.start_unit()
@@ -420,7 +422,9 @@ class CutTest(unittest.TestCase):
             time.sleep(0.2)
         self.fail("the unit did not come back")
 
-    def assert_unit_restored(self, context=""):
+    def assert_unit_restored(self, context="", one_record=True):
+        """The unit verified with its own facts, and its record closed as verified; with
+        `one_record`, the only record (else the newest, none other left open)."""
         facts = self.identify()
         shown = context + "\nidentified at last:\n" + facts["output"]
         self.assertEqual(facts["Identification"], NEW_IDN, shown)
@@ -430,7 +434,9 @@ class CutTest(unittest.TestCase):
         self.assertNotIn("An update of this unit was cut", facts["output"])
         self.assertEqual(facts["exit code"], 3)
         records = self.history()
-        self.assertEqual(len(records), 1, records)
+        if one_record:
+            self.assertEqual(len(records), 1, records)
+        self.assertEqual([r["id"] for r in records if not r["finished"]], [], records)
         self.assertEqual((records[0]["result"], records[0]["finished"], records[0]["step"]),
                          ("updated and verified", True, "verification"))
         self.assertEqual((records[0]["serial_number"], records[0]["calibration_date"]),
