@@ -48,7 +48,7 @@ struct HistoryOptions {
 
 int WrongUse(const QString& error) {
   std::fprintf(stderr, "update6210-cli: error: %s (see history --help)\n",
-               error.toLocal8Bit().constData());
+               PlainTerminalUtf8(error.toUtf8().toStdString()).c_str());
   return kExitWrongUse;
 }
 
@@ -61,7 +61,7 @@ int CloseRecord(const std::string& folder, ShopHistory* shop, const std::string&
   std::string problem;
   if (journal.open(problem)) journal.unfinished();
   if (problem.empty() && journal.closeUnfinished(id, reason, problem)) {
-    std::printf("Record %s closed without finishing.\n", id.c_str());
+    std::printf("Record %s closed without finishing.\n", PlainTerminalUtf8(id).c_str());
     return kExitDone;
   }
   std::fprintf(stderr, "update6210-cli: error: the record cannot be closed: %s\n",

@@ -1,6 +1,5 @@
 #include "cli/HistoryFormats.h"
 
-#include "cli/TerminalOutput.h"
 #include "core/TerminalText.h"
 #include "journal/RecordTime.h"
 #include "update/IdentificationText.h"

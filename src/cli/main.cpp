@@ -31,7 +31,8 @@ static_assert(kExitWrongUse == kWrongUseExitCode && kExitFailed == kStartFailedE
               "the command line's exit codes are those of the start-up");
 
 void PrintError(const QString& text) {
-  std::fprintf(stderr, "%s: error: %s\n", kProgram, text.toLocal8Bit().constData());
+  std::fprintf(stderr, "%s: error: %s\n", kProgram,
+               PlainTerminalUtf8(text.toUtf8().toStdString()).c_str());
 }
 
 std::string CommandName(CliOptions::Command command) {

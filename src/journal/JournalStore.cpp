@@ -84,6 +84,15 @@ bool JournalStore::updateFacts(const std::string& id, const UnitFacts& facts,
   return db_.run(UpdateRecord(kFactsColumns), UpdateValues(row, kFactsColumns), problem);
 }
 
+bool JournalStore::completeFacts(const std::string& id, const UnitFacts& facts,
+                                 std::string& problem) {
+  std::vector<RecordColumn> columns = kFactsColumns;
+  columns.pop_back();  // the image checksums stay those of the update's start
+  RecordRow row = RowOf(id);
+  PutFactsBefore(facts, row);
+  return db_.run(UpdateRecord(columns), UpdateValues(row, columns), problem);
+}
+
 bool JournalStore::startStep(const std::string& id, int seq, UpdateStep step, std::int64_t ms,
                              std::string& problem) {
   RecordRow row = RowOf(id);

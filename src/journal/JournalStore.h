@@ -34,6 +34,8 @@ class JournalStore {
   };
   bool insertRecord(const NewRecord& record, std::string& problem);
   // The facts of a record whose unit was not changed yet, completed.
+  // The facts of the record `id` replaced, its image checksums kept.
+  bool completeFacts(const std::string& id, const UnitFacts& facts, std::string& problem);
   bool updateFacts(const std::string& id, const UnitFacts& facts, const std::string& checksums,
                    std::string& problem);
 

@@ -265,6 +265,23 @@ void SqliteJournal::noteFailedWrite(const std::string& reason) {
   if (failedWrite_.empty()) failedWrite_ = problemText(reason);
 }
 
+bool SqliteJournal::complete(const std::string& id, const UnitFacts& facts, std::string& problem) {
+  if (!open(problem)) return false;
+  bool held = false;
+  std::string reason;
+  if (store_->holds(id, held, reason) && held) {
+    const SyncedCommits synced(*db_);
+    if (store_->completeFacts(id, facts, reason)) {
+      sendToShop();
+      return true;
+    }
+  } else if (reason.empty()) {
+    return true;  // another bench's: it completes its own
+  }
+  problem = problemText(reason);
+  return false;
+}
+
 std::optional<JournalRecord> SqliteJournal::runRecord() const {
   if (current_) return current_->kept;
   if (last_) return last_->kept;

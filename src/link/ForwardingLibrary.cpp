@@ -65,3 +65,11 @@ std::int32_t ForwardingLibrary::commit_config() {
 std::int32_t ForwardingLibrary::reboot() {
   return around(Operation::reboot, [&] { return next_.reboot(); });
 }
+
+std::int32_t ForwardingLibrary::device_read_within(std::int32_t linkId, std::int32_t flags,
+                                                   std::string& buffer, std::int32_t& size,
+                                                   char termChar, std::int32_t timeoutMs) {
+  return around(Operation::device_read, [&] {
+    return next_.device_read_within(linkId, flags, buffer, size, termChar, timeoutMs);
+  });
+}

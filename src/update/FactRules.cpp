@@ -53,7 +53,11 @@ std::string MacAddressProblem(const std::string& mac) {
   return "is not six two-digit hex numbers joined by '-'";
 }
 
-std::string UserIdentificationProblem(const std::string& text) {
+std::string UserIdentificationProblem(const std::string& reply) {
+  // A reply may end its line with a carriage return, which the unit takes as the end of the
+  // command's line again: it sends nothing more.
+  const std::string text =
+      !reply.empty() && reply.back() == '\r' ? reply.substr(0, reply.size() - 1) : reply;
   if (std::string control = ControlByteProblem(text); !control.empty()) return control;
   if (text.size() > static_cast<std::size_t>(kReplyBufferLength))
     return "is longer than " + std::to_string(kReplyBufferLength) + " characters";

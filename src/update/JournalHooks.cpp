@@ -12,6 +12,9 @@ constexpr char kNoJournalLine[] = "The update journal could not be written:";
 // Device_Flags of the core channel: END on the write, termination character set on the read.
 constexpr std::int32_t kWriteEndFlag = 8;
 constexpr std::int32_t kReadTermCharFlag = 128;
+// A unit that does not know the query would otherwise hold identification for the library's
+// whole read time-out; one that knows it answers at once.
+constexpr std::int32_t kCalibrationDateTimeoutMs = 1000;
 constexpr char kNoJournalAdvice[] =
     "Nothing was changed on the unit.  See the help page \"The update journal\".";
 
@@ -36,7 +39,9 @@ void ReadCalibrationDate(UpdateSession& u) {
   if (LowWord(u.lib.device_write(link, kWriteEndFlag, "CAL:DATE?\n")) != 0) return;
   std::string buffer = BlankBuffer(kReplyBufferLength);
   std::int32_t size = static_cast<std::int32_t>(buffer.size());
-  if (LowWord(u.lib.device_read(link, kReadTermCharFlag, buffer, size, '\n')) != 0) return;
+  if (LowWord(u.lib.device_read_within(link, kReadTermCharFlag, buffer, size, '\n',
+                                       kCalibrationDateTimeoutMs)) != 0)
+    return;
   u.traffic.sinceTick = true;
   std::string text = buffer.substr(0, buffer.find('\n'));
   while (!text.empty() && (text.back() == ' ' || text.back() == '\r')) text.pop_back();

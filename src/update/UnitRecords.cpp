@@ -1,6 +1,8 @@
 #include "update/UnitRecords.h"
 
+#include "core/SystemConstants.h"
 #include "update/FactRules.h"
+#include "update/IdentificationText.h"
 
 #include <algorithm>
 #include <cctype>
@@ -33,6 +35,48 @@ bool SameMac(const std::string& a, const std::string& b) {
 std::string UnusableLine(const UnfinishedUpdate& record, const FactProblem& problem) {
   return "The unfinished update " + record.id + " from bench " + record.bench + " (" +
          record.startedAt + ") is not offered: " + problem.line() + ".";
+}
+
+// The firmware date the record's unit had, from its identification string as the journal keeps
+// it.
+std::string FirmwareDateBefore(const UnitFacts& before) {
+  if (before.identification.empty()) return before.firmwareDate;
+  return ParseIdentification(before.identification).dateDigits;
+}
+
+// The record's facts with what it lacked (an update cut before the facts were all read) from a
+// unit that still holds them.
+UnitFacts CompletedFacts(const UnitFacts& held, const UnitFacts& unit) {
+  UnitFacts done = held;
+  if (done.identification.empty()) done.identification = unit.identification;
+  if (done.macAddress.empty()) done.macAddress = unit.macAddress;
+  if (!done.hasUserIdentification && unit.hasUserIdentification) {
+    done.hasUserIdentification = true;
+    done.userIdentification = unit.userIdentification;
+  }
+  if (done.calibrationDate.empty()) done.calibrationDate = unit.calibrationDate;
+  return done;
+}
+
+bool SameFacts(const UnitFacts& a, const UnitFacts& b) {
+  return a.identification == b.identification && a.macAddress == b.macAddress &&
+         a.hasUserIdentification == b.hasUserIdentification &&
+         a.userIdentification == b.userIdentification && a.calibrationDate == b.calibrationDate;
+}
+
+// A record of this unit met again while the unit still holds its values is completed from it,
+// so that it never offers or writes a blank it could have known.
+void CompleteFromUnit(UpdateSession& u, UnfinishedUpdate& record, const UnitFacts& unit) {
+  if (record.facts.serialNumber != unit.serialNumber || !UnitKeptItsValues(record, unit)) return;
+  const UnitFacts completed = CompletedFacts(record.facts, unit);
+  if (SameFacts(completed, record.facts)) return;
+  std::string problem;
+  if (!u.journal->complete(record.id, completed, problem)) {
+    u.display.addProgress("The unfinished update " + record.id +
+                          " could not be completed from the unit: " + problem);
+    return;
+  }
+  record.facts = completed;
 }
 
 std::vector<UnfinishedUpdate> WithSerial(const std::vector<UnfinishedUpdate>& records,
@@ -72,10 +116,11 @@ void FindRecordsOfUnit(UpdateSession& u, IdentificationOutcome& out) {
   state.labelSerial.clear();
   if (u.journal == nullptr || out.facts.verdict == FirmwareVerdict::Newer) return;
   const std::string& serial = out.facts.serialNumber;
-  for (const UnfinishedUpdate& record : u.journal->unfinished()) {
+  for (UnfinishedUpdate record : u.journal->unfinished()) {
     const std::string& held = record.facts.serialNumber;
     // A record that holds no serial number tells no unit it is its own.
     if (held.empty() || (!serial.empty() && held != serial)) continue;
+    CompleteFromUnit(u, record, out.facts);
     if (const std::optional<FactProblem> problem = FactsProblem(record.facts)) {
       out.unusableRecords.push_back(UnusableLine(record, *problem));
       u.display.addProgress(out.unusableRecords.back());
@@ -118,6 +163,14 @@ bool RecordFitsUnit(const UnitState& state, const UnfinishedUpdate& record, cons
   if (unit.verdict == FirmwareVerdict::Newer || held.empty()) return false;
   if (unit.serialNumber == held) return true;
   return unit.serialNumber.empty() && state.labelSerial == held;
+}
+
+bool UnitKeptItsValues(const UnfinishedUpdate& record, const UnitFacts& unit) {
+  // The unit came back on the new firmware when the record's update reached the first reboot,
+  // or when its unit ran other firmware before (a record whose later steps the journal lost).
+  const bool rebooted = record.stepReached && ValuesAtRiskFrom(*record.stepReached);
+  return unit.verdict != FirmwareVerdict::Current ||
+         (!rebooted && FirmwareDateBefore(record.facts) == kCarriedFirmwareDate);
 }
 
 bool UnitHoldsRecordValues(const UnitFacts& unit, const UnfinishedUpdate& record) {

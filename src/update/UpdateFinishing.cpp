@@ -2,7 +2,6 @@
 
 #include "core/SystemConstants.h"
 #include "update/FactRules.h"
-#include "update/IdentificationText.h"
 #include "update/JournalHooks.h"
 #include "update/JournalRules.h"
 #include "update/UnitRecords.h"
@@ -57,13 +56,6 @@ UpdateOutcome NotFinished(UpdateSession& u, std::string errorLine) {
     u.display.refresh(Presenter::Box::Progress);
   }
   return out;
-}
-
-// The firmware date the record's unit had, from its identification string as the journal keeps
-// it.
-std::string FirmwareDateBefore(const UnitFacts& before) {
-  if (before.identification.empty()) return before.firmwareDate;
-  return ParseIdentification(before.identification).dateDigits;
 }
 
 // The record's update had saved the values on the new firmware (the second save ended),
@@ -150,15 +142,7 @@ std::optional<UnfinishedUpdate> ChooseUpdateToFinish(UpdateSession& u,
 }
 
 FinishingPath PathToFinish(const UnfinishedUpdate& record, const UnitFacts& unit) {
-  // The unit came back on the new firmware: the record's update reached the first reboot, or
-  // its unit ran other firmware before (a record whose later steps the journal lost). A unit
-  // that ran this firmware already and was cut before the reboot may have an image half
-  // written: the whole update runs again, with its question before the same firmware.
-  const bool rebooted = record.stepReached && ValuesAtRiskFrom(*record.stepReached);
-  const bool onNewFirmware =
-      unit.verdict == FirmwareVerdict::Current &&
-      (rebooted || FirmwareDateBefore(record.facts) != kCarriedFirmwareDate);
-  if (!onNewFirmware) return FinishingPath::WholeUpdate;
+  if (UnitKeptItsValues(record, unit)) return FinishingPath::WholeUpdate;
   return AlreadyDone(record, unit) ? FinishingPath::Verification : FinishingPath::WriteBack;
 }
 

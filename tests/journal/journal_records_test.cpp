@@ -239,6 +239,30 @@ TEST_F(JournalRecords, RecordNamesTheBenchAsSet) {
   }
 }
 
+TEST_F(JournalRecords, RecordIsCompletedWithTheFactsItLacked) {
+  UnitFacts early = Facts("7654321");
+  early.macAddress.clear();
+  {
+    SqliteJournal cut(folder(), std::string());
+    Run(cut, early, StepsUpTo(UpdateStep::BootSector), UpdateResult::Failed, true);
+  }
+  SqliteJournal journal(folder(), std::string());
+  ASSERT_EQ(journal.unfinished().size(), 1u);
+  const UnfinishedUpdate record = journal.unfinished().front();
+  std::string problem;
+  ASSERT_TRUE(journal.complete(record.id, Facts("7654321"), problem)) << problem;
+  // Another bench's record, not held here, is left to that bench.
+  EXPECT_TRUE(journal.complete("not-here", Facts("7654321"), problem)) << problem;
+
+  ASSERT_EQ(journal.unfinished().size(), 1u);
+  EXPECT_EQ(journal.unfinished().front().facts.macAddress, "00-0D-3F-12-34-56");
+  EXPECT_EQ(journal.unfinished().front().stepReached, record.stepReached);
+  const std::vector<HistoryEntry> entries = history();
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries.front().before.macAddress, "00-0D-3F-12-34-56");
+  EXPECT_FALSE(entries.front().finished);
+}
+
 TEST_F(JournalRecords, HistoryIsNewestFirstAndFiltersBySerialNumber) {
   SqliteJournal journal(folder(), std::string());
   for (const char* serial : {"1111111", "7654321", "1111111"}) {

@@ -104,7 +104,9 @@ class ShopOutboxTest : public JournalFolder {
 };
 
 TEST_F(ShopOutboxTest, SilentServerHoldsNothingUpAndIsToldOnce) {
-  const milliseconds kAtOnce{300};
+  // Well below the address's connect_timeout of 2 s, which a wait on the silent server would
+  // take, and wide enough for a loaded machine under the sanitizers.
+  const milliseconds kAtOnce{1000};
   {
     SqliteJournal journal(folder(), std::string());
     journal.setShop(shop.get());

@@ -81,6 +81,14 @@ const OperationCase kOperations[] = {
        return Given(result, buffer + " " + std::to_string(size));
      },
      "device_read(9, 0, -----, 5, 10)", "0 OUT-- 42", "-100 ----- 5"},
+    {"device_read_within", Operation::device_read,
+     [](InterfaceLibrary& l) {
+       std::string buffer(5, '-');
+       std::int32_t size = 5;
+       const std::int32_t result = l.device_read_within(9, 0, buffer, size, '\n', 500);
+       return Given(result, buffer + " " + std::to_string(size));
+     },
+     "device_read(9, 0, -----, 5, 10)", "0 OUT-- 42", "-100 ----- 5"},
     {"queryBusStatus", Operation::queryBusStatus,
      [](InterfaceLibrary& l) {
        std::int32_t status = 0;
@@ -112,7 +120,11 @@ const OperationCase kOperations[] = {
 
 class ForwardingLibraryTest : public ::testing::TestWithParam<OperationCase> {
  protected:
-  ForwardingLibraryTest() { behind.script(GetParam().name, FakeLibrary::Answer{0, "OUT", 42}); }
+  // Scripted for the operation the library behind sees.
+  ForwardingLibraryTest() {
+    const std::string reached = GetParam().reached;
+    behind.script(reached.substr(0, reached.find('(')), FakeLibrary::Answer{0, "OUT", 42});
+  }
   FakeLibrary behind;
   RecordingLibrary wrapper{behind};
 };

@@ -41,6 +41,13 @@ class FakeJournal : public UpdateJournal {
     problem = resumeProblem;
     return resumeProblem.empty();
   }
+  bool complete(const std::string& id, const UnitFacts& facts, std::string& problem) override {
+    events.push_back("complete " + id + " " + facts.macAddress);
+    completed.push_back(facts);
+    problem = holdProblem;
+    return holdProblem.empty();
+  }
+  std::vector<UnitFacts> completed;  // what complete() was given, in order
   bool closeUnfinished(const std::string& id, const std::string& reason,
                        std::string& problem) override {
     events.push_back("close unfinished " + id + ": " + reason);

@@ -60,6 +60,14 @@ class FakeLibrary : public InterfaceLibrary {
   std::int32_t flash_webservice(std::string& pageList) override;
   std::int32_t commit_config() override;
   std::int32_t reboot() override;
+  // Recorded and answered as device_read; the time-out asked for is kept in readTimeoutsMs.
+  std::int32_t device_read_within(std::int32_t linkId, std::int32_t flags, std::string& buffer,
+                                  std::int32_t& size, char termChar,
+                                  std::int32_t timeoutMs) override {
+    readTimeoutsMs.push_back(timeoutMs);
+    return device_read(linkId, flags, buffer, size, termChar);
+  }
+  std::vector<std::int32_t> readTimeoutsMs;  // of each device_read_within, in order
 
  private:
   Answer next(const std::string& op);

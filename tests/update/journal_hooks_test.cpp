@@ -68,6 +68,8 @@ TEST_F(JournalHooksTest, LockedUnitIsHeldWithEveryFactBeforeTheLockIsOpened) {
   EXPECT_EQ(commandsAtHold,
             (std::vector<std::string>{"DIAG:IDN?", "CAL:LOCK?", "CAL:DATE?", "CAL:IDN?"}));
   EXPECT_EQ(written()[4], "CAL:LOCK 0");
+  // The date, asked for the journal only, waits a short time of its own.
+  EXPECT_EQ(lib.readTimeoutsMs, std::vector<std::int32_t>{1000});
   const UnitFacts& held = journal.held.front();
   EXPECT_EQ(held.macAddress, kMac);
   EXPECT_TRUE(held.hasUserIdentification);

@@ -51,6 +51,7 @@ TEST(FactRules, EachValueIsCheckedByTheUnitsOwnRule) {
        "fplatz 3; no",
        "holds a semicolon"},
       {"plain user identification", UserIdentificationProblem, "Who? Bench 4", ""},
+      {"user identification with its reply's line end", UserIdentificationProblem, "Bench 4\r", ""},
       {"Latin-1 user identification", UserIdentificationProblem,
        "Pr\xfc"
        "fplatz 3",
@@ -262,6 +263,33 @@ TEST_F(UnitRecordsTest, CurrentUnitThatHoldsTheSavedValuesIsOnlyChecked) {
   EXPECT_EQ(lib.callTexts({"mac_address"}).size(), 1u);
   EXPECT_TRUE(journalSaw("resume rec-1"));
   EXPECT_EQ(journal.events.back(), "close verified");
+}
+
+// A record cut before it held every fact (as older versions left them), met again on the unit
+// that still holds its values, is completed from it; one on a unit that lost them is not.
+TEST_F(UnitRecordsTest, RecordMetAgainOnAUnitThatStillHoldsItsValuesIsCompletedFromIt) {
+  UnfinishedUpdate early = CutRecord();
+  early.stepReached = UpdateStep::Identification;
+  early.facts.macAddress.clear();
+  early.facts.hasUserIdentification = false;
+  early.facts.userIdentification.clear();
+  journal.records = {early};
+  const IdentificationOutcome identified = identify(kOldIdn, "Line 3", kMac, "1");
+
+  ASSERT_EQ(journal.completed.size(), 1u);
+  EXPECT_EQ(journal.completed.front().macAddress, kMac);
+  EXPECT_EQ(journal.completed.front().userIdentification, "Line 3");
+  EXPECT_TRUE(journal.completed.front().locked);
+  ASSERT_EQ(identified.unfinished.size(), 1u);
+  const std::vector<std::string> offered = UnfinishedUpdateLines(identified.unfinished.front());
+  EXPECT_NE(std::find(offered.begin(), offered.end(), "MAC address: " + kMac), offered.end());
+
+  RecordBench blank;
+  UnfinishedUpdate cut = early;
+  cut.stepReached = UpdateStep::RebootAndRelink;
+  blank.journal.records = {cut};
+  blank.identifyBlankUnit();
+  EXPECT_TRUE(blank.journal.completed.empty());
 }
 
 TEST(PathToFinish, FollowsWhatTheCutLeftOnTheUnit) {

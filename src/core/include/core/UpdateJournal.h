@@ -55,6 +55,11 @@ class UpdateJournal : public StepObserver {
   // `problem` when the journal could not be written.
   virtual bool resume(const std::string& id, std::string& problem) = 0;
 
+  // Completes the unfinished record `id` of this bench with `facts`: the record's own facts
+  // with the values it lacked, read from a unit that still holds them. A record this bench does
+  // not hold is left as it is. False with `problem` when the journal could not be written.
+  virtual bool complete(const std::string& id, const UnitFacts& facts, std::string& problem) = 0;
+
   // Closes the unfinished record `id` without finishing its update (its unit was taken away or
   // scrapped), so that it is offered no more; `reason` is kept with it. False with `problem`
   // (the journal's path and the reason) when it is not an unfinished record or could not be

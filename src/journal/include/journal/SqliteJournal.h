@@ -53,6 +53,7 @@ class SqliteJournal : public UpdateJournal {
   bool hold(const UnitFacts& facts, std::string& problem) override;
   std::vector<UnfinishedUpdate> unfinished() override;
   bool resume(const std::string& id, std::string& problem) override;
+  bool complete(const std::string& id, const UnitFacts& facts, std::string& problem) override;
   bool closeUnfinished(const std::string& id, const std::string& reason,
                        std::string& problem) override;
   std::optional<JournalRecord> runRecord() const override;

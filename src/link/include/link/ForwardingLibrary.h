@@ -47,6 +47,9 @@ class ForwardingLibrary : public InterfaceLibrary {
   std::int32_t flash_webservice(std::string& pageList) final;
   std::int32_t commit_config() final;
   std::int32_t reboot() final;
+  // Passed on as device_read is, through the same hook.
+  std::int32_t device_read_within(std::int32_t linkId, std::int32_t flags, std::string& buffer,
+                                  std::int32_t& size, char termChar, std::int32_t timeoutMs) final;
 
  protected:
   // One call of `operation`: `call` passes it on to the library behind and returns that

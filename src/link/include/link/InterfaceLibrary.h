@@ -6,8 +6,8 @@
 // The thirteen operations of the instrument interface library, in the argument order of its
 // exports.
 //
-// Texts cross as bytes, one byte a character, unchanged both ways. A buffer the library may fill is a
-// std::string whose size() is the buffer's length N: an implementation writes into those N
+// Texts cross as bytes, one byte a character, unchanged both ways. A buffer the library may fill is
+// a std::string whose size() is the buffer's length N: an implementation writes into those N
 // characters only, never resizes the string and never writes past it (the NUL that
 // std::string keeps at [N] is the terminator). Every result is a 32-bit status; callers keep
 // its low 16 bits, signed, as Er (StatusCode.h). 0 means success.
@@ -40,4 +40,14 @@ class InterfaceLibrary {
   virtual std::int32_t flash_webservice(std::string& pageList) = 0;
   virtual std::int32_t commit_config() = 0;
   virtual std::int32_t reboot() = 0;
+
+  // Not one of the library's exports: device_read that waits at most `timeoutMs` for the
+  // reply, for a query whose answer is only wanted (a unit may not know it). A binding that
+  // cannot shorten its wait reads as device_read does.
+  virtual std::int32_t device_read_within(std::int32_t linkId, std::int32_t flags,
+                                          std::string& buffer, std::int32_t& size, char termChar,
+                                          std::int32_t timeoutMs) {
+    (void)timeoutMs;
+    return device_read(linkId, flags, buffer, size, termChar);
+  }
 };

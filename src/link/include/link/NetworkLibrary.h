@@ -4,6 +4,8 @@
 
 #include "vxi11/Library.h"
 
+#include <algorithm>
+
 // The interface library the program uses: our VXI-11 library on the network.
 class NetworkLibrary : public InterfaceLibrary {
  public:
@@ -46,6 +48,18 @@ class NetworkLibrary : public InterfaceLibrary {
   }
   std::int32_t commit_config() override { return library_.commit_config(); }
   std::int32_t reboot() override { return library_.reboot(); }
+  // The unit is given the shorter time-out for this read only; the library's own comes back.
+  std::int32_t device_read_within(std::int32_t linkId, std::int32_t flags, std::string& buffer,
+                                  std::int32_t& size, char termChar,
+                                  std::int32_t timeoutMs) override {
+    const vxi11::Config own = library_.config();
+    vxi11::Config shorter = own;
+    shorter.ioTimeoutMs = std::min(own.ioTimeoutMs, static_cast<int>(timeoutMs));
+    library_.setConfig(shorter);
+    const std::int32_t result = library_.device_read(linkId, flags, buffer, size, termChar);
+    library_.setConfig(own);
+    return result;
+  }
 
  private:
   vxi11::Library library_;

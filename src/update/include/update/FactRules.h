@@ -14,7 +14,8 @@ std::string SerialNumberProblem(const std::string& serial);
 // Six two-digit hex numbers joined by '-' ("00-0D-3F-12-34-56").
 std::string MacAddressProblem(const std::string& mac);
 // Printable bytes only (no line feed, carriage return, other control byte or semicolon), at
-// most the length of the unit's reply, and not the factory text the unit answers without one.
+// most the length of the unit's reply, and not the factory text the unit answers without one;
+// a carriage return that ends the unit's reply line is its line end, not part of the text.
 std::string UserIdentificationProblem(const std::string& text);
 // Empty (unknown), or at most 32 digits and the separators "-./: " of a date.
 std::string CalibrationDateProblem(const std::string& date);

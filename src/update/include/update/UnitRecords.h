@@ -28,6 +28,11 @@ std::vector<UnfinishedUpdate> RecordsOfThisUnit(UpdateSession& u,
 // confirmed for a blank unit, is the record's.
 bool RecordFitsUnit(const UnitState& state, const UnfinishedUpdate& record, const UnitFacts& unit);
 
+// Whether the unit still holds the values it had when `record`'s update started: it runs its
+// old firmware, or it ran the carried firmware already and the update stopped before the first
+// reboot (an image may then be half written).
+bool UnitKeptItsValues(const UnfinishedUpdate& record, const UnitFacts& unit);
+
 // Whether the unit already holds every value of `record`: serial number, MAC address, user
 // identification and lock.
 bool UnitHoldsRecordValues(const UnitFacts& unit, const UnfinishedUpdate& record);

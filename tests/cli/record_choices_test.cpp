@@ -1,0 +1,105 @@
+// Which unfinished record the command line gives a unit: a blank unit only its label's, another
+// bench's only when named, and a label that is not the unit's stops the run.
+#include "CommandHarness.h"
+#include "FakeJournal.h"
+
+#include "cli/ExitCodes.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+const std::string kSerial = "7654321";
+const std::string kMac = "00-0D-3F-AB-CD-EF";  // not the simulated unit's own
+
+// The unit as its first reboot onto the new firmware left it, blank.
+HarnessSetup BlankUnit() {
+  HarnessSetup setup;
+  setup.unit.firmwareDate = "180831";
+  setup.unit.serial = "";
+  setup.unit.rebootSilentMs = 300;
+  setup.options.yes = true;
+  setup.options.webPages = false;
+  return setup;
+}
+
+UnfinishedUpdate CutRecord(bool otherBench) {
+  UnfinishedUpdate record;
+  record.id = "rec-1";
+  record.startedAt = "2026-12-16 14:03";
+  record.bench = otherBench ? "bench-4" : "this bench";
+  record.otherBench = otherBench;
+  record.stepReached = UpdateStep::RebootAndRelink;
+  record.facts.identification =
+      "Vantrel Electronics, 6210, " + kSerial + ", Rev 00.06 Ver 18.03.15";
+  record.facts.serialNumber = kSerial;
+  record.facts.macAddress = kMac;
+  record.facts.hasUserIdentification = true;
+  record.facts.userIdentification = "Line 3";
+  return record;
+}
+
+struct Case {
+  const char* name;
+  bool otherBench;
+  std::string labelSerial;
+  std::string recordId;
+  int exitCode;
+  std::string says;  // on standard error
+  bool finished;
+};
+
+TEST(RecordChoices, ABlankUnitGetsOnlyItsLabelsRecordAndAnotherBenchsOnlyByName) {
+  const std::vector<Case> cases{
+      {"no label", false, "", "", kExitWrongUse,
+       "--yes alone never gives a blank unit the values of a record", false},
+      {"named without its label", false, "", "rec-1", kExitWrongUse,
+       "the unit's serial number field is blank", false},
+      {"another unit's label", false, "1111111", "", kExitNothingToDo,
+       "No unfinished update holds the serial number 1111111 of the unit's label.", false},
+      {"its label", false, kSerial, "", kExitDone, "An update of this unit was cut", true},
+      {"another bench's, with --yes", true, kSerial, "", kExitNothingToDo,
+       "finish it with --record rec-1", false},
+      {"another bench's, named", true, kSerial, "rec-1", kExitDone, "(another bench).", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HarnessSetup setup = BlankUnit();
+    setup.options.labelSerial = c.labelSerial;
+    setup.options.recordId = c.recordId;
+    CommandHarness run(setup);
+    FakeJournal journal;
+    journal.records = {CutRecord(c.otherBench)};
+    run.u.journal = &journal;
+    const CommandOutcome outcome = run.run(RunUpdateCommand);
+
+    const std::string errors = run.stderrText.text();
+    EXPECT_EQ(outcome.exitCode, c.exitCode) << errors;
+    EXPECT_NE(errors.find(c.says), std::string::npos) << errors;
+    const sim::UnitSnapshot after = run.simulated.unit().snapshot();
+    EXPECT_EQ(after.saved.serial, c.finished ? kSerial : "");
+    EXPECT_EQ(after.saved.mac == kMac, c.finished);
+    EXPECT_EQ(std::count(journal.events.begin(), journal.events.end(), "resume rec-1"),
+              c.finished ? 1 : 0);
+  }
+}
+
+TEST(RecordChoices, ALabelThatIsNotTheUnitsStopsBeforeAnythingIsWritten) {
+  HarnessSetup setup = BlankUnit();
+  setup.unit.serial = kSerial;
+  setup.unit.firmwareDate = "180315";
+  setup.options.labelSerial = "1111111";
+  CommandHarness run(setup);
+  const CommandOutcome outcome = run.run(RunUpdateCommand);
+
+  EXPECT_EQ(outcome.exitCode, kExitWrongUse);
+  EXPECT_NE(run.stderrText.text().find("The unit's serial number 7654321 is not the label's "
+                                       "1111111 (--label-serial)"),
+            std::string::npos)
+      << run.stderrText.text();
+  EXPECT_TRUE(run.simulated.unit().snapshot().flashAreas.empty());
+}
+
+}  // namespace
