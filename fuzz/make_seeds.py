@@ -155,3 +155,16 @@ def journal_file():
 
 
 write("journal_schema", "version1", journal_file())
+
+
+def host_frame(code, ints=(), texts=()):
+    """A frame between the program and the interface library's host (little-endian)."""
+    payload = bytes([code, len(ints), len(texts)])
+    payload += b"".join(struct.pack("<i", v) for v in ints)
+    payload += b"".join(struct.pack("<I", len(t)) + t for t in texts)
+    return struct.pack("<I", len(payload)) + payload
+
+
+write("dllhost_frame", "device_read", host_frame(7, (1, 128, 100, 10), (b" " * 100,)))
+write("dllhost_frame", "reply", host_frame(0x87, (0, 42), (b"Vantrel Electronics\0" + b" " * 80,)))
+write("dllhost_frame", "hello", host_frame(0x7F, (1,), (b"has no export _reboot@0",)))

@@ -11,7 +11,7 @@ seconds="${2:-20}"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 targets=(client_decode server_call record_reader image identification terminal_text journal_bytes
-  journal_schema shop_address history_formats options)
+  journal_schema shop_address history_formats options dllhost_frame)
 
 # Runs one target; its report goes to standard output, its result to $work/TARGET/status.
 fuzz_target() {

@@ -30,6 +30,8 @@ test_packages=(
   # 32-bit wine (the i386 architecture is added for wine32 first).
   g++-mingw-w64-i686-posix wine32:i386
   libchm-bin xchm python3
+  # The window seen through AT-SPI, as a screen reader sees it, on a D-Bus session of its own.
+  python3-gi gir1.2-atspi-2.0 at-spi2-core dbus
   dpkg-dev desktop-file-utils lintian scdoc man-db bash-completion
 )
 

@@ -19,8 +19,8 @@ void CaptionButton::paintEvent(QPaintEvent*) {
   // Bevel and focus frame from the style; the caption is drawn here so that it can wrap.
   painter.drawControl(QStyle::CE_PushButton, option);
   const QRect area = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this);
-  painter.drawItemText(area, Qt::AlignCenter | Qt::TextWordWrap, palette(), isEnabled(), caption,
-                       QPalette::ButtonText);
+  painter.drawItemText(area, Qt::AlignCenter | Qt::TextWordWrap | Qt::TextShowMnemonic, palette(),
+                       isEnabled(), caption, QPalette::ButtonText);
 }
 
 void CaptionButton::keyPressEvent(QKeyEvent* event) {

@@ -3,11 +3,19 @@
 #include "app/HelpViewer.h"
 
 #include <QDir>
+#include <QFileInfo>
 
-void HelpClick(UpdateSession& u) {
-  // A bare name: the desktop's viewer opens it from the working directory.
+QString ProgramHelpFilePath(const QString& filesFolder, const QString& helpFolder) {
+  const QString beside = QDir(filesFolder.isEmpty() ? QDir::currentPath() : filesFolder)
+                             .absoluteFilePath(ProgramHelpFileName());
+  if (QFileInfo(beside).isFile()) return beside;
+  return QDir(helpFolder).absoluteFilePath(ProgramHelpFileName());
+}
+
+void HelpClick(UpdateSession& u, const QString& helpFolder) {
+  const QString files = HelpFilePath(u.imageFolder);
   if (WindowSurface* window = u.display.presenter().windowSurface())
-    window->showHelp(HelpPathBytes(ProgramHelpFileName()));
+    window->showHelp(HelpPathBytes(ProgramHelpFilePath(files, helpFolder)));
 }
 
 void DoubleClickHelp(UpdateSession& u, const QString& helpFolder) {

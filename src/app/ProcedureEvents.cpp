@@ -36,7 +36,7 @@ void ProcedureEvents::onReboot() {
 }
 
 void ProcedureEvents::onHelp() {
-  HelpClick(u_);
+  HelpClick(u_, helpFolder_);
 }
 
 void ProcedureEvents::onExit() {

@@ -1,9 +1,8 @@
 #include "app/ProgramFiles.h"
 
 #include "app/HelpCommands.h"
-#include "core/SystemConstants.h"
 #include "core/TerminalText.h"
-#include "update/ImagePreflight.h"
+#include "startup/UnitFiles.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -22,30 +21,22 @@ ProgramFile PlainFile(const QString& path) {
   return file;
 }
 
-// As the update checks it before the first write.
-ProgramFile ImageFile(const ImageCheck& image) {
+ProgramFile FromUnitFile(const UnitFile& unitFile) {
   ProgramFile file;
-  file.path = Text(image.facts.path);
-  file.found = image.facts.state != ImageFileState::Missing;
-  file.usable = image.ready();
-  QStringList parts;
-  const std::string summary = ImageSummary(image.facts);
-  if (!summary.empty()) parts << Text(summary);
-  if (!image.ready() && file.found) parts << Text(image.reason);
-  file.details = parts.join(QStringLiteral("; "));
+  file.path = Text(unitFile.path);
+  file.found = unitFile.found;
+  file.usable = unitFile.usable;
+  file.details = Text(unitFile.details);
   return file;
 }
 
 }  // namespace
 
 QList<ProgramFile> ProgramFiles(const QString& filesFolder, const QString& helpFolder) {
-  const QDir files(filesFolder.isEmpty() ? QDir::currentPath() : filesFolder);
   QList<ProgramFile> list;
-  for (const ImageCheck& image : CheckFlashImages(files.absolutePath().toStdString()))
-    list << ImageFile(image);
-  for (const char* page : kStandardWebPages)
-    list << PlainFile(files.filePath(QString::fromLatin1(page)));
-  list << PlainFile(ProgramHelpFileName());
+  for (const UnitFile& file : CheckUnitFiles(filesFolder.toLocal8Bit().toStdString()))
+    list << FromUnitFile(file);
+  list << PlainFile(ProgramHelpFilePath(filesFolder, helpFolder));
   list << PlainFile(QDir(helpFolder).filePath(UpdateHelpFileName()));
   return list;
 }

@@ -2,10 +2,12 @@
 
 #include "app/CaptionButton.h"
 #include "app/HelpViewer.h"
+#include "app/UpdateProgressBar.h"
 #include "app/WindowEvents.h"
 #include "core/NumberText.h"
 #include "core/SystemConstants.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -15,11 +17,13 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTextCursor>
 #include <QTimer>
 #include <QWindow>
 
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <utility>
@@ -142,6 +146,11 @@ frm1::frm1(InterfaceLibrary& library, Clock& clock, QString helpFolder, QWidget*
   setFixedSize(kClientWidth, kClientHeight);
   createControls();
   connectEvents();
+  // The bar follows the update's steps and its waits; the update's start holds the controls.
+  session_.observer = progressBar_;
+  progressBar_->setWaitScale(clock.waitScale());
+  progressBar_->setUpdateStarted([this] { beginUpdate(); });
+  aliveClock_.setWaitTold([this](double seconds) { progressBar_->waitTold(seconds); });
   load();
   // Sees operator input before any control does, so that input made during a handler's
   // waits can be discarded.
@@ -152,6 +161,10 @@ frm1::~frm1() = default;
 
 void frm1::markSimulated() {
   setWindowTitle(kTitle + kSimulatedTitleMark);
+}
+
+void frm1::showStartNote(const std::string& line) {
+  session_.display.setProgress(line);
 }
 
 void frm1::connectEvents() {
@@ -224,6 +237,7 @@ void frm1::runHandler(Event event) {
     // Input that reached the application after the handler's last wait is discarded too:
     // nothing the operator did while the handler ran acts after it.
     QCoreApplication::processEvents();
+    endUpdate();
     updateRunning_ = false;
     if (updateRunningBox_ != nullptr) updateRunningBox_->hide();
   }
@@ -264,8 +278,17 @@ bool frm1::isPartOfWindow(const QObject* object) const {
   return widget != nullptr && widget->window() == this;
 }
 
+bool frm1::isProgressScrolling(const QObject* watched, QEvent::Type type) const {
+  if (watched == progressWindow_->verticalScrollBar()) {
+    return type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease ||
+           type == QEvent::MouseButtonDblClick || type == QEvent::Wheel;
+  }
+  return type == QEvent::Wheel && watched == progressWindow_->viewport();
+}
+
 bool frm1::eventFilter(QObject* watched, QEvent* event) {
-  if (handlerBusy() && isOperatorInput(event->type()) && isPartOfWindow(watched)) {
+  if (handlerBusy() && isOperatorInput(event->type()) && isPartOfWindow(watched) &&
+      !isProgressScrolling(watched, event->type())) {
     event->accept();
     return true;
   }
@@ -303,6 +326,32 @@ void frm1::refuseCloseDuringUpdate() {
   updateRunningBox_->show();
   updateRunningBox_->raise();
   updateRunningBox_->activateWindow();
+}
+
+void frm1::beginUpdate() {
+  updateRunning_ = true;
+  if (controlsHeld_) return;
+  for (const Button which : {Button::Link, Button::LdFlash, Button::Reboot, Button::Exit})
+    wantedEnabled_[static_cast<int>(which)] = button(which)->isEnabled();
+  controlsHeld_ = true;
+  // The Progress Window keeps the focus, where the operator can read back through the steps.
+  progressWindow_->setFocus();
+  for (QWidget* control : std::initializer_list<QWidget*>{findServerButton_, serverList_,
+                                                          linkButton_, programFlashButton_,
+                                                          rebootButton_, helpButton_, exitButton_})
+    control->setEnabled(false);
+}
+
+void frm1::endUpdate() {
+  progressBar_->endUpdate();
+  if (!controlsHeld_) return;
+  controlsHeld_ = false;
+  // "Find Server", the server box and "Help" are never disabled otherwise.
+  findServerButton_->setEnabled(true);
+  serverList_->setEnabled(true);
+  helpButton_->setEnabled(true);
+  for (const Button which : {Button::Link, Button::LdFlash, Button::Reboot, Button::Exit})
+    setButtonEnabled(which, wantedEnabled_[static_cast<int>(which)]);
 }
 
 void frm1::mouseDoubleClickEvent(QMouseEvent* event) {
@@ -345,6 +394,13 @@ void frm1::showErrorLine(const std::string& line) {
   // The start of a long line is its message; show that rather than its end.
   errorBox_->setCursorPosition(0);
   errorBox_->setVisible(true);
+  announceError();
+}
+
+void frm1::announceError() {
+  // The box is an alert (ErrorBoxAccessible): shown, it is announced with its line.
+  QAccessibleEvent alert(errorBox_, QAccessible::Alert);
+  QAccessible::updateAccessibility(&alert);
 }
 
 void frm1::hideErrorLine() {
@@ -415,6 +471,10 @@ QWidget* frm1::box(Box which) const {
 }
 
 void frm1::setButtonEnabled(Button which, bool enabled) {
+  if (controlsHeld_) {
+    wantedEnabled_[static_cast<int>(which)] = enabled;
+    return;
+  }
   button(which)->setEnabled(enabled);
 }
 

@@ -8,6 +8,7 @@
 #include "core/TerminalText.h"
 #include "startup/ProgramSetup.h"
 #include "startup/StartErrors.h"
+#include "startup/UnitFiles.h"
 #include "updater_version.h"
 
 #include <QApplication>
@@ -27,6 +28,13 @@ constexpr char kProgram[] = "update6210";
 QString HelpFolder() {
   return HelpFolderFromSetting(QStringLiteral(UPDATER_HELP_FOLDER),
                                QCoreApplication::applicationDirPath());
+}
+
+// The images' folder: the one named, the working folder, or the installed unit files' folder.
+FilesFolderChoice FilesFolder(const StartOptions& start) {
+  const QString installed = HelpFolderFromSetting(QStringLiteral(UPDATER_UNIT_FILES_FOLDER),
+                                                  QCoreApplication::applicationDirPath());
+  return ChooseFilesFolder(start.filesFolder, installed.toLocal8Bit().toStdString());
 }
 
 // Reads the command line and does what needs no window: help, version, the file check and
@@ -49,19 +57,25 @@ std::optional<int> RunWithoutWindow(int& argc, char** argv, ProgramOptions& opti
     std::printf("%s %s\n", kProgram, kUpdaterVersion);
     return 0;
   }
+  const FilesFolderChoice files = FilesFolder(options.start);
+  if (!files.note.empty()) std::fprintf(stderr, "%s\n", files.note.c_str());
+  options.start.filesFolder = files.folder;
+  options.filesNote = files.note;
   if (options.checkFiles) {
-    const QString files = QString::fromStdString(options.start.filesFolder);
-    return ReportProgramFiles(ProgramFiles(files, HelpFolder()), stdout) ? 0 : 1;
+    const QString folder = QString::fromLocal8Bit(files.folder.c_str());
+    return ReportProgramFiles(ProgramFiles(folder, HelpFolder()), stdout) ? 0 : 1;
   }
   return std::nullopt;
 }
 
 // The window on the setup, until the operator ends it.
-int RunWindow(QApplication& app, ProgramSetup& setup) {
+int RunWindow(QApplication& app, ProgramSetup& setup, const std::string& filesNote) {
   SystemClock clock;
   frm1 window(setup.library(), clock, HelpFolder());
   window.session().journal = &setup.journal();
   window.session().imageFolder = setup.imageFolder();
+  // Where the unit files come from, when it is not the working folder.
+  if (!filesNote.empty()) window.showStartNote(filesNote);
   if (const std::optional<std::uint16_t> port = setup.simulatedPortmapperPort()) {
     std::fprintf(stderr, "Simulated 6210 at 192.168.0.254 (127.0.0.1, portmapper port %u)\n",
                  static_cast<unsigned>(*port));
@@ -132,7 +146,7 @@ int main(int argc, char* argv[]) {
 
   QApplication app(argc, argv);
   QApplication::setApplicationName(kProgram);
-  const int exitCode = RunWindow(app, *setup);
+  const int exitCode = RunWindow(app, *setup, options.filesNote);
   // The journal closes its database while the application still runs.
   setup.reset();
   return exitCode;

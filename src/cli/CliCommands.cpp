@@ -6,6 +6,7 @@
 #include "cli/SilentPresenter.h"
 #include "cli/UnitAdvice.h"
 #include "core/SystemConstants.h"
+#include "link/BenchChecklist.h"
 #include "link/ServerDiscovery.h"
 #include "update/ClosingAdvice.h"
 #include "update/UnitIdentification.h"
@@ -47,6 +48,11 @@ void PrintFacts(CliRun& r, const UnitFacts& facts) {
                    ", this program's " + kCarriedFirmwareDate + ")");
 }
 
+// What to check on the bench, on standard error, in the window's words.
+void PrintBenchChecklist(CliRun& r, BenchFailure failure) {
+  for (const std::string& line : BenchChecklist(failure)) r.out.noteLine(line);
+}
+
 // What to say and return when identification did not complete. The unit is released.
 CommandOutcome NotIdentified(CliRun& r, const IdentificationOutcome& identification) {
   ReleaseUnit(r.u);
@@ -56,8 +62,11 @@ CommandOutcome NotIdentified(CliRun& r, const IdentificationOutcome& identificat
       // The window's message already said why.
       return {kExitWrongUse, "wrong address"};
     case IdentificationResult::NoLink:
+      r.error("No link to the unit at " + r.options.address + ".");
+      PrintBenchChecklist(r, BenchFailure::LinkFailed);
+      return {kExitNoUnit, "no link"};
     case IdentificationResult::WrongInterfaceName:
-      r.out.errorLine("No link to the unit at " + r.options.address + ".");
+      r.error("No link to the unit at " + r.options.address + ".");
       return {kExitNoUnit, "no link"};
     case IdentificationResult::NoJournal:
       // The error line named the journal and the reason.
@@ -67,15 +76,15 @@ CommandOutcome NotIdentified(CliRun& r, const IdentificationOutcome& identificat
       if (!identification.facts.identification.empty())
         r.out.resultLine("Identification: " + identification.facts.identification);
       if (NeedsMakersLibrary(identification)) {
-        r.out.errorLine("The unit at " + r.options.address +
-                        " is a 6210 that offers no service program: it takes its firmware only "
-                        "through the maker's interface library. Run again with "
-                        "--interface-library FILE (the maker's VXI-11.dll); the unit was not "
-                        "changed.");
+        r.error("The unit at " + r.options.address +
+                " is a 6210 that offers no service program: it takes its firmware only "
+                "through the maker's interface library. Run again with "
+                "--interface-library FILE (the maker's VXI-11.dll); the unit was not "
+                "changed.");
         return {kExitFailed, "needs the maker's interface library"};
       }
-      r.out.errorLine("The unit at " + r.options.address +
-                      " was not identified as a 6210; it was not changed.");
+      r.error("The unit at " + r.options.address +
+              " was not identified as a 6210; it was not changed.");
       return {kExitFailed, "not identified"};
   }
 }
@@ -96,7 +105,7 @@ std::optional<IdentificationOutcome> IdentifyAndShow(CliRun& r, CommandOutcome& 
 
 // Ctrl+C came before anything was written; the unit was released.
 CommandOutcome Interrupted(CliRun& r) {
-  r.out.errorLine(kInterruptedUnchanged);
+  r.error(kInterruptedUnchanged);
   return {kExitFailed, "interrupted"};
 }
 
@@ -125,7 +134,7 @@ std::optional<UnitFacts> ReadUnitAgain(CliRun& r) {
     r.out.resultLine("Identification now: " + read.facts.identification);
     return read.facts;
   }
-  r.out.errorLine("The unit could not be read after the update: " + read.errorLine);
+  r.error("The unit could not be read after the update: " + read.errorLine);
   return std::nullopt;
 }
 
@@ -176,8 +185,8 @@ CommandOutcome Verified(CliRun& r, const UpdateOutcome& outcome, CommandOutcome 
 CommandOutcome WithJournalProblem(CliRun& r, CommandOutcome result) {
   const std::string problem = r.u.journal != nullptr ? r.u.journal->failedWrite() : std::string();
   if (problem.empty()) return result;
-  r.out.errorLine("The update journal's record of this update is incomplete: " + problem +
-                  ". Once the journal can be written, run the update again to complete it.");
+  r.error("The update journal's record of this update is incomplete: " + problem +
+          ". Once the journal can be written, run the update again to complete it.");
   if (result.exitCode == kExitDone) result.exitCode = kExitFailed;
   result.result += ", journal record incomplete";
   return result;
@@ -205,10 +214,10 @@ CommandOutcome AfterUpdateRan(CliRun& r, const UpdateOutcome& outcome) {
       if (r.interruption.stopRequested()) return Interrupted(r);
       // Refused before anything was sent: the error line said why.
       if (!outcome.errorLine.empty()) return {kExitFailed, "refused"};
-      r.out.errorLine("The update was not confirmed; the unit was not changed.");
+      r.error("The update was not confirmed; the unit was not changed.");
       return {kExitFailed, "not confirmed"};
     case UpdateResult::ImagesNotReady:
-      r.out.errorLine(ClosingLine(outcome));
+      r.error(ClosingLine(outcome));
       return {kExitFailed, "image files not ready"};
     case UpdateResult::Failed:
       break;
@@ -216,8 +225,7 @@ CommandOutcome AfterUpdateRan(CliRun& r, const UpdateOutcome& outcome) {
   const std::optional<UnitFacts> after = ReadUnitAgain(r);
   r.log.setAfter(after);
   if (after && r.u.journal != nullptr) r.u.journal->readAfter(*after);
-  r.out.errorLine("The update failed in " + StepText(outcome.step) + ". " +
-                  AdviceAfterFailure(outcome));
+  r.error("The update failed in " + StepText(outcome.step) + ". " + AdviceAfterFailure(outcome));
   return {kExitFailed, "failed"};
 }
 
@@ -276,7 +284,11 @@ std::string CutPlace(const RunLog& log) {
 CommandOutcome RunFindCommand(CliRun& r) {
   r.out.progressLine(0, r.log.elapsedMs(), "Searching for VXI-11 servers");
   const SearchOutcome search = FindServers(r.u);
-  if (!search.found()) return {kExitNoUnit, "no server found"};
+  if (!search.found()) {
+    PrintBenchChecklist(r,
+                        search.count < 0 ? BenchFailure::SearchFailed : BenchFailure::NothingFound);
+    return {kExitNoUnit, "no server found"};
+  }
   for (const std::string& server : search.servers) r.out.resultLine(server);
   return {kExitDone, "servers found"};
 }
@@ -321,7 +333,7 @@ CommandOutcome RunUpdateCommand(CliRun& r) {
       return FinishRecord(r, *identification, resume.record);
     if (resume.kind == ResumeChoice::Kind::Refused) {
       ReleaseUnit(r.u);
-      r.out.errorLine(resume.errorLine);
+      r.error(resume.errorLine);
       return {kExitWrongUse, "no update chosen"};
     }
   }
@@ -352,8 +364,8 @@ bool EndsRunOnInterrupt(CliRun& r) {
   }
   r.out.endBar();
   if (r.input != nullptr) r.input->restore();
-  r.out.errorLine("The update was interrupted " + CutPlace(r.log) + ". " +
-                  AdviceAfterCut(r.log.lastStep(), r.atRisk, r.lockOpened));
+  r.error("The update was interrupted " + CutPlace(r.log) + ". " +
+          AdviceAfterCut(r.log.lastStep(), r.atRisk, r.lockOpened));
   r.log.finishInterrupted("interrupted", kExitFailed);
   r.saveRecords();
   return true;

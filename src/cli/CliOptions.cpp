@@ -18,7 +18,8 @@ const char kCommandsAndExitCodes[] =
     "     written; the unit may need attention, the error line says what\n"
     "  2  wrong use: the command line, no terminal and no --yes or --web-pages, an address\n"
     "     other than the factory default address, a --record that fits no unfinished update\n"
-    "     of the unit, several that fit and none chosen\n"
+    "     of the unit, several that fit and none chosen, a blank unit whose label was not\n"
+    "     given while records may be its own, a --label-serial that is not the unit's\n"
     "  3  nothing to do: the unit's firmware is current or newer and neither --allow-reinstall\n"
     "     nor --allow-older was given; the unit was not changed\n"
     "  4  no unit found, or no link to the unit\n";
@@ -39,6 +40,11 @@ std::vector<OptionEntry> CliOptionTable() {
       {"json", "file", "Write a report of the run into this file (JSON).", ""},
       {"history", "file", "Append one line per update to this file (JSON lines).", ""},
       FilesOption(),
+      {"check-files", "",
+       "List the firmware images and web pages the update reads, found, missing or bad, with "
+       "what each image holds, and exit (1: a file missing, or an image that would stop the "
+       "update).",
+       ""},
       {"record", "id",
        "update: finish the unfinished update with this record identifier (update and history "
        "show it).",
@@ -133,6 +139,11 @@ CliParse ParseCliOptions(const std::vector<std::string>& arguments, CliOptions& 
       return CliParse::Help;
     case Asked::Run:
       break;
+  }
+  // The file check needs no command.
+  if (parsed.isSet("check-files") && parsed.words().empty()) {
+    options.checkFiles = true;
+    return ReadStartOptions(parsed, options.start, problem) ? CliParse::Run : CliParse::WrongUse;
   }
   if (!ReadCommand(parsed.words(), options, problem) || !ReadOwnOptions(parsed, options, problem) ||
       !ReadStartOptions(parsed, options.start, problem))

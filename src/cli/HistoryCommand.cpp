@@ -7,6 +7,7 @@
 #include "journal/SqliteJournal.h"
 
 #include <QCommandLineParser>
+#include <QFileInfo>
 
 #include <unistd.h>
 
@@ -51,6 +52,17 @@ int WrongUse(const QString& error) {
                PlainTerminalUtf8(error.toUtf8().toStdString()).c_str());
   return kExitWrongUse;
 }
+
+// The bench's own records that still wait for the shop are sent first, so that the shop's list
+// holds the bench's last update. A journal that another program holds is left to that
+// program's own sending; a bench without a journal has nothing to send.
+void SendWaitingRecords(ShopHistory& shop, const std::string& folder) {
+  SqliteJournal journal(folder, std::string());
+  if (!QFileInfo::exists(QString::fromStdString(journal.path()))) return;
+  journal.setShop(&shop);
+  std::string problem;
+  journal.open(problem);
+}  // closing the journal gives what waits its time to go
 
 // Closes one unfinished record in the journal (held by this program meanwhile), with the shop's
 // open records in reach so that one cut on another bench can be closed too.
@@ -111,7 +123,9 @@ int RunHistoryCommand(const QStringList& arguments) {
   HistoryText text(format, stdout, ::isatty(STDOUT_FILENO) != 0);
   // A damaged record is named, not listed, and the command fails once the rest is listed.
   int damaged = 0;
-  const auto add = [&text, &damaged](const HistoryEntry& entry) {
+  int count = 0;
+  const auto add = [&text, &damaged, &count](const HistoryEntry& entry) {
+    ++count;
     if (entry.damage.empty()) return text.add(entry);
     ++damaged;
     std::fprintf(stderr, "update6210-cli: warning: record %s is damaged: %s; not listed\n",
@@ -122,6 +136,7 @@ int RunHistoryCommand(const QStringList& arguments) {
     shop->setRemark([](ShopRemarkKind, const std::string& line) {
       std::fprintf(stderr, "update6210-cli: %s\n", PlainTerminalUtf8(line).c_str());
     });
+    SendWaitingRecords(*shop, folder);
     std::string reason;
     if (!shop->history(serial, add, reason)) {
       std::fprintf(stderr, "update6210-cli: error: the %s\n",
@@ -134,5 +149,13 @@ int RunHistoryCommand(const QStringList& arguments) {
     return kExitFailed;
   }
   text.finish();
+  // An empty list is not taken for a failure to read it: standard error says so.
+  if (count == 0) {
+    const std::string where =
+        shop ? "the shop's history " + shop->shown() : "the journal in " + folder;
+    std::fprintf(stderr, "update6210-cli: no update is recorded in %s%s\n",
+                 PlainTerminalUtf8(where).c_str(),
+                 serial ? PlainTerminalText(" for serial number " + *serial).c_str() : "");
+  }
   return damaged == 0 ? kExitDone : kExitFailed;
 }

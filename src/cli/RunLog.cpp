@@ -119,7 +119,7 @@ int RunLog::addLine(const std::string& line) {
 
 void RunLog::addError(const std::string& line) {
   std::lock_guard<std::mutex> lock(mutex_);
-  errors_.push_back(line);
+  errors_.push_back({line, running() != nullptr ? steps_.size() - 1 : std::string::npos});
 }
 
 std::int64_t RunLog::elapsedMs() const {
@@ -161,8 +161,20 @@ void RunLog::finishInterrupted(const std::string& result, int exitCode) {
   end(result, exitCode, "interrupted");
 }
 
+void RunLog::setRecordId(const std::string& id) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  recordId_ = id;
+}
+
 QJsonObject RunLog::report() const {
   std::lock_guard<std::mutex> lock(mutex_);
+  std::vector<std::string> errors;
+  std::vector<std::string> madeGood;
+  for (const ErrorLine& error : errors_) {
+    const bool overcome = error.step < steps_.size() && steps_[error.step].endMs >= 0 &&
+                          steps_[error.step].outcome == "ok";
+    (overcome ? madeGood : errors).push_back(error.line);
+  }
   QJsonArray steps;
   for (const Step& step : steps_) {
     steps.append(QJsonObject{
@@ -181,7 +193,9 @@ QJsonObject RunLog::report() const {
                      {"end", TimeText(end_)},
                      {"steps", steps},
                      {"lines", TextArray(linesOutsideSteps_)},
-                     {"errors", TextArray(errors_)},
+                     {"errors", TextArray(errors)},
+                     {"errors_made_good", TextArray(madeGood)},
+                     {"record", recordId_.empty() ? QJsonValue::Null : QJsonValue(Text(recordId_))},
                      {"before", FactsJson(before_)},
                      {"after", FactsJson(after_)},
                      {"result", Text(result_)},

@@ -1,5 +1,6 @@
 #include "cli/TerminalOutput.h"
 
+#include "cli/TerminalWidth.h"
 #include "core/TerminalText.h"
 
 #include <QString>
@@ -34,7 +35,10 @@ std::string ElapsedText(std::int64_t ms) {
 }
 
 TerminalOutput::TerminalOutput(std::FILE* out, std::FILE* err, bool progressBar)
-    : out_(out), err_(err), progressBar_(progressBar) {}
+    : out_(out),
+      err_(err),
+      progressBar_(progressBar),
+      columns_([err] { return TerminalColumns(err); }) {}
 
 void TerminalOutput::progressLine(int step, std::int64_t elapsedMs, const std::string& text) {
   const std::string prefix = step > 0 ? "[step " + std::to_string(step) + "  " : "[";
@@ -108,11 +112,14 @@ void TerminalOutput::drawBar() {
   if (!barWanted_) return;
   const int filled = static_cast<int>(fraction_ * kBarWidth + 0.5);
   const int percent = static_cast<int>(fraction_ * 100 + 0.5);
-  std::string line = "\r[" + std::string(filled, '#') + std::string(kBarWidth - filled, '.') + "] ";
+  std::string line = "[" + std::string(filled, '#') + std::string(kBarWidth - filled, '.') + "] ";
   line += std::string(percent < 10 ? 2 : percent < 100 ? 1 : 0, ' ') + std::to_string(percent);
   line += "%  " + ElapsedText(elapsedMs_);
   if (!activity_.empty()) line += "  " + activity_;
-  std::fputs(line.c_str(), err_);
+  // One column stays free: a line that fills the last one wraps on some terminals.
+  const int columns = columns_ ? columns_() : 0;
+  if (columns > 1 && line.size() >= static_cast<std::size_t>(columns)) line.resize(columns - 1);
+  std::fputs(("\r" + line + "\033[K").c_str(), err_);
   std::fflush(err_);
   barShown_ = true;
 }

@@ -12,8 +12,10 @@
 #include "core/SystemClock.h"
 #include "link/KeepAlive.h"
 #include "startup/ProgramSetup.h"
+#include "startup/UnitFiles.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QJsonDocument>
 
@@ -93,6 +95,15 @@ void SaveRecords(const CliOptions& options, const RunLog& log) {
                QString::fromStdString(history) + ": " + QString::fromStdString(problem));
 }
 
+// The images' folder: the one named, the working folder, or the installed unit files' folder
+// beside the program's own.
+FilesFolderChoice UnitFilesFolder(const std::string& named) {
+  const QString installed =
+      QDir::cleanPath(QDir(QCoreApplication::applicationDirPath())
+                          .filePath(QStringLiteral(UPDATER_UNIT_FILES_FOLDER)));
+  return ChooseFilesFolder(named, installed.toLocal8Bit().toStdString());
+}
+
 // Reads the command line; returns the exit code when the program must end before any run.
 std::optional<int> ReadOptions(CliOptions& options, bool terminal) {
   std::vector<std::string> arguments;
@@ -139,11 +150,17 @@ int Run(const CliOptions& options, ProgramSetup& setup, bool terminal) {
   prompt.setInput(&input);
   TerminalPresenter presenter(out, log, options, terminal ? &prompt : nullptr, interruption);
   TerminalSteps steps(log, out);
-  // Keys typed once the update runs are neither shown nor left for the shell.
-  steps.setUpdateStarted([&input] { input.silence(); });
   SystemClock systemClock;
   TickingClock clock(systemClock, [&steps](double left) { steps.showBar(left); });
   UpdateSession u(presenter, setup.library(), clock);
+  // Keys typed once the update runs are neither shown nor left for the shell. The journal's
+  // record is open by then: the report names it, also when the run is cut.
+  steps.setUpdateStarted([&input, &u, &log] {
+    input.silence();
+    if (u.journal == nullptr) return;
+    if (const std::optional<JournalRecord> record = u.journal->runRecord())
+      log.setRecordId(record->id);
+  });
   u.observer = &steps;
   if (options.command != CliOptions::Command::Find) u.journal = &setup.journal();
   u.imageFolder = setup.imageFolder();
@@ -182,6 +199,12 @@ int main(int argc, char* argv[]) {
   // may go to a file meanwhile.
   const bool terminal = ::isatty(STDIN_FILENO) && ::isatty(STDERR_FILENO);
   if (const std::optional<int> ended = ReadOptions(options, terminal)) return *ended;
+  const FilesFolderChoice files = UnitFilesFolder(options.start.filesFolder);
+  options.start.filesFolder = files.folder;
+  if (!files.note.empty() && (options.checkFiles || options.command == CliOptions::Command::Update))
+    std::fprintf(stderr, "%s\n", files.note.c_str());
+  if (options.checkFiles)
+    return ReportUnitFiles(CheckUnitFiles(files.folder), stdout) ? kExitDone : kExitFailed;
 
   StartProblem problem;
   const std::unique_ptr<ProgramSetup> setup = ProgramSetup::Build(options.start, problem);

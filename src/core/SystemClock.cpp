@@ -45,9 +45,8 @@ void SystemClock::pause(double seconds) {
   }
 }
 
-// One form whatever the desktop's regional settings: "2026-12-16", never "16/12/26" here
-// and "12/16/26" on the next machine.
-std::string SystemClock::dateText() {
+namespace {
+std::string LocalTimeFormatted(const char* format) {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
 #ifdef _WIN32
@@ -56,6 +55,17 @@ std::string SystemClock::dateText() {
   localtime_r(&now, &local);
 #endif
   char text[16];
-  std::strftime(text, sizeof text, "%Y-%m-%d", &local);
+  std::strftime(text, sizeof text, format, &local);
   return text;
+}
+}  // namespace
+
+std::string Clock::LocalTimeText() {
+  return LocalTimeFormatted("%H:%M:%S");
+}
+
+// One form whatever the desktop's regional settings: "2026-12-16", never "16/12/26" here
+// and "12/16/26" on the next machine.
+std::string SystemClock::dateText() {
+  return LocalTimeFormatted("%Y-%m-%d");
 }

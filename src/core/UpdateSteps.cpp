@@ -101,6 +101,17 @@ double ShareBefore(UpdateStep step) {
   return before;
 }
 
+double UpdateFraction(UpdateStep step, double secondsIntoStep) {
+  const double expected = DescribeStep(step).expectedSeconds;
+  const double done = expected > 0 ? std::clamp(secondsIntoStep / expected, 0.0, 1.0) : 1.0;
+  return std::min(1.0, ShareBefore(step) + StepShare(step) * done);
+}
+
+std::string StepActivity(UpdateStep step) {
+  const std::string& line = DescribeStep(step).terminalLine;
+  return line.substr(0, line.find(" ("));
+}
+
 bool ValuesAtRiskFrom(UpdateStep step) {
   return DescribeStep(step).valuesAtRisk;
 }

@@ -283,9 +283,11 @@ bool SqliteJournal::complete(const std::string& id, const UnitFacts& facts, std:
 }
 
 std::optional<JournalRecord> SqliteJournal::runRecord() const {
-  if (current_) return current_->kept;
-  if (last_) return last_->kept;
-  return std::nullopt;
+  const std::optional<Record>& record = current_ ? current_ : last_;
+  if (!record) return std::nullopt;
+  JournalRecord kept = record->kept;
+  kept.id = record->id;
+  return kept;
 }
 
 void SqliteJournal::close(const RecordEnd& end) {

@@ -2,6 +2,7 @@
 
 #include "core/NumberText.h"
 #include "core/SystemConstants.h"
+#include "link/BenchChecklist.h"
 #include "link/InterfaceLibrary.h"
 #include "link/LibraryBuffers.h"
 #include "link/StatusCode.h"
@@ -118,7 +119,9 @@ LinkOutcome EstablishLink(UpdateSession& u, const std::string& server, const Lin
 
 LinkOutcome LinkToServer(UpdateSession& u, const std::string& address) {
   u.display.rememberServer(address);
-  return EstablishLink(u, address, kClickStyle);
+  const LinkOutcome outcome = EstablishLink(u, address, kClickStyle);
+  if (outcome.result == LinkResult::Failed) ShowBenchChecklist(u.display, BenchFailure::LinkFailed);
+  return outcome;
 }
 
 LinkOutcome Relink(UpdateSession& u) {

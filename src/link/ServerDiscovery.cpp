@@ -2,6 +2,7 @@
 
 #include "core/NumberText.h"
 #include "core/SystemConstants.h"
+#include "link/BenchChecklist.h"
 #include "link/InterfaceLibrary.h"
 #include "link/LibraryBuffers.h"
 #include "link/StatusCode.h"
@@ -80,6 +81,10 @@ SearchOutcome FindServers(UpdateSession& u) {
                           (outcome.count == 1 ? kOneServer : kManyServers));
     if (outcome.count == 1) u.display.selectServer(outcome.servers.front());
     u.display.addProgress(kSelectPrompt);
+  } else {
+    // The wait line would say the search still runs: what to check takes its place.
+    ShowBenchChecklist(u.display,
+                       outcome.count < 0 ? BenchFailure::SearchFailed : BenchFailure::NothingFound);
   }
   if (WindowSurface* window = u.display.presenter().windowSurface())
     window->setButtonEnabled(WindowSurface::Button::Link, true);

@@ -210,6 +210,21 @@ void ReportPagesNotLoaded(UpdateSession& u, const std::string& pageError, bool v
 
 // A failed update ends with one line that says so, whether the unit may be switched off and
 // what to do next; the error line stays.
+// The closing line in the words of the front end, saying from the second update of a program
+// run on which attempt failed, so that a repeated failure is seen to be a new one.
+AdviceFor FrontEndOf(UpdateSession& u) {
+  return u.display.presenter().windowSurface() != nullptr ? AdviceFor::Window
+                                                          : AdviceFor::CommandLine;
+}
+
+std::string ClosingLineFor(UpdateSession& u, const UpdateOutcome& out) {
+  std::string attempt;
+  if (u.updatesStarted > 1)
+    attempt =
+        "Attempt " + std::to_string(u.updatesStarted) + ", started at " + u.lastUpdateStart + ".";
+  return ClosingLine(out, FrontEndOf(u), attempt);
+}
+
 void ReportEnd(UpdateSession& u, const UpdateOutcome& out) {
   if (!out.webPagesErrorLine.empty()) {
     ReportPagesNotLoaded(u, out.webPagesErrorLine, out.verified());
@@ -219,7 +234,7 @@ void ReportEnd(UpdateSession& u, const UpdateOutcome& out) {
     u.display.addProgress("You may now exit this program.");
   }
   if (out.result == UpdateResult::Failed) {
-    u.display.addProgress(ClosingLine(out));
+    u.display.addProgress(ClosingLineFor(u, out));
     u.display.refresh(Presenter::Box::Progress);
   }
 }
@@ -232,7 +247,7 @@ bool ImagesReady(UpdateSession& u, UpdateOutcome& out) {
     out.result = UpdateResult::ImagesNotReady;
     out.errorLine = image.problem();
     u.display.showError(out.errorLine);
-    u.display.setProgress(ClosingLine(out));
+    u.display.setProgress(ClosingLine(out, FrontEndOf(u)));
     u.display.refresh(Presenter::Box::Progress);
     return false;
   }
@@ -274,6 +289,8 @@ bool Refused(UpdateSession& u, const std::string& reason, UpdateOutcome& out) {
 }
 
 void WarnNotToExit(UpdateSession& u) {
+  ++u.updatesStarted;
+  u.lastUpdateStart = u.clock.timeText();
   u.display.setProgress("Warning - Do not Exit this program until told to do so");
   u.display.refresh(Presenter::Box::Progress);
   u.display.beep();

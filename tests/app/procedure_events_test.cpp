@@ -1,6 +1,8 @@
 #include "UpdaterFixture.h"
 #include "app/ProcedureEvents.h"
 
+#include <QFileInfo>
+
 #include <algorithm>
 #include <functional>
 
@@ -42,7 +44,11 @@ TEST_F(ProcedureEventsTest, EachEventRunsItsProcedure) {
       {"Save +  Reboot", [](WindowEvents& e) { e.onReboot(); },
        [this] { EXPECT_TRUE(called("commit_config")); }},
       {"Help", [](WindowEvents& e) { e.onHelp(); },
-       [this] { EXPECT_EQ(ui.helpShown, std::vector<std::string>{"VXI-11_VOruduv_Help.chm"}); }},
+       [this] {
+         ASSERT_EQ(ui.helpShown.size(), 1u);
+         EXPECT_EQ(QFileInfo(QString::fromStdString(ui.helpShown[0])).fileName(),
+                   "VXI-11_VOruduv_Help.chm");
+       }},
       {"double-click", [](WindowEvents& e) { e.onDoubleClick(); },
        [this] {
          EXPECT_EQ(ui.helpShown,

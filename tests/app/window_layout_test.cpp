@@ -22,23 +22,26 @@ struct Placement {
   int tab;  // -1: takes no focus
 };
 
-// Tab indexes of frames and the label keep their place but take no focus.
+// The tab order follows the window's visual order, top to bottom and left to right; the
+// frames, the label, the picture, the progress bar, the title, the revision line and the
+// error box take no focus.
 const Placement kPlacements[] = {
-    {"txtModel", "frm1", {96, 0, 329, 25}, 15},
+    {"txtModel", "frm1", {96, 0, 329, 25}, -1},
     {"frmSetup", "frm1", {392, 184, 81, 121}, -1},
-    {"cmdLdFlash", "frmSetup", {16, 24, 49, 33}, 14},
-    {"cmdReboot", "frmSetup", {16, 72, 49, 33}, 13},
+    {"cmdLdFlash", "frmSetup", {16, 24, 49, 33}, 6},
+    {"cmdReboot", "frmSetup", {16, 72, 49, 33}, 7},
     {"frm6211", "frm1", {16, 136, 361, 105}, -1},
-    {"txtSvrResp", "frm6211", {16, 16, 329, 67}, 11},
+    {"txtSvrResp", "frm6211", {16, 16, 329, 67}, 5},
     {"frmCtlrAddr", "frm1", {16, 64, 393, 61}, -1},
-    {"cmdFindSrvrs", "frmCtlrAddr", {8, 16, 73, 33}, 9},
-    {"combSrvrs", "frmCtlrAddr", {96, 24, 193, 21}, 8},
-    {"cmdLink", "frmCtlrAddr", {296, 16, 81, 33}, 7},
-    {"cmdHelp", "frm1", {456, 88, 92, 25}, 5},
-    {"txtRev", "frm1", {280, 400, 137, 16}, 4},
-    {"txtError", "frm1", {16, 24, 537, 25}, 3},
+    {"cmdFindSrvrs", "frmCtlrAddr", {8, 16, 73, 33}, 1},
+    {"combSrvrs", "frmCtlrAddr", {96, 24, 193, 21}, 2},
+    {"cmdLink", "frmCtlrAddr", {296, 16, 81, 33}, 3},
+    {"cmdHelp", "frm1", {456, 88, 92, 25}, 4},
+    {"txtRev", "frm1", {280, 400, 137, 16}, -1},
+    {"txtError", "frm1", {16, 24, 537, 25}, -1},
     {"frmResults", "frm1", {16, 248, 361, 121}, -1},
-    {"txtResults", "frmResults", {16, 16, 329, 89}, 2},
+    {"txtResults", "frmResults", {16, 16, 329, 89}, 8},
+    {"prgUpdate", "frm1", {16, 374, 361, 20}, -1},
     {"cmdExit", "frm1", {456, 392, 93, 25}, 0},
     {"lblLinkErr", "frm1", {416, 56, 137, 25}, -1},
     {"ImageVantrel", "frm1", {392, 320, 156, 51}, -1},
@@ -84,17 +87,17 @@ struct Caption {
 
 const Caption kCaptions[] = {
     {"frmSetup", "    Setup", ""},
-    {"cmdLdFlash", "Prgm  Flash", "Loads file into User Flash area"},
-    {"cmdReboot", "Save +  Reboot", "Commits program to flash"},
+    {"cmdLdFlash", "&Prgm  Flash", "Loads file into User Flash area"},
+    {"cmdReboot", "&Save +  Reboot", "Commits program to flash"},
     {"frm6211", "Server Response", "Displays "},
     {"frmCtlrAddr", "VXI-11 Servers", ""},
-    {"cmdFindSrvrs", "Find Server", "Scans for VXI-11 Services (Interfaces aka Controllers)"},
+    {"cmdFindSrvrs", "&Find Server", "Scans for VXI-11 Services (Interfaces aka Controllers)"},
     {"combSrvrs", "", "Select a found server or enter a server name before creating server link"},
-    {"cmdLink", "Select and Create Link", "Creates VXI-11 link to selected server"},
-    {"cmdHelp", "Help", "Displays help file"},
+    {"cmdLink", "Select and Create &Link", "Creates VXI-11 link to selected server"},
+    {"cmdHelp", "&Help", "Displays help file"},
     {"frmResults", "Progress Window", ""},
     {"txtResults", "", "Displays command and device responses."},
-    {"cmdExit", "Exit", "Exits the program"},
+    {"cmdExit", "E&xit", "Exits the program"},
     {"lblLinkErr", "Warning -Link Lost", ""},
 };
 
@@ -117,7 +120,7 @@ TEST_F(LayoutTest, CaptionsAndToolTipsAreExactAndFitTheirControls) {
     // At most two lines, inside the control with a small margin for its border.
     const QRect inner = widget->rect().adjusted(2, 2, -2, -2);
     const QRect needed = widget->fontMetrics().boundingRect(
-        inner, Qt::AlignCenter | Qt::TextWordWrap, c.text.trimmed());
+        inner, Qt::AlignCenter | Qt::TextWordWrap | Qt::TextShowMnemonic, c.text.trimmed());
     EXPECT_LE(needed.width(), inner.width());
     const int lines = qobject_cast<QPushButton*>(widget) ? 2 : 1;
     EXPECT_LE(needed.height(), inner.height());

@@ -129,6 +129,35 @@ TEST(RunLog, RecordsNamedStepsWithTheirOutcomes) {
   EXPECT_EQ(report.value("result").toString(), "interrupted");
 }
 
+// Error lines shown in a step that then ended well were made good by its retries (a search that
+// found the rebooted unit at a later try): the report keeps them apart. Lines of a step that
+// failed or was cut, and lines outside the steps, are errors. The report names the record.
+TEST(RunLog, KeepsErrorsMadeGoodApartAndNamesTheRecord) {
+  TestTime time;
+  RunLog log("update", kAddress, time.source());
+  log.addError("before the steps");
+  log.stepStarted(UpdateStep::RebootAndRelink);
+  log.addError("No Servers found");
+  log.addError("No Servers found");
+  log.stepEnded(UpdateStep::RebootAndRelink, StepOutcome::Success());
+  log.addError("between the steps");
+  log.stepStarted(UpdateStep::WriteBack);
+  log.addError("refused");
+  log.stepEnded(UpdateStep::WriteBack, StepOutcome::Failure(17, "refused"));
+  log.stepStarted(UpdateStep::SecondSave);
+  log.addError("in the step that was cut");
+  log.setRecordId("r-42");
+  log.finishInterrupted("interrupted", 1);
+
+  const QJsonObject report = log.report();
+  EXPECT_EQ(report.value("errors").toArray(), (QJsonArray{"before the steps", "between the steps",
+                                                          "refused", "in the step that was cut"}));
+  EXPECT_EQ(report.value("errors_made_good").toArray(),
+            (QJsonArray{"No Servers found", "No Servers found"}));
+  EXPECT_EQ(report.value("record").toString(), "r-42");
+  EXPECT_TRUE(RunLog("find", kAddress).report().value("record").isNull());
+}
+
 class TerminalLines : public ::testing::Test {
  protected:
   TerminalLines() : out(std::tmpfile()), err(std::tmpfile()) {}
@@ -277,6 +306,38 @@ TEST(TerminalBar, NamesTheActivityAndTheTimeLeft) {
   EXPECT_NE(last.find("00:15  restarting, 8 s left"), std::string::npos) << last;
   std::fclose(out);
   std::fclose(err);
+}
+
+// Each drawing of the bar erases what a longer one before left on the line, and a bar wider
+// than the terminal is cut to fit, so that it never wraps into lines of its own.
+TEST(TerminalBar, ErasesToTheLineEndAndFitsTheTerminal) {
+  struct Case {
+    int columns;  // 0: the width is not known
+    std::size_t widest;
+  };
+  for (const Case& c : {Case{0, 200}, Case{40, 39}, Case{60, 59}}) {
+    SCOPED_TRACE(c.columns);
+    std::FILE* err = std::tmpfile();
+    TerminalOutput terminal(stdout, err, true);
+    terminal.setColumns([&c] { return c.columns; });
+    terminal.bar(0.5, 15000, "restarting, 10 s left");
+    terminal.bar(0.5, 16000, "restarting, 9 s left");
+    std::fflush(err);
+    std::rewind(err);
+    std::string shown;
+    for (int ch; (ch = std::fgetc(err)) != EOF;) shown += static_cast<char>(ch);
+    std::fclose(err);
+    std::size_t drawings = 0;
+    for (std::size_t at = shown.find('\r'); at != std::string::npos;
+         at = shown.find('\r', at + 1)) {
+      const std::size_t end = shown.find("\033[K", at);
+      ASSERT_NE(end, std::string::npos) << shown;
+      EXPECT_LE(end - at - 1, c.widest) << shown;
+      ++drawings;
+    }
+    EXPECT_EQ(drawings, 2u);
+    EXPECT_EQ(shown.find('\n'), std::string::npos);
+  }
 }
 
 // What the terminal shows of the input within `ms`.

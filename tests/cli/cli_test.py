@@ -88,6 +88,9 @@ class CliTest(unittest.TestCase):
             "serial_number": SERIAL, "mac_address": UNIT_MAC,
             "user_identification": USER_IDN, "locked": True})
         self.assertEqual((report["result"], report["exit_code"]), ("updated and verified", 0))
+        self.assertEqual(report["errors"], [])
+        self.assertIsInstance(report["errors_made_good"], list)
+        self.assertRegex(report["record"] or "", r"\S")
         version = self.run_cli("--version").stdout.split()
         self.assertEqual(["update6210-cli", report["version"]], version)
         self.assertLess(report["start"], report["end"])
@@ -179,6 +182,13 @@ class CliTest(unittest.TestCase):
         self.assertEqual((report["result"], report["exit_code"]), ("interrupted", 1))
         self.assertEqual((report["steps"][-1]["name"], report["steps"][-1]["outcome"]),
                          ("reboot and relink", "interrupted"))
+        # Every error line printed is in the report, and the report names the journal's record
+        # that finishes the update.
+        printed = [line[len("error: "):] for line in stderr.splitlines()
+                   if line.startswith("error: ")]
+        self.assertTrue(printed)
+        self.assertEqual(report["errors"], printed)
+        self.assertRegex(report["record"] or "", r"\S")
 
     def case_identify_current(self):
         # The unit holds "ü" as the single byte 0xFC; it reads back as the same character.
@@ -218,6 +228,17 @@ class CliTest(unittest.TestCase):
             with self.subTest(arguments=arguments):
                 run = self.run_cli(*arguments, "--simulate", "--sim-powered-off")
                 self.assertEqual(run.returncode, code, run.stdout + run.stderr)
+        # What to check on the bench follows each failure on standard error: the search's, and
+        # the link's when the address is given.
+        for arguments, heading in [(["find"], "No unit answered the search. Check, then search "
+                                              "again:\n"),
+                                   (["identify", ADDRESS], "The unit did not take the link. "
+                                                           "Check, then link again:\n")]:
+            with self.subTest(arguments=arguments):
+                run = self.run_cli(*arguments, "--simulate", "--sim-powered-off")
+                self.assertIn(heading + "- the bench PC has an address in 192.168.0.x", run.stderr)
+                self.assertIn("the firewall lets UDP and TCP port 111", run.stderr)
+                self.assertEqual(run.stdout.count("192.168.0.x"), 0)
         run = self.run_cli("find", "--simulate", "--sim-powered-off")
         self.assertIn("No Servers found", run.stderr)
         found = self.run_cli("find", "--simulate")

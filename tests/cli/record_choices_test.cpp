@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -83,6 +86,37 @@ TEST(RecordChoices, ABlankUnitGetsOnlyItsLabelsRecordAndAnotherBenchsOnlyByName)
     EXPECT_EQ(after.saved.mac == kMac, c.finished);
     EXPECT_EQ(std::count(journal.events.begin(), journal.events.end(), "resume rec-1"),
               c.finished ? 1 : 0);
+  }
+}
+
+// On a terminal the label and the answer are typed. Another bench's record is finished on a
+// typed yes; a typed no leaves it, and the unit leaves locked as the record found it.
+TEST(RecordChoices, OnATerminalTheLabelAndTheAnswerAreTyped) {
+  for (const bool yes : {true, false}) {
+    SCOPED_TRACE(yes ? "yes" : "no");
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    const std::string typed = kSerial + "\n" + (yes ? "yes\n" : "no\n");
+    ASSERT_EQ(::write(fds[1], typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
+    ::close(fds[1]);
+    HarnessSetup setup = BlankUnit();
+    setup.options.yes = false;
+    setup.inputFd = fds[0];
+    CommandHarness run(setup);
+    run.cliRun.prompt = &run.prompt;
+    FakeJournal journal;
+    UnfinishedUpdate record = CutRecord(true);
+    record.facts.locked = true;
+    journal.records = {record};
+    run.u.journal = &journal;
+    const CommandOutcome outcome = run.run(RunUpdateCommand);
+
+    const std::string errors = run.stderrText.text();
+    const sim::UnitSnapshot after = run.simulated.unit().snapshot();
+    EXPECT_EQ(after.saved.serial, yes ? kSerial : "") << errors;
+    EXPECT_TRUE(after.saved.calLocked) << errors;
+    if (!yes) EXPECT_EQ(outcome.exitCode, kExitNothingToDo) << errors;
+    ::close(fds[0]);
   }
 }
 

@@ -135,7 +135,7 @@ TEST_F(JournalResume, UnitThatCameBackTooLateIsFinishedWhenLinkedAgain) {
   ASSERT_TRUE(progress().contains(QStringLiteral("Unable to relink with the UUT 6")))
       << progress().toStdString();
   EXPECT_TRUE(progress().contains(
-      QStringLiteral("Run the update again to finish it: the journal holds its values.")))
+      QStringLiteral("Press Select and Create Link to finish the update from the journal.")))
       << progress().toStdString();
   EXPECT_EQ(unit->snapshot().saved.serial, "");
 

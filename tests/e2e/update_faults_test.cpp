@@ -123,14 +123,15 @@ class UpdateFaults : public UpdateOnSimulatedUnit, public ::testing::WithParamIn
  protected:
   ScaledClock clock{kWaitScale};
 
-  // The window's last line says the update failed, and what the unit needs; the command line
-  // says the same of a unit that fails the same way.
+  // The window's last line says the update failed, and what the unit needs, naming the window's
+  // buttons; the command line says the same in its own words of a unit that fails the same way.
   void ExpectClosingLine(const FaultRow& row, const QString& last) {
     const QString failed = QString::fromLatin1(kUpdateFailed) + " ";
-    const QString advice = QString::fromStdString(AdviceText(*row.closing, {}));
+    const QString advice = QString::fromStdString(AdviceText(*row.closing, {}, AdviceFor::Window));
     EXPECT_TRUE(last.startsWith(failed + advice)) << last.toStdString();
     EXPECT_TRUE(last.endsWith(row.closingEnd)) << last.toStdString();
-    EXPECT_EQ(CommandLineAdvice(row), last.mid(failed.size()).toStdString());
+    const std::string values = last.mid(failed.size() + advice.size()).toStdString();
+    EXPECT_EQ(CommandLineAdvice(row), AdviceText(*row.closing, {}) + values);
   }
 
   // The advice of update6210-cli's last line, on a unit of its own set up as the row's.

@@ -10,7 +10,8 @@ constexpr double kWaitScale = 0.05;
 
 // How a failed update's closing line begins, for the unit's condition.
 QString ClosingStart(UnitCondition condition) {
-  return QString::fromStdString(std::string(kUpdateFailed) + " " + AdviceText(condition, {}));
+  return QString::fromStdString(std::string(kUpdateFailed) + " " +
+                                AdviceText(condition, {}, AdviceFor::Window));
 }
 
 const QStringList kSuccessLines{"The unit has been reprogrammed and ",

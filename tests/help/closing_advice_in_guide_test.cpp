@@ -1,5 +1,7 @@
 // The error guide gives the same advice as the window's closing line and the command line's
-// last line: every row of the procedures' closing advice table stands in it word for word.
+// last line: every row of the procedures' closing advice table stands in it word for word, in
+// both front ends' words, and so does the bench checklist.
+#include "link/BenchChecklist.h"
 #include "update/ClosingAdvice.h"
 
 #include <gtest/gtest.h>
@@ -34,11 +36,27 @@ TEST(ErrorGuide, GivesTheClosingAdviceOfEveryCondition) {
   ASSERT_FALSE(guide.empty());
   EXPECT_NE(guide.find(kUpdateFailed), std::string::npos);
   for (const ConditionAdvice& row : ClosingAdviceTable()) {
-    SCOPED_TRACE(row.advice);
-    // The values to restore follow the advice; the guide shows an example of them.
-    std::string advice = Collapsed(row.advice);
-    while (!advice.empty() && advice.back() == ' ') advice.pop_back();
-    EXPECT_NE(guide.find(advice), std::string::npos);
+    for (const char* words : {row.advice, row.windowAdvice}) {
+      SCOPED_TRACE(words);
+      // The values to restore follow the advice; the guide shows an example of them.
+      std::string advice = Collapsed(words);
+      while (!advice.empty() && advice.back() == ' ') advice.pop_back();
+      EXPECT_NE(guide.find(advice), std::string::npos);
+    }
+  }
+}
+
+// What the window and the command line tell a technician to check on the bench stands in the
+// guide word for word: every heading and every check.
+TEST(ErrorGuide, GivesTheBenchChecklistOfEveryFailure) {
+  const std::string guide = PageText(HELP_PAGES_DIR "/errors.html");
+  for (const BenchChecklistRow& row : BenchChecklistTable()) {
+    SCOPED_TRACE(row.heading);
+    EXPECT_NE(guide.find(row.heading), std::string::npos);
+  }
+  for (const char* check : BenchChecks()) {
+    SCOPED_TRACE(check);
+    EXPECT_NE(guide.find(check), std::string::npos);
   }
 }
 

@@ -4,7 +4,7 @@
 # changelog, a manual page for each program and the shell completion. Then unpacks it into a
 # scratch root with dpkg -x and starts the installed program from the folder its desktop entry
 # names: it must find its image files, web pages and both help files there. Started elsewhere
-# it must name what is missing.
+# it must find the installed ones, and with another folder named it must name what is missing.
 #   package_test.sh BUILD_FOLDER VERSION
 set -euo pipefail
 build="$1"
@@ -85,12 +85,42 @@ grep -qxF "found   $root/usr/share/vxi11-updater/help/VXI-11update_help.chm" "$w
   fail "double-click help not found in the help folder"
 [ "$(wc -l <"$work/found.txt")" -eq 14 ] || fail "unexpected number of files"
 
-# Started in another folder, the files of the working folder are missing and named in full.
-cd "$work"
-if QT_QPA_PLATFORM=offscreen "$root$program" --check-files >"$work/elsewhere.txt"; then
-  fail "the check passed without the files"
-fi
-grep -qxF "missing $work/M6170ABoot.bin" "$work/elsewhere.txt" || fail "missing file not named"
+# Started in another folder (a technician's home folder), the window and the command line find
+# the installed unit files, say which folder they took, and find every image there.
+mkdir "$work/home"
+cd "$work/home"
+QT_QPA_PLATFORM=offscreen "$root$program" --check-files >"$work/elsewhere.txt" \
+  2>"$work/elsewhere.err" || { cat "$work/elsewhere.txt" >&2; fail "not found from elsewhere"; }
+grep -qF "the unit files come from $root$folder" "$work/elsewhere.err" ||
+  fail "the folder taken is not named: $(cat "$work/elsewhere.err")"
+"$root/usr/bin/update6210-cli" --check-files >"$work/cli.txt" 2>"$work/cli.err" ||
+  { cat "$work/cli.txt" >&2; fail "update6210-cli --check-files from the home folder"; }
+for name in "${expected[@]:0:12}"; do
+  grep -qE "^found   $root$folder/$name(: .*)?\$" "$work/cli.txt" || fail "cli: $name not found"
+  grep -qE "^found   $root$folder/$name(: .*)?\$" "$work/elsewhere.txt" || fail "$name not found"
+done
+grep -qF "the unit files come from $root$folder" "$work/cli.err" || fail "cli: folder not named"
 grep -qxF "found   $root/usr/share/vxi11-updater/help/VXI-11update_help.chm" "$work/elsewhere.txt" ||
   fail "the help folder depends on the working folder"
+# A folder named with --files is taken as it stands: there the files are missing, named in full.
+if "$root/usr/bin/update6210-cli" --check-files --files "$work/home" >"$work/named.txt"; then
+  fail "the check passed without the files"
+fi
+grep -qxF "missing $work/home/M6170ABoot.bin" "$work/named.txt" || fail "missing file not named"
+
+# The host of the maker's interface library, where the installed programs look for it: a library
+# without one export is refused by it, naming the export (under 32-bit wine, in a prefix of the
+# test's own; skipped where the build has no host or no wine).
+standin="$build/dllhost-i686/stand-in-without-reboot/VXI-11.dll"
+if [ -f "$standin" ] && command -v wine >/dev/null; then
+  [ -f "$root/usr/lib/vxi11-updater/vxi11-dll-host.exe" ] || fail "no interface library host"
+  if XDG_CACHE_HOME="$work/cache" XDG_DATA_HOME="$work/data" env -u UPDATER_DLL_HOST \
+    "$root/usr/bin/update6210-cli" identify 192.168.0.254 --interface-library "$standin" \
+    </dev/null >"$work/host.txt" 2>&1; then
+    fail "a library without an export was taken"
+  fi
+  grep -qF "has no export _reboot@0" "$work/host.txt" ||
+    { cat "$work/host.txt" >&2; fail "the installed host was not found or did not refuse"; }
+  WINEPREFIX="$work/cache/vxi11-updater/wine-prefix" wineserver --wait
+fi
 echo "package installs and runs from its desktop entry's folder"

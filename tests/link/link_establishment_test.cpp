@@ -1,6 +1,7 @@
 #include "FakeClock.h"
 #include "FakeLibrary.h"
 #include "FakePresenter.h"
+#include "link/BenchChecklist.h"
 #include "link/LinkEstablishment.h"
 
 #include <gtest/gtest.h>
@@ -192,6 +193,12 @@ TEST_P(LinkFailureTest, ShowsTheStatusStopsAndLeavesNoCommandLink) {
   EXPECT_EQ(lib.calls().size(), c.calls);
   EXPECT_EQ(state.deviceLinkId, 0);
   EXPECT_FALSE(u.traffic.sinceTick);
+  // The operator's link says what to check on the bench; a relink within the update leaves
+  // the update's own lines.
+  const std::string heading = BenchChecklist(BenchFailure::LinkFailed).front();
+  EXPECT_EQ(ui.progress.rfind(heading, 0) == 0, !relink) << ui.progress;
+  EXPECT_EQ(ui.progress.find("192.168.0.254 with its LAN reset button") != std::string::npos,
+            !relink);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,4 +1,6 @@
 #include "UpdaterFixture.h"
+#include "core/SystemConstants.h"
+#include "link/BenchChecklist.h"
 #include "link/ServerDiscovery.h"
 
 #include <ostream>
@@ -74,6 +76,7 @@ struct NoServersCase {
   std::int32_t result;
   std::int16_t count;
   const char* error;
+  BenchFailure failure;
 };
 
 void PrintTo(const NoServersCase& c, std::ostream* out) {
@@ -94,16 +97,23 @@ TEST_P(ClickWithoutServersTest, KeepsListAndTextAndStillEnablesLink) {
   EXPECT_EQ(ui.error, GetParam().error);
   EXPECT_TRUE(ui.errorShown);
   EXPECT_EQ(ui.beeps, 1);
-  EXPECT_EQ(ui.progress, "FindServers: Wait while looking for VXI-11 Interfaces");
+  // The wait line is gone: what to check on the bench stands in its place.
+  const std::vector<std::string> checklist = BenchChecklist(GetParam().failure);
+  std::string expected = checklist.front();
+  for (std::size_t i = 1; i < checklist.size(); ++i) expected += kLineBreak + checklist[i];
+  EXPECT_EQ(ui.progress, expected);
+  EXPECT_NE(ui.progress.find("192.168.0.x"), std::string::npos);
   EXPECT_TRUE(ui.isEnabled(WindowSurface::Button::Link));
   EXPECT_FALSE(found.lastFetchStatus);  // no further address was fetched
 }
 
-INSTANTIATE_TEST_SUITE_P(Counts, ClickWithoutServersTest,
-                         ::testing::Values(NoServersCase{0, 0, "No Servers found"},
-                                           NoServersCase{-1, -1, "Find Server Error-1 - Retry"},
-                                           NoServersCase{0xFFFF, -1, "Find Server Error-1 - Retry"},
-                                           NoServersCase{-3, -3, "Find Server Error-3 - Retry"}));
+INSTANTIATE_TEST_SUITE_P(
+    Counts, ClickWithoutServersTest,
+    ::testing::Values(
+        NoServersCase{0, 0, "No Servers found", BenchFailure::NothingFound},
+        NoServersCase{-1, -1, "Find Server Error-1 - Retry", BenchFailure::SearchFailed},
+        NoServersCase{0xFFFF, -1, "Find Server Error-1 - Retry", BenchFailure::SearchFailed},
+        NoServersCase{-3, -3, "Find Server Error-3 - Retry", BenchFailure::SearchFailed}));
 
 TEST_F(ServerDiscoveryTest, FailedFetchIsReportedAndTheLoopStillFillsEveryEntry) {
   lib.script("findVXIserver", Address(4, "10.0.0.1"));

@@ -521,7 +521,11 @@ class OwnServerTest(ShopCase):
         notices = [line for line in stderr.splitlines() if "shop history" in line]
         self.assertEqual(len(notices), 1, stderr)
         self.assertTrue(notices[0].endswith(NOTICE_END), notices[0])
-        self.assertFalse(self.history(env)[0]["finished"], "the server holds an earlier copy")
+        # The shop's list, asked for on the bench, first gets what the bench left waiting: its
+        # last update is there, finished, before any other run sent it.
+        records = self.history(env)
+        self.assertEqual([(r["serial_number"], r["result"], r["finished"]) for r in records],
+                         [(SERIAL, "updated and verified", True)])
 
         again = cli(["identify", ADDRESS, "--history-db", self.url], env)
         self.assertEqual(again.returncode, 3, again.stdout + again.stderr)

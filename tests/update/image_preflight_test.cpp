@@ -58,8 +58,8 @@ TEST_P(ImagePreflight, StopsBeforeAnythingIsWrittenAndNamesTheFile) {
   EXPECT_TRUE(ui.messages.empty());
   EXPECT_EQ(ui.error, line);
   EXPECT_TRUE(ui.errorShown);
-  EXPECT_EQ(ui.progress,
-            std::string(kUpdateFailed) + " " + AdviceText(UnitCondition::NothingWritten, {}));
+  EXPECT_EQ(ui.progress, std::string(kUpdateFailed) + " " +
+                             AdviceText(UnitCondition::NothingWritten, {}, AdviceFor::Window));
   EXPECT_EQ(u.state.stage, UpdateStage::Identified);
 }
 

@@ -155,7 +155,7 @@ TEST_F(JournalHooksTest, TheUpdateEndsInTheJournalAndReleaseTellsHowTheLockIsLef
                                       "close failed in boot sector", "released lock left open"}));
 }
 
-// After the first reboot the closing line says that running the update again finishes it, and
+// After the first reboot the closing line says that linking again finishes it, and
 // linking again identifies the unit anew, so that the window can offer to finish it.
 TEST_F(JournalHooksTest, FailedRelinkAfterTheFirstRebootLeavesTheUnitToBeIdentifiedAgain) {
   scriptUnit(true);
@@ -166,7 +166,7 @@ TEST_F(JournalHooksTest, FailedRelinkAfterTheFirstRebootLeavesTheUnitToBeIdentif
   const UpdateOutcome out = UpdateUnit(u);
 
   EXPECT_EQ(out.step, UpdateStep::RebootAndRelink);
-  EXPECT_NE(ui.progress.find("Run the update again to finish it: the journal holds its values."),
+  EXPECT_NE(ui.progress.find("Press Select and Create Link to finish the update from the journal."),
             std::string::npos)
       << ui.progress;
   EXPECT_TRUE(EndsWith(ui.progress, "Serial number: 7654321; MAC address: " + kMac +

@@ -207,6 +207,27 @@ TEST_F(UpdateSequenceTest, FailedFlashImageEndsTheUpdate) {
   EXPECT_EQ(state.stage, UpdateStage::None);
 }
 
+// A second failure in the same run says it was a new attempt and when it started, so that it is
+// not taken for the first one's text; the first says nothing of attempts.
+TEST_F(UpdateSequenceTest, AFailureAfterAnotherSaysItWasANewAttempt) {
+  lib.script("flash_file", 0);
+  lib.script("flash_file", -2);
+  clock.time = "10:40:00";
+  const UpdateOutcome first = UpdateUnit(u);
+  const std::string advice = AdviceText(UnitCondition::ImagesIncomplete, {}, AdviceFor::Window);
+  EXPECT_TRUE(EndsWith(ui.progress, std::string(kUpdateFailed) + " " + advice)) << ui.progress;
+  EXPECT_EQ(ui.progress.find("Attempt"), std::string::npos);
+
+  ui.answers = {true, false};
+  lib.script("flash_file", -2);
+  clock.time = "10:42:07";
+  const UpdateOutcome second = UpdateUnit(u);
+  EXPECT_EQ(second.result, UpdateResult::Failed);
+  EXPECT_TRUE(EndsWith(ui.progress,
+                       std::string(kUpdateFailed) + " Attempt 2, started at 10:42:07. " + advice))
+      << ui.progress;
+}
+
 // Every named step in order, each ended as it went; the web pages only when asked for.
 TEST(UpdateStepEvents, AreReportedInOrderOnAHealthyUpdate) {
   const std::vector<std::string> before{"start boot sector",         "end boot sector",
@@ -294,8 +315,9 @@ TEST_P(UpdateFailure, NamesItsStepAndWhatToRestore) {
   EXPECT_FALSE(unit.progressShowed("You may now exit this program."));
   // The last line says the update failed, and what the unit needs as it stands.
   EXPECT_EQ(ConditionAfterFailure(out), c.condition);
-  EXPECT_TRUE(EndsWith(unit.ui.progress, std::string(kLineBreak) + kUpdateFailed + " " +
-                                             AdviceText(c.condition, out.toRestore)))
+  EXPECT_TRUE(
+      EndsWith(unit.ui.progress, std::string(kLineBreak) + kUpdateFailed + " " +
+                                     AdviceText(c.condition, out.toRestore, AdviceFor::Window)))
       << unit.ui.progress;
 }
 
@@ -460,7 +482,7 @@ TEST_F(UpdateSequenceTest, FailedWebPageReloadIsMentionedAfterALaterFailure) {
 
   EXPECT_TRUE(EndsWith(ui.progress, Lines({"Unable to relink with the UUT 6",
                                            "The standard HTML pages were not loaded into flash.",
-                                           ClosingLine(out)})))
+                                           ClosingLine(out, AdviceFor::Window)})))
       << ui.progress;
   EXPECT_EQ(out.result, UpdateResult::Failed);
   EXPECT_EQ(out.step, UpdateStep::RebootAndRelink);
@@ -572,8 +594,9 @@ TEST(UpdateSequence, FiveFailedRelinksEndTheUpdate) {
     unit.failRelinks(5);
     const UpdateOutcome out = UpdateUnit(unit.u);
 
-    EXPECT_TRUE(EndsWith(unit.ui.progress, kLineBreak + Lines({"Unable to relink with the UUT 6",
-                                                               ClosingLine(out)})));
+    EXPECT_TRUE(
+        EndsWith(unit.ui.progress, kLineBreak + Lines({"Unable to relink with the UUT 6",
+                                                       ClosingLine(out, AdviceFor::Window)})));
     EXPECT_EQ(unit.state.stage, c.stage);
     EXPECT_EQ(unit.state.deviceLinkId, 0);
     // The warning beep and one per failed relink; none of the sequence's own.
@@ -591,7 +614,7 @@ TEST_F(UpdateSequenceTest, IncompleteWriteBackEndsBeforeTheSecondReboot) {
   EXPECT_EQ(ui.error, "Device MAC address write Error-1");
   EXPECT_TRUE(ui.errorShown);
   EXPECT_TRUE(EndsWith(ui.progress, Lines({"MAC address not restored - restore by hand: " + kMac,
-                                           ClosingLine(out)})))
+                                           ClosingLine(out, AdviceFor::Window)})))
       << ui.progress;
   EXPECT_EQ(count("commit_config"), 1);
   EXPECT_EQ(state.stage, UpdateStage::Flashed);
@@ -607,8 +630,8 @@ TEST_F(UpdateSequenceTest, FailedFinalQueryEndsWithItsReport) {
 
   EXPECT_EQ(ui.error, "device Write Error 5 CmdStr$= DIAG:IDN?");
   EXPECT_EQ(count("mac_address"), 1);
-  EXPECT_TRUE(
-      EndsWith(ui.progress, Lines({"UUT relinked - Checking IDN msg 1", ClosingLine(out)})));
+  EXPECT_TRUE(EndsWith(ui.progress, Lines({"UUT relinked - Checking IDN msg 1",
+                                           ClosingLine(out, AdviceFor::Window)})));
   EXPECT_FALSE(state.before.hasUserIdentification);
 }
 
@@ -658,7 +681,7 @@ TEST(UpdateSequence, FinalCheckRejectsAChangedUnit) {
 
     EXPECT_EQ(unit.ui.error, c.error);
     EXPECT_TRUE(unit.ui.errorShown);
-    EXPECT_EQ(unit.ui.progress, c.progress + kLineBreak + ClosingLine(out));
+    EXPECT_EQ(unit.ui.progress, c.progress + kLineBreak + ClosingLine(out, AdviceFor::Window));
     EXPECT_EQ(unit.ui.beeps, 2);
     EXPECT_EQ(unit.ui.serverResponse.find("Mac Address = "), std::string::npos);
     EXPECT_EQ(out.result, UpdateResult::Failed);
@@ -696,9 +719,9 @@ TEST_F(UpdateSequenceTest, LostUserIdentificationFailsTheFinalCheck) {
 
   EXPECT_EQ(ui.error, "User identification not correct");
   EXPECT_TRUE(ui.errorShown);
-  EXPECT_EQ(ui.progress,
-            Lines({"userIDN$ = Bench 4 interface",
-                   "Instring$= Manufacturer Vantrel Electronics, Model 6210", ClosingLine(out)}));
+  EXPECT_EQ(ui.progress, Lines({"userIDN$ = Bench 4 interface",
+                                "Instring$= Manufacturer Vantrel Electronics, Model 6210",
+                                ClosingLine(out, AdviceFor::Window)}));
   EXPECT_EQ(ui.serverResponse.find("Mac Address = "), std::string::npos);
   EXPECT_EQ(out.step, UpdateStep::Verification);
   EXPECT_EQ(out.errorLine, "User identification not correct");

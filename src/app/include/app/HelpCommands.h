@@ -4,7 +4,7 @@
 
 #include <QString>
 
-// The help file that "Help" opens from the working folder.
+// The help file that "Help" opens from the unit files' folder or the installed help folder.
 inline QString ProgramHelpFileName() {
   return QStringLiteral("VXI-11_VOruduv_Help.chm");
 }
@@ -13,8 +13,13 @@ inline QString UpdateHelpFileName() {
   return QStringLiteral("VXI-11update_help.chm");
 }
 
-// Click on "Help": the program's help file through the desktop's help viewer.
-void HelpClick(UpdateSession& u);
+// The file "Help" opens: the program's help file in the files folder (`filesFolder`, the
+// working folder when empty) when it is there, else the one in the installed help folder.
+QString ProgramHelpFilePath(const QString& filesFolder, const QString& helpFolder);
+
+// Click on "Help": the program's help file through the desktop's help viewer, from the files
+// folder the session reads the images from, else from the installed help folder.
+void HelpClick(UpdateSession& u, const QString& helpFolder);
 // Double-click on a free part of the window: the update help file from the installed help
 // folder (an installation setting).
 void DoubleClickHelp(UpdateSession& u, const QString& helpFolder);

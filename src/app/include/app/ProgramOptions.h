@@ -10,6 +10,8 @@ struct ProgramOptions {
   bool checkFiles = false;  // list the files the program opens and whether each is there
   bool help = false;        // print the help and exit
   bool version = false;     // print the version and exit
+  // Set by the start when the unit files come from the installed folder: says which.
+  std::string filesNote;
 };
 
 // Reads the command line (the program's name first, UTF-8, the window system's options already

@@ -8,12 +8,14 @@
 #include "core/WindowSurface.h"
 #include "link/KeepAlive.h"
 
+#include <QEvent>
 #include <QString>
 #include <QWidget>
 
 #include <string>
 
 class CaptionButton;
+class UpdateProgressBar;
 class QComboBox;
 class QDialog;
 class QGroupBox;
@@ -61,6 +63,9 @@ class frm1 : public QWidget, public Presenter, public WindowSurface {
   // The unit is a simulated one: the title says so, so that a rehearsal is never taken for
   // work on a real unit.
   void markSimulated();
+  // Before the first event: what the start has to tell the operator, in the Progress Window
+  // (the folder the unit files come from, when it is not the working folder).
+  void showStartNote(const std::string& line);
 
   // Presenter
   void startProgress(const std::string& firstLine) override;
@@ -108,6 +113,14 @@ class frm1 : public QWidget, public Presenter, public WindowSurface {
   bool isPartOfWindow(const QObject* object) const;
   bool isFreeArea(const QPoint& at) const;
   void refuseCloseDuringUpdate();
+  // While the update runs, the controls that could do nothing are disabled; the buttons' states
+  // that the steps set meanwhile are applied when it ends.
+  void beginUpdate();
+  void endUpdate();
+  // Input that stays with the Progress Window during a handler: reading back through its text.
+  bool isProgressScrolling(const QObject* watched, QEvent::Type type) const;
+  // Tells assistive technology at once that the error box shows a new line.
+  void announceError();
   void showProgressText();
   void showServerResponseText();
   // A box with only OK, titled as the window: what went wrong outside the procedures.
@@ -127,6 +140,9 @@ class frm1 : public QWidget, public Presenter, public WindowSurface {
   bool updateRunning_ = false;
   bool tickHeldBack_ = false;
   bool ended_ = false;
+  bool controlsHeld_ = false;
+  // The buttons' states as the steps set them while the update holds the controls disabled.
+  bool wantedEnabled_[4] = {false, false, false, true};
   QMessageBox* updateRunningBox_ = nullptr;
   // The texts of the Progress Window and the Server Response box, as the procedures' lines
   // built them.
@@ -152,4 +168,5 @@ class frm1 : public QWidget, public Presenter, public WindowSurface {
   CaptionButton* exitButton_ = nullptr;
   QLabel* linkLostLabel_ = nullptr;
   QLabel* logo_ = nullptr;
+  UpdateProgressBar* progressBar_ = nullptr;
 };

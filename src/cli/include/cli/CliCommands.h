@@ -31,6 +31,12 @@ struct CliRun {
   TerminalInput* input = nullptr;
   // Where the operator answers a question; null without a terminal.
   TerminalPrompt* prompt = nullptr;
+
+  // An "error:" line of the command line's own: printed, and kept in the run's report.
+  void error(const std::string& line) {
+    log.addError(line);
+    out.errorLine(line);
+  }
 };
 
 struct CommandOutcome {

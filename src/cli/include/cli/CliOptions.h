@@ -17,6 +17,7 @@ struct CliOptions {
   std::string jsonFile;          // report of the run (UTF-8); empty: none
   std::string historyFile;       // one line appended per update (UTF-8); empty: none
   std::string recordId;          // update: the unfinished update to finish; empty: none named
+  bool checkFiles = false;       // list the unit files the update reads, and exit
   std::string labelSerial;       // update: the serial number on the unit's label; empty: not given
   std::string labelMac;          // update: the MAC address on the unit's label; empty: not given
   StartOptions start;            // what both front ends take: the simulated unit, files, shop

@@ -38,7 +38,12 @@ class RunLog {
   // Keeps a Progress Window line; returns the number of the step it belongs to: the step
   // running, or between steps the one last run; 0 before the first step.
   int addLine(const std::string& line);
+  // Keeps an error line. One shown during a step that then ended well was made good by the
+  // step's own retries (a search that found the rebooted unit at a later try): the report
+  // keeps it apart from the errors.
   void addError(const std::string& line);
+  // The journal's record of the run, named in the report.
+  void setRecordId(const std::string& id);
   std::int64_t elapsedMs() const;
 
   void setBefore(const UnitFacts& facts);
@@ -77,7 +82,12 @@ class RunLog {
   QDateTime end_;
   std::vector<Step> steps_;
   std::vector<std::string> linesOutsideSteps_;
-  std::vector<std::string> errors_;
+  struct ErrorLine {
+    std::string line;
+    std::size_t step;  // the index of the step running then; npos: none ran
+  };
+  std::vector<ErrorLine> errors_;
+  std::string recordId_;
   std::optional<UnitFacts> before_;
   std::optional<UnitFacts> after_;
   std::string result_;

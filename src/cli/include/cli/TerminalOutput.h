@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <mutex>
 #include <string>
 
@@ -12,6 +13,10 @@
 class TerminalOutput {
  public:
   TerminalOutput(std::FILE* out, std::FILE* err, bool progressBar);
+
+  // The terminal's width in columns, asked at every drawing of the bar (the window may be
+  // resized); 0: not known. Standard error's terminal unless a test says otherwise.
+  void setColumns(std::function<int()> columns) { columns_ = std::move(columns); }
 
   // "[step 3  01:12] text": the named step's number and the time since the run began; a line
   // outside the named steps (step 0) shows only the time: "[01:12] text".
@@ -28,7 +33,8 @@ class TerminalOutput {
   void prompt(const std::string& text);
   // Draws the bar (when there is one) at `fraction` of the way, with the elapsed time and what
   // the update is doing ("restarting, 8 s left"). Once drawn, it stays below every later line
-  // until the next prompt or until the run's end.
+  // until the next prompt or until the run's end. Each drawing erases what an earlier, longer
+  // one left, and is cut to the terminal's width so that it never wraps onto a second line.
   void bar(double fraction, std::int64_t elapsedMs, const std::string& activity);
   // Takes the bar away for good: the run's last lines follow.
   void endBar();
@@ -47,6 +53,7 @@ class TerminalOutput {
   double fraction_ = 0;
   std::int64_t elapsedMs_ = 0;
   std::string activity_;
+  std::function<int()> columns_;
   std::mutex mutex_;
 };
 

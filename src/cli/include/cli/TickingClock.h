@@ -15,6 +15,8 @@ class TickingClock : public Clock {
 
   void pause(double seconds) override;
   std::string dateText() override { return clock_.dateText(); }
+  std::string timeText() override { return clock_.timeText(); }
+  double waitScale() const override { return clock_.waitScale(); }
 
  private:
   Clock& clock_;

@@ -22,6 +22,7 @@ class SystemClock : public Clock {
 
   void pause(double seconds) override;
   std::string dateText() override;
+  double waitScale() const override { return scale_; }
 
  private:
   Now now_;

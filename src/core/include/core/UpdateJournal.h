@@ -10,6 +10,7 @@
 
 // What the journal holds of the run's record, for the update layer to decide by.
 struct JournalRecord {
+  std::string id;                        // the record's identifier, as the history lists it
   bool open = true;                      // not closed as finished yet
   bool lockedAsFound = false;            // a unit this record was held for was found locked
   std::vector<UpdateStep> stepsStarted;  // every step whose start the record holds, in order

@@ -37,6 +37,10 @@ struct UpdateSession {
   UpdateJournal* journal = nullptr;
   // The folder the interface library reads the image files from; empty: the working folder.
   std::string imageFolder;
+  // Updates started in this program run, and the time of day the last one started: a second
+  // failure says it was a new attempt.
+  int updatesStarted = 0;
+  std::string lastUpdateStart;
 
   // The journal first: a step's start is on disk before anything else follows it.
   void stepStarted(UpdateStep step) {

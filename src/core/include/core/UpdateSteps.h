@@ -58,6 +58,12 @@ std::string StepText(UpdateStep step);
 double StepShare(UpdateStep step);
 // The share of those steps that are done when `step` starts, from 0 to 1.
 double ShareBefore(UpdateStep step);
+// How far the update has come `secondsIntoStep` after `step` started, from 0 to 1, by the
+// steps' expected times; a step that takes longer than expected stays at its end.
+double UpdateFraction(UpdateStep step, double secondsIntoStep);
+// What the window's progress bar says the update is doing in `step`: its command line's line
+// without the note in brackets ("Restarting the unit").
+std::string StepActivity(UpdateStep step);
 // Whether the unit's values are at risk once `step` started: its row says.
 bool ValuesAtRiskFrom(UpdateStep step);
 

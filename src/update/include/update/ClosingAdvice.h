@@ -14,8 +14,12 @@
 struct ConditionAdvice {
   UnitCondition condition;
   bool mayBeSwitchedOff;
-  const char* advice;  // the values to restore by hand follow it, when there are any
+  const char* advice;        // the values to restore by hand follow it, when there are any
+  const char* windowAdvice;  // the same, naming the window's buttons as the way on
 };
+
+// Whose words the advice is in: the command line's ("Run the update again") or the window's.
+enum class AdviceFor { CommandLine, Window };
 
 // One row per condition.
 const std::vector<ConditionAdvice>& ClosingAdviceTable();
@@ -29,9 +33,12 @@ UnitCondition ConditionAfterCut(std::optional<UpdateStep> lastStep);
 
 // The condition's advice with the values to restore by hand: "... Restoring by hand): Serial
 // number: 1234567; MAC address: 00-0D-3F-12-34-56."
-std::string AdviceText(UnitCondition condition, const std::vector<ValueToRestore>& values);
+std::string AdviceText(UnitCondition condition, const std::vector<ValueToRestore>& values,
+                       AdviceFor front = AdviceFor::CommandLine);
 
 // What a failed update's closing line starts with.
 inline constexpr char kUpdateFailed[] = "The update failed.";
-// The Progress Window's last line after an update that failed: kUpdateFailed and the advice.
-std::string ClosingLine(const UpdateOutcome& outcome);
+// The Progress Window's last line after an update that failed: kUpdateFailed, the attempt's
+// words when there are any ("Attempt 2, started at 10:42:07."), and the advice.
+std::string ClosingLine(const UpdateOutcome& outcome, AdviceFor front = AdviceFor::CommandLine,
+                        const std::string& attempt = {});
