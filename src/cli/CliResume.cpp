@@ -153,6 +153,9 @@ void ShowUnfinished(CliRun& r, const IdentificationOutcome& identified) {
                                        : "Several unfinished updates may belong to this unit:",
                 result);
   }
-  r.out.resultLine("Run update " + r.options.address +
-                   (identified.labelNeeded ? " --label-serial NUMBER" : "") + " to finish it.");
+  // Another bench's record is finished only when named.
+  const bool named = identified.unfinished.size() == 1 && identified.unfinished.front().otherBench;
+  r.out.resultLine(
+      "Run update " + r.options.address + (identified.labelNeeded ? " --label-serial NUMBER" : "") +
+      (named ? " --record " + identified.unfinished.front().id : "") + " to finish it.");
 }
