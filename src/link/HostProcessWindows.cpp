@@ -120,10 +120,13 @@ bool HostProcess::start(const Command& command, std::string& problem) {
     line += (line.empty() ? L"" : L" ") + Quoted(Wide(argument));
   const std::wstring program = Wide(command.arguments.front());
   const std::wstring folder = Wide(command.workingFolder);
+  // A console of its own (no window) and a process group of its own: Ctrl+C at the program's
+  // console goes to the program, never to the child.
   PROCESS_INFORMATION process{};
   const BOOL started =
-      CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW,
-                     nullptr, folder.empty() ? nullptr : folder.c_str(), &startup, &process);
+      CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE,
+                     CREATE_NO_WINDOW | CREATE_NEW_PROCESS_GROUP, nullptr,
+                     folder.empty() ? nullptr : folder.c_str(), &startup, &process);
   const DWORD error = GetLastError();
   CloseHandle(childInput);
   CloseHandle(childOutput);

@@ -15,6 +15,11 @@ whose wine server runs inside the namespace). CASE is one of:
                    the export, before anything goes to the network
     hanging_call   a call that never returns is ended at its time-out: the update fails
     host_killed    the host killed during the flash; the update then finished by running again
+    parent_killed  the command line killed while the host waits in a call that never returns:
+                   the host ends too, instead of waiting for ever
+    ctrl_c         Ctrl+C at the terminal (SIGINT to the command line's process group) during the
+                   update only warns, and the host, which the terminal's signal must not reach,
+                   serves the rest of the update
     window_title   the window's title names the library in use (under a virtual X server)
     no_service_program  a unit that offers no service program, as a real 6210 does not to our
                    own library, is told apart from one that is no 6210: it needs the maker's
@@ -161,6 +166,50 @@ class DllHostTest(unittest.TestCase):
         other = self.cli(*UPDATE)
         self.assertIn("was not identified as a 6210", other.stderr)
         self.assertNotIn("--interface-library", other.stderr)
+
+    def case_parent_killed(self):
+        self.start_unit()
+        cli = subprocess.Popen(
+            [self.program, *UPDATE, "--interface-library", self.stand_in, "--files", self.files],
+            cwd=self.files, env=dict(self.env, STANDIN_VXI11_HANG_IN="_flash_file@8"),
+            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+            text=True)
+        for line in cli.stderr:
+            if "[step 2 " in line:
+                break
+        host = self.host_of(cli.pid)
+        cli.kill()
+        cli.wait()
+        for _ in range(200):
+            try:
+                state = pathlib.Path(f"/proc/{host}/stat").read_text().rsplit(")", 1)[1].split()[0]
+            except OSError:
+                return
+            if state == "Z":
+                return
+            time.sleep(0.05)
+        os.kill(host, signal.SIGKILL)
+        self.fail("the host outlived the command line by 10 s")
+
+    def case_ctrl_c(self):
+        self.start_unit()
+        cli = subprocess.Popen(
+            [self.program, *UPDATE, "--interface-library", self.stand_in, "--files", self.files],
+            cwd=self.files, env=self.env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+            stderr=subprocess.PIPE, text=True, start_new_session=True)
+        shown = ""
+        for line in cli.stderr:
+            shown += line
+            if "[step 7 " in line:
+                break
+        # As a terminal sends it: to every process of the foreground group.
+        os.killpg(cli.pid, signal.SIGINT)
+        stdout, rest = cli.communicate(timeout=120)
+        shown += rest
+        self.assertIn("Interrupting the update may damage the unit: the update goes on.", shown)
+        self.assertNotIn("its host was ended", shown)
+        self.assertEqual(cli.returncode, 0, stdout + shown)
+        self.assertIn(SUCCESS, stdout)
 
     def case_window_title(self):
         window_program = str(pathlib.Path(self.program).parent.parent / "app" / "update6210")

@@ -6,7 +6,8 @@
 #include <vector>
 
 // A child process the program talks to over a pipe to its standard input and one from its
-// standard output (its standard error goes nowhere). Every read and write waits until a
+// standard output (its standard error goes nowhere), in a process group of its own, so that
+// Ctrl+C at the terminal reaches only the program. Every read and write waits until a
 // deadline at most; the process is ended (killed, and its end collected) on request, on a
 // broken pipe and when this object goes.
 class HostProcess {
