@@ -198,6 +198,47 @@ TEST_F(JournalRecords, UnfinishedRecordIsClosedWithItsReasonAndOfferedNoMore) {
   }
 }
 
+// Two benches on one computer each name themselves; the records say which bench made them.
+TEST_F(JournalRecords, RecordNamesTheBenchAsSet) {
+  struct Case {
+    const char* name;
+    std::string setting;
+    bool taken;
+  };
+  const std::vector<Case> cases{
+      {"named", "Bench 4 (line 2)", true},
+      {"the computer's name by default", "", true},
+      {"longest", std::string(kMaxBenchNameBytes, 'b'), true},
+      {"too long", std::string(kMaxBenchNameBytes + 1, 'b'), false},
+      {"a control character", "Bench\t4", false},
+      {"a line break", "Bench\n4", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string name;
+    std::string problem;
+    ASSERT_EQ(ReadBenchName(c.setting, name, problem), c.taken) << problem;
+    if (!c.taken) {
+      EXPECT_FALSE(problem.empty());
+      continue;
+    }
+    EXPECT_FALSE(name.empty());
+    if (!c.setting.empty()) EXPECT_EQ(name, c.setting);
+    TemporaryFolder dir;
+    {
+      SqliteJournal journal(dir.path(), std::string());
+      journal.setBench(name);
+      std::string held;
+      ASSERT_TRUE(journal.hold(Facts("7654321"), held)) << held;
+    }
+    std::vector<HistoryEntry> entries;
+    std::string read;
+    ASSERT_TRUE(ReadJournalHistory(dir.path(), std::nullopt, entries, read)) << read;
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries.front().bench, name);
+  }
+}
+
 TEST_F(JournalRecords, RecordIsCompletedWithTheFactsItLacked) {
   UnitFacts early = Facts("7654321");
   early.macAddress.clear();
