@@ -246,6 +246,27 @@ class CliTest(unittest.TestCase):
                          (0, [ADDRESS, "Result: servers found"]))
         self.assertIn("Searching for VXI-11 servers", found.stderr)
 
+    def case_history_empty(self):
+        # A journal with nothing in it is listed as empty, and standard error says so; a
+        # journal that holds an update lists it and says nothing more.
+        with tempfile.TemporaryDirectory() as data:
+            env = dict(os.environ, XDG_DATA_HOME=data)
+            empty = subprocess.run([self.program, "history", "--simulate"], env=env,
+                                   stdin=subprocess.DEVNULL, capture_output=True, text=True,
+                                   timeout=30)
+            self.assertEqual(empty.returncode, 0, empty.stderr)
+            self.assertIn("no update is recorded in the journal in ", empty.stderr)
+            update = subprocess.run(
+                [self.program, "update", ADDRESS, "--simulate", "--yes", "--web-pages", "no",
+                 "--sim-reboot-ms", REBOOT_MS, "--files", self.files], env=env,
+                stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=100)
+            self.assertEqual(update.returncode, 0, update.stdout + update.stderr)
+            listed = subprocess.run([self.program, "history", "--simulate", "--csv"], env=env,
+                                    stdin=subprocess.DEVNULL, capture_output=True, text=True,
+                                    timeout=30)
+            self.assertEqual(len(listed.stdout.splitlines()), 2, listed.stdout)
+            self.assertNotIn("no update is recorded", listed.stderr)
+
     def case_same_or_newer_refused(self):
         # (firmware date, option that would allow it): without it, the unit is left alone.
         for date, option in [("180831", "--allow-reinstall"), ("190102", "--allow-older")]:
