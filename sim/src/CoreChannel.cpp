@@ -70,8 +70,12 @@ CallOutcome CoreChannel::handle(const Call& call, const std::uint8_t* message, s
       return {Success(call, {})};
     case core::kProcCreateLink:
       return {createLink(call, args)};
-    case core::kProcDeviceWrite:
-      return {deviceWrite(call, args)};
+    case core::kProcDeviceWrite: {
+      std::string change;
+      CallOutcome outcome{deviceWrite(call, args, change)};
+      if (!change.empty()) ApplyChangeCut(unit_.faults.changed(change), outcome);
+      return outcome;
+    }
     case core::kProcDeviceRead:
       return {deviceRead(call, args)};
     case core::kProcDeviceDocmd:
@@ -134,7 +138,7 @@ Bytes CoreChannel::createLink(const Call& call, XdrReader& args) {
   return Success(call, EncodeToBytes(resp));
 }
 
-Bytes CoreChannel::deviceWrite(const Call& call, XdrReader& args) {
+Bytes CoreChannel::deviceWrite(const Call& call, XdrReader& args, std::string& change) {
   vxi11::Device_WriteParms parms;
   if (!vxi11::Decode(args, parms)) return Garbage(call);
   vxi11::Device_WriteResp resp;
@@ -169,6 +173,9 @@ Bytes CoreChannel::deviceWrite(const Call& call, XdrReader& args) {
       for (const auto& line : lines) {
         if (resp.error != 0) break;
         if (auto answer = unit_.model.execute(line)) link->output = *answer + "\n";
+        const std::string header = CommandHeader(line);
+        if (!header.empty() && header.back() != '?')
+          change = line.substr(0, line.find_last_not_of("\r\n") + 1);
       }
     }
   }

@@ -30,7 +30,9 @@ class CoreChannel {
 
  private:
   vxi11::Bytes createLink(const vxi11::rpc::Call& call, vxi11::XdrReader& args);
-  vxi11::Bytes deviceWrite(const vxi11::rpc::Call& call, vxi11::XdrReader& args);
+  // `change`: the setting command the write ran, empty when it ran none.
+  vxi11::Bytes deviceWrite(const vxi11::rpc::Call& call, vxi11::XdrReader& args,
+                           std::string& change);
   vxi11::Bytes deviceRead(const vxi11::rpc::Call& call, vxi11::XdrReader& args);
   vxi11::Bytes deviceDocmd(const vxi11::rpc::Call& call, vxi11::XdrReader& args);
   vxi11::Bytes destroyLink(const vxi11::rpc::Call& call, vxi11::XdrReader& args);

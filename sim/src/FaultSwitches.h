@@ -3,6 +3,7 @@
 // Faults on demand, read by the server threads and set by tests at any time.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -32,6 +33,40 @@ class FaultSwitches {
     std::lock_guard<std::mutex> lock(mu_);
     lateExtraMs = lateExtraMs_;
     return rebootReturn_;
+  }
+
+  void setChangeNotice(std::function<void(int, const std::string&)> notice) {
+    std::lock_guard<std::mutex> lock(mu_);
+    changeNotice_ = std::move(notice);
+  }
+  void cutAfterChange(int n, ChangeCut cut, int outageMs) {
+    std::lock_guard<std::mutex> lock(mu_);
+    cutAt_ = n;
+    cutAfter_ = cut;
+    outageMs_ = outageMs;
+  }
+  // Counts one change (`what`: the command) and tells it; the cut due after it.
+  ChangeCut changed(const std::string& what) {
+    std::function<void(int, const std::string&)> notice;
+    int number = 0;
+    ChangeCut cut = ChangeCut::None;
+    {
+      std::lock_guard<std::mutex> lock(mu_);
+      number = ++changes_;
+      notice = changeNotice_;
+      if (number == cutAt_) cut = cutAfter_;
+    }
+    if (notice) notice(number, what);
+    return cut;
+  }
+  int outageMs() const { return load(outageMs_); }
+  // A LinkDown asks the power loop for an outage in place of a reboot.
+  void requestOutage() { store(outagePending_, true); }
+  bool takeOutage() {
+    std::lock_guard<std::mutex> lock(mu_);
+    const bool pending = outagePending_;
+    outagePending_ = false;
+    return pending;
   }
 
   void setReplyDelayMs(int ms) { store(replyDelayMs_, ms); }
@@ -123,6 +158,12 @@ class FaultSwitches {
   std::int64_t dropAfter_ = -1;
   int discoveryCopies_ = 1;
   bool portmapperSilent_ = false;
+  std::function<void(int, const std::string&)> changeNotice_;
+  int changes_ = 0;
+  int cutAt_ = 0;  // 0: none
+  ChangeCut cutAfter_ = ChangeCut::None;
+  int outageMs_ = 0;
+  bool outagePending_ = false;
 };
 
 }  // namespace sim

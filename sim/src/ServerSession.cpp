@@ -22,6 +22,8 @@ namespace rpc = vxi11::rpc;
 
 // Threads look at the closing flag this often while they wait for a peer.
 constexpr int kPollSliceMs = 50;
+// The longest a reply is held back for a client being cut (ChangeCut::HoldReply).
+constexpr int kHeldReplyMs = 60000;
 // A call record has this long to arrive in full once it has begun, a reply to leave.
 constexpr int kRecordTimeoutMs = 10000;
 constexpr int kReplyTimeoutMs = 10000;
@@ -336,6 +338,20 @@ bool ServerSession::answerCall(Served& served, const Bytes& record, std::size_t 
   return true;
 }
 
+// A reply held back for a client that is being cut: until the client's end of the connection
+// closes (a killed program), at most kHeldReplyMs.
+void ServerSession::waitForClientToClose(SocketHandle socket) const {
+  const net::Deadline until = net::DeadlineIn(kHeldReplyMs);
+  while (!closing_ && net::Clock::now() < until) {
+    const auto waited = net::WaitReadable(socket, net::DeadlineIn(kPollSliceMs));
+    if (waited == net::WaitResult::Error) return;
+    if (waited != net::WaitResult::Ready) continue;
+    char byte = 0;
+    if (::recv(socket, &byte, 1, MSG_PEEK) <= 0) return;
+    pause(kPollSliceMs);  // a call read ahead waits for the reply as well
+  }
+}
+
 void ServerSession::serveConnection(SocketHandle socket, Program program) {
   Served served(unit_, program);
   const std::size_t maxCall = program == Program::Portmapper || program == Program::Abort
@@ -375,6 +391,13 @@ void ServerSession::serveConnection(SocketHandle socket, Program program) {
       while (!closing_ && unit_.faults.stallTransferAfterBytes() >= 0) pause(kPollSliceMs);
       break;
     }
+    if (outcome.linkDown) {
+      // The change is made; the unit vanishes before its reply leaves.
+      unit_.faults.requestOutage();
+      requestReboot_();
+      break;
+    }
+    if (outcome.holdReply) waitForClientToClose(socket);
     const bool sent = outcome.reply.empty() || sendReply(socket, program, outcome.reply);
     if (outcome.reboot) requestReboot_();
     if (!sent || outcome.closeConnection) break;

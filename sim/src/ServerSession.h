@@ -72,6 +72,8 @@ class ServerSession {
   bool bindBroadcastListeners(in_addr host, std::string& error);
   // Sends the reply as the faults of the moment want it; false when the connection must close.
   bool sendReply(vxi11::net::SocketHandle socket, Program program, const vxi11::Bytes& reply);
+  // Returns once the client closed its end of the connection (or after a bound).
+  void waitForClientToClose(vxi11::net::SocketHandle socket) const;
   // Sleeps for ms unless the session closes first.
   void pause(int ms) const;
 

@@ -80,8 +80,12 @@ CallOutcome ServiceProgram::handle(const Call& call, const std::uint8_t* message
     case service::kProcSetMac: {
       vxi11::SetMacParms parms;
       if (!vxi11::Decode(args, parms)) return Garbage(call);
-      std::lock_guard<std::mutex> lock(unit_.mu);
-      return Result(call, unit_.model.setMac(parms.mac));
+      int result = 0;
+      {
+        std::lock_guard<std::mutex> lock(unit_.mu);
+        result = unit_.model.setMac(parms.mac);
+      }
+      return Changed(Result(call, result), "set_mac " + parms.mac);
     }
     case service::kProcTransferBegin:
       return transferBegin(call, args);
@@ -90,16 +94,24 @@ CallOutcome ServiceProgram::handle(const Call& call, const std::uint8_t* message
     case service::kProcTransferEnd:
       return transferEnd(call, args);
     case service::kProcCommit: {
-      std::lock_guard<std::mutex> lock(unit_.mu);
-      unit_.model.commit();
-      return Result(call, service::kErrNone);
+      {
+        std::lock_guard<std::mutex> lock(unit_.mu);
+        unit_.model.commit();
+      }
+      return Changed(Result(call, service::kErrNone), "commit");
     }
     default: {  // REBOOT: the answer leaves before the unit goes away
       CallOutcome outcome = Result(call, service::kErrNone);
       outcome.reboot = true;
-      return outcome;
+      return Changed(std::move(outcome), "reboot");
     }
   }
+}
+
+// The unit counts the change it made, and the cut due after it follows.
+CallOutcome ServiceProgram::Changed(CallOutcome outcome, const std::string& what) {
+  ApplyChangeCut(unit_.faults.changed(what), outcome);
+  return outcome;
 }
 
 CallOutcome ServiceProgram::transferBegin(const Call& call, XdrReader& args) {
@@ -162,7 +174,13 @@ CallOutcome ServiceProgram::transferEnd(const Call& call, XdrReader& args) {
   if (!transfer_) return Result(call, service::kErrParameter);
   Transfer transfer = std::move(*transfer_);
   transfer_.reset();
-  return Result(call, finish(transfer, parms.crc32));
+  const std::string what =
+      (transfer.target == service::kTargetWebPage ? "web page " : "image ") +
+      (transfer.target == service::kTargetWebPage ? transfer.name
+                                                  : std::to_string(transfer.target));
+  const std::int32_t result = finish(transfer, parms.crc32);
+  if (result != service::kErrNone) return Result(call, result);
+  return Changed(Result(call, result), what);
 }
 
 std::int32_t ServiceProgram::finish(Transfer& transfer, std::uint32_t crc) {

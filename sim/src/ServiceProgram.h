@@ -33,6 +33,7 @@ class ServiceProgram {
   CallOutcome transferEnd(const vxi11::rpc::Call& call, vxi11::XdrReader& args);
   // Checks the finished transfer and stores it; the area or page stays as it was otherwise.
   std::int32_t finish(Transfer& transfer, std::uint32_t crc);
+  CallOutcome Changed(CallOutcome outcome, const std::string& what);
 
   SharedUnit& unit_;
   std::optional<Transfer> transfer_;

@@ -47,6 +47,17 @@ struct CallOutcome {
   bool closeConnection = false;  // after the reply, if any
   bool reboot = false;           // after the reply is sent
   bool stopReading = false;      // no reply; the connection reads nothing more (a fault)
+  bool holdReply = false;        // the reply waits until the client closes the connection
+  bool linkDown = false;         // no reply; the unit goes off the network (FaultSwitches)
 };
+
+// What the cut due after a change does to the call's outcome.
+inline void ApplyChangeCut(ChangeCut cut, CallOutcome& outcome) {
+  if (cut == ChangeCut::HoldReply) outcome.holdReply = true;
+  if (cut == ChangeCut::LinkDown) {
+    outcome.linkDown = true;
+    outcome.reply.clear();
+  }
+}
 
 }  // namespace sim

@@ -87,7 +87,9 @@ void UnitSimulator::Impl::powerLoop() {
     changed_.wait(lock, [this] { return stopRequested_ || rebootRequested_; });
     if (stopRequested_) break;
     rebootRequested_ = false;
-    ++reboots_;
+    // An outage (the link down) keeps what the unit holds and lasts as long as it was asked.
+    const bool outage = unit_.faults.takeOutage();
+    if (!outage) ++reboots_;
     auto old = std::move(session_);
     const ProgramPorts before = ports_.programs;
     const std::uint16_t portmapperPort = ports_.portmapper;
@@ -99,7 +101,7 @@ void UnitSimulator::Impl::powerLoop() {
     {
       std::lock_guard<std::mutex> unitLock(unit_.mu);
       unit_.links.clear();
-      unit_.model.reboot();
+      if (!outage) unit_.model.reboot();
     }
     int lateExtraMs = 0;
     const RebootReturn how = unit_.faults.rebootReturn(lateExtraMs);
@@ -107,12 +109,13 @@ void UnitSimulator::Impl::powerLoop() {
     // Offline only once the old session has gone: until then it may still answer a search.
     online_ = false;
     changed_.notify_all();
-    if (how == RebootReturn::Never) {
+    if (how == RebootReturn::Never && !outage) {
       changed_.wait(lock, [this] { return stopRequested_; });
       break;
     }
     const int silentMs =
-        unit_.config.rebootSilentMs + (how == RebootReturn::Late ? lateExtraMs : 0);
+        outage ? unit_.faults.outageMs()
+               : unit_.config.rebootSilentMs + (how == RebootReturn::Late ? lateExtraMs : 0);
     if (changed_.wait_for(lock, std::chrono::milliseconds(silentMs),
                           [this] { return stopRequested_; })) {
       break;
@@ -231,6 +234,12 @@ void UnitSimulator::failCommand(const std::string& header, int errorCode) {
 }
 void UnitSimulator::setRebootReturn(RebootReturn how, int lateExtraMs) {
   impl_->unit_.faults.setRebootReturn(how, lateExtraMs);
+}
+void UnitSimulator::setChangeNotice(std::function<void(int, const std::string&)> notice) {
+  impl_->unit_.faults.setChangeNotice(std::move(notice));
+}
+void UnitSimulator::cutAfterChange(int n, ChangeCut cut, int outageMs) {
+  impl_->unit_.faults.cutAfterChange(n, cut, outageMs);
 }
 void UnitSimulator::setReplyDelayMs(int ms) {
   impl_->unit_.faults.setReplyDelayMs(ms);

@@ -83,6 +83,30 @@ bool ParseRebootReturn(const std::string& value, SimulatorOptions& o, std::strin
   return true;
 }
 
+// "N:hold" or "N:link-down:MS".
+bool ParseChangeCut(const std::string& value, SimulatorOptions& o, std::string& error) {
+  const std::size_t colon = value.find(':');
+  long long n = 0;
+  long long ms = 0;
+  const std::string how = colon == std::string::npos ? std::string() : value.substr(colon + 1);
+  if (colon != std::string::npos && ToNumber(value.substr(0, colon), 1, 100000, n)) {
+    if (how == "hold") {
+      o.changeCut = ChangeCut::HoldReply;
+    } else if (how.rfind("link-down:", 0) == 0 && ToNumber(how.substr(10), 0, 600000, ms)) {
+      o.changeCut = ChangeCut::LinkDown;
+      o.outageMs = static_cast<int>(ms);
+    } else {
+      n = 0;
+    }
+  }
+  if (n == 0) {
+    error = "bad value for --cut-after-change: " + value;
+    return false;
+  }
+  o.cutAfterChange = static_cast<int>(n);
+  return true;
+}
+
 // An option that takes a number in [low, high].
 struct NumberOption {
   const char* name;
@@ -153,6 +177,7 @@ bool ParseToolValue(const std::string& name, const std::string& value, Simulator
   }
   if (name == "--fail" || name == "--fail-area") return ParseFailure(name, value, o, error);
   if (name == "--reboot-return") return ParseRebootReturn(value, o, error);
+  if (name == "--cut-after-change") return ParseChangeCut(value, o, error);
   error = "unknown option " + name;
   return false;
 }
@@ -167,6 +192,8 @@ bool ParseToolSwitch(const std::string& name, SimulatorOptions& o) {
     o.malformedReplies = true;
   } else if (name == "--cut-replies") {
     o.cutReplies = true;
+  } else if (name == "--count-changes") {
+    o.countChanges = true;
   } else if (name == "--no-service-program") {
     o.config.offersServiceProgram = false;
   } else {
@@ -219,6 +246,11 @@ std::string SimulatorUsage() {
       "  --reply-delay-ms N  --malformed-replies  --cut-replies\n"
       "  --drop-transfer-after N  close the connection once a transfer passes N bytes\n"
       "  --discovery-copies N     answer each UDP GETPORT N times\n"
+      "  --count-changes          print \"change N: COMMAND\" for each change the unit makes\n"
+      "                           (a setting command, an image or page, MAC, save, reboot)\n"
+      "  --cut-after-change N:hold|N:link-down:MS\n"
+      "                           after change N hold its reply until the client closes the\n"
+      "                           connection, or send none and leave the network for MS\n"
       "  --no-service-program     only the standard VXI-11 core channel, as any instrument\n"
       "  --idle-ms N              close a connection without a link after N ms without a\n"
       "                           call; NULL calls do not count (10000)\n"
@@ -275,6 +307,7 @@ void ApplyFaults(const SimulatorOptions& o, UnitSimulator& unit) {
   unit.setCutReplies(o.cutReplies);
   unit.setDropTransferAfterBytes(o.dropTransferAfterBytes);
   unit.setDuplicateDiscoveryReplies(o.discoveryCopies);
+  if (o.cutAfterChange > 0) unit.cutAfterChange(o.cutAfterChange, o.changeCut, o.outageMs);
 }
 
 }  // namespace sim

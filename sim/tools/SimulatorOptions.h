@@ -26,6 +26,10 @@ struct SimulatorOptions {
   bool cutReplies = false;
   long long dropTransferAfterBytes = -1;
   int discoveryCopies = 1;
+  bool countChanges = false;  // print each change the unit makes
+  int cutAfterChange = 0;     // 0: none
+  ChangeCut changeCut = ChangeCut::None;
+  int outageMs = 0;
   bool help = false;
   bool version = false;
 };

@@ -28,6 +28,12 @@ int main(int argc, char** argv) {
 
   sim::UnitSimulator unit(sim::UnitConfigOf(options));
   sim::ApplyFaults(options, unit);
+  if (options.countChanges) {
+    unit.setChangeNotice([](int number, const std::string& what) {
+      std::printf("change %d: %s\n", number, what.c_str());
+      std::fflush(stdout);
+    });
+  }
   if (!unit.start()) {
     std::fprintf(stderr, "unit6210-sim: %s\n", unit.lastError().c_str());
     return 1;

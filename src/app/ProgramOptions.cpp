@@ -18,6 +18,7 @@ std::vector<OptionEntry> ProgramOptionTable() {
        "exit (1: a file missing, or an image that would stop the update).",
        ""});
   table.push_back(HistoryDbOption());
+  table.push_back(BenchOption());
   table.push_back(InterfaceLibraryOption());
   for (OptionEntry& option : SimulatedUnitOptions()) table.push_back(std::move(option));
   return table;

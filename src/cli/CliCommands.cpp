@@ -140,13 +140,25 @@ std::optional<UnitFacts> ReadUnitAgain(CliRun& r) {
 
 // A unit whose firmware is not older than this program's is changed only when the command
 // line asks for exactly that (the same answer its presenter gives the firmware question);
-// otherwise it is left as it is, before any image is checked or any question asked.
-bool MayProgram(CliRun& r, FirmwareVerdict verdict) {
+// otherwise it is left as it is, before any image is checked or any question asked. A blank unit
+// that no record here may be (`midUpdateUnrecorded`) is said to be mid-update elsewhere.
+bool MayProgram(CliRun& r, FirmwareVerdict verdict, bool midUpdateUnrecorded) {
   switch (verdict) {
     case FirmwareVerdict::NeedsUpdate:
       return true;
     case FirmwareVerdict::Current:
       if (Decide(r.options, DecisionKind::ProgramSameFirmware, r.out, nullptr)) return true;
+      if (midUpdateUnrecorded) {
+        // The first reboot of an update leaves the new firmware with a blank serial number
+        // until the write-back: the update runs, or was cut, on a bench whose record this
+        // journal does not hold.
+        r.out.errorLine("The unit at " + r.options.address +
+                        " has no serial number: it is in the middle of an update elsewhere, or "
+                        "one was cut there. Finish it on the bench that holds its record; "
+                        "without a record, restore its values by hand (help: Restoring by "
+                        "hand).");
+        return false;
+      }
       r.out.noteLine(
           "The unit's firmware is the same as this program's: nothing to do. Give "
           "--allow-reinstall to program it again.");
@@ -241,6 +253,25 @@ CommandOutcome FinishRecord(CliRun& r, const IdentificationOutcome& identified,
   return AfterUpdate(r, outcome);
 }
 
+// An update of this unit that another bench runs now, as the shop's database shows it: one of
+// its serial number, or any while the unit's is blank (as an update leaves it mid-way).
+std::optional<UnfinishedUpdate> UnderWayElsewhere(CliRun& r, const IdentificationOutcome& unit) {
+  if (r.u.journal == nullptr) return std::nullopt;
+  for (const UnfinishedUpdate& record : r.u.journal->unfinished())
+    if (record.underWay &&
+        (record.facts.serialNumber == unit.facts.serialNumber || unit.facts.serialNumber.empty()))
+      return record;
+  return std::nullopt;
+}
+
+// The carried firmware without a serial number, as an update leaves it between its first reboot
+// and the write-back, and no unfinished record here that may be its: the update runs, or was
+// cut, on a bench whose record this journal does not hold.
+bool MidUpdateUnrecorded(CliRun& r, const UnitFacts& unit) {
+  return unit.verdict == FirmwareVerdict::Current && unit.serialNumber.empty() &&
+         r.u.journal != nullptr && r.u.journal->unfinished().empty();
+}
+
 // "in step 7 (reboot and relink)" while it runs, "after step 6 (save)" between steps.
 std::string CutPlace(const RunLog& log) {
   const std::optional<UpdateStep> last = log.lastStep();
@@ -278,6 +309,14 @@ CommandOutcome RunUpdateCommand(CliRun& r) {
   CommandOutcome failed{kExitFailed, std::string()};
   const std::optional<IdentificationOutcome> identification = IdentifyAndShow(r, failed);
   if (!identification) return r.interruption.stopRequested() ? Interrupted(r) : failed;
+  if (const std::optional<UnfinishedUpdate> elsewhere = UnderWayElsewhere(r, *identification)) {
+    ReleaseUnit(r.u);
+    r.out.errorLine("The unit at " + r.options.address + " is being updated on bench " +
+                    elsewhere->bench + " (since " + elsewhere->startedAt +
+                    "): one unit, one update. Let that update end there; should that program "
+                    "be cut, the update can be finished here afterwards.");
+    return {kExitFailed, "being updated elsewhere"};
+  }
   const std::string& unitSerial = identification->facts.serialNumber;
   if (!r.options.labelSerial.empty() && !unitSerial.empty() &&
       unitSerial != r.options.labelSerial) {
@@ -298,9 +337,11 @@ CommandOutcome RunUpdateCommand(CliRun& r) {
       return {kExitWrongUse, "no update chosen"};
     }
   }
-  if (r.interruption.stopRequested() || !MayProgram(r, identification->facts.verdict)) {
+  const bool unrecorded = MidUpdateUnrecorded(r, identification->facts);
+  if (r.interruption.stopRequested() || !MayProgram(r, identification->facts.verdict, unrecorded)) {
     ReleaseUnit(r.u);
     if (r.interruption.stopRequested()) return Interrupted(r);
+    if (unrecorded) return {kExitFailed, "in the middle of an update"};
     return {kExitNothingToDo, "nothing to do"};
   }
   // Kept before the confirmation: the interrupt watcher reads them once it was given.

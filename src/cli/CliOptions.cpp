@@ -59,6 +59,7 @@ std::vector<OptionEntry> CliOptionTable() {
        ""},
       SimulateOption("Work on a simulated 6210 running inside the program on loopback."),
       HistoryDbOption(),
+      BenchOption(),
       InterfaceLibraryOption(),
   };
   table.insert(table.end(), own.begin(), own.end());

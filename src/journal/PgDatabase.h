@@ -33,6 +33,7 @@ class PgDatabase : public SqlDatabase {
   std::int64_t changes() const override { return changes_; }
   // substr(): a field of any size on the server costs the program `most` characters at most.
   std::string boundedText(const std::string& name, std::size_t most) const override;
+  bool hasAdvisoryLocks() const override { return true; }
   // Whether the connection is encrypted, or stays on this computer (a Unix socket, loopback),
   // where nothing is seen on a network.
   bool encryptedOrLocal() const;

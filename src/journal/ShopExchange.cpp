@@ -6,6 +6,25 @@
 #include <utility>
 
 namespace {
+// The advisory lock of a record, from its identifier (the one '?').
+constexpr char kRecordLockKey[] = "hashtextextended(?, 0)";
+
+// Whether another session holds record `id`'s lock: a shared try takes it when none does, and
+// gives it back at once.
+bool HeldElsewhere(SqlDatabase& shop, const std::string& id, bool& held, std::string& problem) {
+  held = false;
+  if (!shop.hasAdvisoryLocks()) return true;
+  bool taken = false;
+  if (!shop.run(
+          "SELECT CASE WHEN pg_try_advisory_lock_shared(" + std::string(kRecordLockKey) +
+              ") THEN 1 ELSE 0 END",
+          {SqlValue::Text(id)}, [&taken](const SqlRow& row) { taken = row.number(0) == 1; },
+          problem))
+    return false;
+  held = !taken;
+  return !taken || shop.run("SELECT pg_advisory_unlock_shared(" + std::string(kRecordLockKey) + ")",
+                            {SqlValue::Text(id)}, problem);
+}
 // Makes one program at a time create or upgrade the tables.
 constexpr char kSchemaLock[] = "62100";
 
@@ -131,6 +150,23 @@ bool RefreshOpen(SqlDatabase& local, SqlDatabase& shop, const RecordRemark& rema
   return true;
 }
 
+bool HoldRunning(SqlDatabase& shop, const std::string& id, std::string& problem) {
+  bool taken = false;
+  if (!shop.run(
+          "SELECT CASE WHEN pg_try_advisory_lock(" + std::string(kRecordLockKey) +
+              ") THEN 1 ELSE 0 END",
+          {SqlValue::Text(id)}, [&taken](const SqlRow& row) { taken = row.number(0) == 1; },
+          problem))
+    return false;
+  if (!taken) problem = "record " + id + " is held by another bench's program";
+  return taken;
+}
+
+bool ReleaseRunning(SqlDatabase& shop, const std::string& id, std::string& problem) {
+  return shop.run("SELECT pg_advisory_unlock(" + std::string(kRecordLockKey) + ")",
+                  {SqlValue::Text(id)}, problem);
+}
+
 bool ReadOpenElsewhere(SqlDatabase& local, SqlDatabase& shop, std::vector<ShopRecord>& records,
                        const RecordRemark& remark, std::string& problem) {
   records.clear();
@@ -153,6 +189,7 @@ bool ReadOpenElsewhere(SqlDatabase& local, SqlDatabase& shop, std::vector<ShopRe
           if (!damaged) failure = reason;
           return;
         }
+        if (!HeldElsewhere(shop, record.id, found.underWay, failure)) return;
         found.record = std::move(record);
         records.push_back(std::move(found));
       },

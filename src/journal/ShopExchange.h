@@ -48,7 +48,14 @@ bool RefreshOpen(SqlDatabase& local, SqlDatabase& shop, const RecordRemark& rema
 struct ShopRecord {
   UnfinishedUpdate record;
   RecordCopy copy;
+  bool underWay = false;  // its bench's program holds it (HoldRunning): its update runs there
 };
+
+// The update of record `id` runs on this bench: `shop`'s session holds the record's advisory
+// lock until ReleaseRunning() or until the session ends (a killed program, a lost connection),
+// so that other benches see it under way. False with `problem`.
+bool HoldRunning(SqlDatabase& shop, const std::string& id, std::string& problem);
+bool ReleaseRunning(SqlDatabase& shop, const std::string& id, std::string& problem);
 // The shop's open records that `local` does not hold: updates cut on other benches, read a page
 // at a time. A damaged one is told to `remark` and not offered.
 bool ReadOpenElsewhere(SqlDatabase& local, SqlDatabase& shop, std::vector<ShopRecord>& records,

@@ -23,6 +23,16 @@ void ShopOutbox::post(const std::string& except) {
   wake_.notify_all();
 }
 
+void ShopOutbox::setRunning(const std::string& id) {
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (running_ == id) return;
+    running_ = id;
+    sendWanted_ = true;
+  }
+  wake_.notify_all();
+}
+
 void ShopOutbox::holdBack(const std::string& id) {
   const std::lock_guard<std::mutex> lock(mutex_);
   except_ = id;
@@ -70,7 +80,10 @@ void ShopOutbox::serve() {
 
     std::string problem;
     const bool sent = pass(lookUp, problem);
-    if (!sent) remote_.reset();  // a connection that failed is made anew
+    if (!sent) {
+      remote_.reset();  // a connection that failed is made anew, and holds nothing
+      held_.clear();
+    }
 
     lock.lock();
     busy_ = false;
@@ -112,7 +125,23 @@ bool ShopOutbox::pass(std::uint64_t lookUp, std::string& problem) {
     published(lookUp, std::move(found));
   }
   Revisions waiting;
-  return listWaiting(waiting, problem) && SendWaiting(*local_, *remote_, waiting, leftOut, problem);
+  return holdRunning(problem) && listWaiting(waiting, problem) &&
+         SendWaiting(*local_, *remote_, waiting, leftOut, problem);
+}
+
+// The connection holds the record whose update runs here, and no other.
+bool ShopOutbox::holdRunning(std::string& problem) {
+  std::string running;
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    running = running_;
+  }
+  if (running == held_) return true;
+  if (!held_.empty() && !ReleaseRunning(*remote_, held_, problem)) return false;
+  held_.clear();
+  if (!running.empty() && !HoldRunning(*remote_, running, problem)) return false;
+  held_ = running;
+  return true;
 }
 
 // Ends look-up `asked` with `found`, unless it ended before; nothing stale is kept.

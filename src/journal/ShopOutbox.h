@@ -37,6 +37,10 @@ class ShopOutbox {
   // Keeps record `id` from the shop until a post says otherwise; told before the record is
   // written, so that the thread never finds it without knowing.
   void holdBack(const std::string& id);
+  // The update of record `id` runs on this bench (empty: none runs): the thread's connection
+  // holds the record in the shop's database (HoldRunning) before it sends the record, so that
+  // another bench never finds it open without finding it held.
+  void setRunning(const std::string& id);
 
   // The shop's open records elsewhere for identification: asks the thread to take the shop's
   // newer copies of the bench's open records, send what waits and read the shop's open
@@ -52,6 +56,7 @@ class ShopOutbox {
   bool pass(std::uint64_t lookUp, std::string& problem);
   void published(std::uint64_t asked, std::vector<ShopRecord> found);
   bool listWaiting(Revisions& waiting, std::string& problem);
+  bool holdRunning(std::string& problem);
   bool available(Clock::time_point now) const;
   bool workDue(Clock::time_point now) const;
   void waitForWork(std::unique_lock<std::mutex>& lock);
@@ -68,7 +73,9 @@ class ShopOutbox {
   std::condition_variable wake_;  // work for the thread
   std::condition_variable done_;  // a pass ended
   bool sendWanted_ = false;
-  std::string except_;  // read where the waiting records are listed, under the lock
+  std::string except_;   // read where the waiting records are listed, under the lock
+  std::string running_;  // the record whose update runs here, under the lock
+  std::string held_;     // the thread's own: the record its connection holds
   std::uint64_t lookUpsAsked_ = 0;
   std::uint64_t lookUpsDone_ = 0;
   std::vector<ShopRecord> elsewhere_;

@@ -65,6 +65,10 @@ class SqlDatabase {
     return name;
   }
 
+  // Whether sessions can hold advisory locks, by which a bench shows the update it runs to the
+  // others (PostgreSQL's); a database without them shows none under way.
+  virtual bool hasAdvisoryLocks() const { return false; }
+
  protected:
   void failed(SqlFailure failure) { failure_ = failure; }
 

@@ -12,6 +12,7 @@
 #include "updater_version.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <system_error>
 
 namespace {
@@ -122,7 +123,7 @@ bool SqliteJournal::insertRecord(const UnitFacts& facts, std::string& problem) {
   record.id = NewRecordId();
   record.startedMs = NowMs();
   record.utcOffsetSeconds = UtcOffsetSeconds();
-  record.bench = BenchName();
+  record.bench = bench_.empty() ? BenchName() : bench_;
   record.programVersion = kUpdaterVersion;
   record.imageChecksums = ImageChecksums(imagesFolder_);
   record.facts = facts;
@@ -176,6 +177,7 @@ std::vector<UnfinishedUpdate> SqliteJournal::unfinished() {
     bool held = false;
     if (!store_->holds(found.record.id, held, reason) || held) continue;
     records.push_back(found.record);
+    records.back().underWay = found.underWay;
     records.back().otherBench = true;  // another bench's journal, whatever its name
   }
   if (current_) {
@@ -298,6 +300,7 @@ void SqliteJournal::close(const RecordEnd& end) {
   current_->kept.open = end.stayOpen;
   last_ = current_;
   current_.reset();
+  if (outbox_) outbox_->setRunning(std::string());
   sendToShop();
 }
 
@@ -338,6 +341,9 @@ void SqliteJournal::stepStarted(UpdateStep step) {
   if (!current_) return;
   const bool firstChange = !current_->updateStarted() && step != UpdateStep::Identification;
   writeStepStart(*running_);
+  // From the first change on, the shop's database shows that the update runs on this bench,
+  // for as long as this program's connection lives.
+  if (firstChange && outbox_) outbox_->setRunning(current_->id);
   // The shop's copy follows where another bench needs it to finish a cut update: before the
   // unit is first changed, and before each reboot, from which on the unit may lack its values.
   if (firstChange || step == UpdateStep::RebootAndRelink ||
@@ -356,6 +362,30 @@ void SqliteJournal::stepEnded(UpdateStep step, const StepOutcome& outcome) {
 
 void SqliteJournal::setShop(ShopHistory* shop) {
   shop_ = shop;
+}
+
+void SqliteJournal::setBench(std::string name) {
+  bench_ = std::move(name);
+}
+
+std::string BenchSetting(const std::string& optionValue) {
+  if (!optionValue.empty()) return optionValue;
+  const char* value = std::getenv("UPDATER_BENCH");
+  return value != nullptr ? value : std::string();
+}
+
+bool ReadBenchName(const std::string& setting, std::string& name, std::string& problem) {
+  if (setting.size() > kMaxBenchNameBytes) {
+    problem = "a bench's name has at most " + std::to_string(kMaxBenchNameBytes) + " bytes";
+    return false;
+  }
+  const auto control = [](unsigned char c) { return c < 0x20 || (c >= 0x7F && c < 0xA0); };
+  if (std::any_of(setting.begin(), setting.end(), control)) {
+    problem = "a bench's name holds no control characters";
+    return false;
+  }
+  name = setting.empty() ? BenchName() : setting;
+  return true;
 }
 
 // A record of a unit that was only identified may yet be dropped: it stays on the bench.

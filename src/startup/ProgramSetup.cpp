@@ -35,6 +35,12 @@ std::unique_ptr<ProgramSetup> ProgramSetup::Build(const StartOptions& options,
       return nullptr;
     }
   }
+  std::string bench;
+  std::string why;
+  if (!ReadBenchName(UnitBytesOf(BenchSetting(options.bench)), bench, why)) {
+    problem = {true, "--bench: " + why};
+    return nullptr;
+  }
   setup->imageFolder_ = NativeSeparators(options.filesFolder);
   vxi11::Config config;
   config.fileFolder = setup->imageFolder_;
@@ -57,6 +63,7 @@ std::unique_ptr<ProgramSetup> ProgramSetup::Build(const StartOptions& options,
   setup->journal_ =
       std::make_unique<SqliteJournal>(JournalFolder(options.simulate), options.filesFolder);
   setup->journal_->setShop(setup->shop_.get());
+  setup->journal_->setBench(bench);
   return setup;
 }
 

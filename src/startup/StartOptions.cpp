@@ -62,6 +62,13 @@ OptionEntry HistoryDbOption() {
   return {"history-db", "url", kShopAddressOptionHelp, ""};
 }
 
+OptionEntry BenchOption() {
+  return {"bench", "name",
+          "This bench's name in the journal and the shop's history (also UPDATER_BENCH); by "
+          "default the computer's name.",
+          ""};
+}
+
 OptionEntry InterfaceLibraryOption() {
   return {"interface-library", "file",
           "Reach the unit through this 32-bit interface library (the maker's VXI-11.dll) instead "
@@ -90,6 +97,7 @@ bool ReadStartOptions(const ParsedCommandLine& parsed, StartOptions& options,
   options.simulate = parsed.isSet("simulate");
   options.filesFolder = parsed.value("files");
   options.historyDb = parsed.value("history-db");
+  options.bench = parsed.value("bench");
   options.interfaceLibrary = parsed.value("interface-library");
   if (options.interfaceLibrary.empty()) {
     const char* setting = std::getenv("UPDATER_INTERFACE_LIBRARY");

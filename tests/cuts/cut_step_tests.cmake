@@ -21,4 +21,11 @@ foreach(name case IN ZIP_LISTS names cases)
   set_tests_properties(cuts.${name} PROPERTIES TIMEOUT ${CUT_TEST_TIMEOUT} LABELS cuts
                                                SKIP_RETURN_CODE 77
                                                ENVIRONMENT "${CUT_TEST_ENVIRONMENT}")
+  # Cut twice: at the start of the step, then inside the finishing that follows.
+  string(REPLACE "killed_in_step_" "twice_in_step_" twice_name "${name}")
+  string(REPLACE "killed:" "twice:" twice_case "${case}")
+  add_test(cuts.${twice_name} ${CUT_TEST_SCRIPT} "${twice_case}" ${CUT_TEST_PROGRAMS})
+  set_tests_properties(cuts.${twice_name} PROPERTIES TIMEOUT ${CUT_TEST_TIMEOUT} LABELS cuts
+                                                     SKIP_RETURN_CODE 77
+                                                     ENVIRONMENT "${CUT_TEST_ENVIRONMENT}")
 endforeach()

@@ -19,6 +19,14 @@ of its own, so that cases run in parallel. CASE is one of:
     read_only        a journal on a read-only disk stops the update before the unit
     journal_full:STEP  the journal's disk filled up when STEP starts: told at once, the update
                      goes on, then run again
+    change:N:kill    update6210-cli killed right after the unit made its change N (the unit
+                     counts them), then update --yes
+    change:N:link-down  the unit off the network right after its change N, then update --yes
+    twice:STEP       killed at the start of STEP, then the finishing killed at the start of
+                     its write-back (or of its final check), then run again
+    elsewhere        a unit cut mid-update on one bench met by another: said so, not changed
+    count            no test: prints how many changes a whole update makes on the unit
+    uncounted        fails: the count could not be made when ctest read the tests
 """
 import json
 import os
@@ -39,6 +47,10 @@ from test_unit import (ADDRESS, FIRST_REBOOT, MAC, NEW_IDN, REBOOT_MS, SERIAL, S
                        USER_IDN)
 
 CAL_DATE = "2024-05-02"
+# Where a finishing is cut in its turn: its write-back, or its final check where it runs only that.
+INSIDE_THE_FINISHING = "write-back|verification"
+# How long the unit stays off the network when its link is taken down after a change.
+OUTAGE_MS = 2000
 UPDATE = ["update", ADDRESS, "--yes", "--web-pages", "yes"]
 # Finishing on a unit that came back blank: the serial number on its label is confirmed.
 FINISH = [*UPDATE, "--label-serial", SERIAL]
@@ -244,6 +256,50 @@ class CutTest(unittest.TestCase):
         self.assertIn(again.returncode, (0, 3), again.stdout + again.stderr)
         self.assert_unit_restored()
 
+    def case_change(self, argument):
+        number, _, how = argument.partition(":")
+        cut = f"{number}:hold" if how == "kill" else f"{number}:link-down:{OUTAGE_MS}"
+        log = self.start_unit(extra=["--count-changes", "--cut-after-change", cut])
+        run = self.start_cli(*UPDATE)
+        change = self.wait_for_change(log, int(number), run)
+        if how == "kill":
+            run.kill()
+        stdout, stderr = run.communicate(timeout=150)
+        if how == "kill":
+            self.assertEqual(run.returncode, -signal.SIGKILL, stdout + stderr)
+        self.wait_for_unit()
+        again = self.cli(*FINISH)
+        runs = f"cut after {change}:\n{stdout}{stderr}\nrun again:\n{again.stdout}{again.stderr}"
+        self.assertIn(again.returncode, (0, 3), runs)
+        # A cut before the first reboot may end its own record (the lock closed again at the
+        # unit's release), so that the next run makes a new one.
+        self.assert_unit_restored(runs, one_record=False)
+
+    def case_twice(self, step):
+        self.start_unit()
+        for run, cut_at in ((UPDATE, step), (FINISH, INSIDE_THE_FINISHING)):
+            cut = self.cli(*run, env={"LD_PRELOAD": self.shim, "CUT_AT_STEP": cut_at})
+            self.assertEqual(cut.returncode, -signal.SIGKILL, cut.stdout + cut.stderr)
+            self.wait_for_unit()
+        again = self.cli(*FINISH)
+        self.assertEqual(again.returncode, 0, again.stdout + again.stderr)
+        self.assert_unit_restored()
+
+    def case_elsewhere(self):
+        self.start_unit()
+        cut = self.cli(*UPDATE, env={"LD_PRELOAD": self.shim, "CUT_AT_STEP": "write-back"})
+        self.assertEqual(cut.returncode, -signal.SIGKILL, cut.stdout + cut.stderr)
+        other = {"XDG_DATA_HOME": str(self.work / "other-bench")}
+        met = self.cli(*UPDATE, env=other)
+        self.assertEqual(met.returncode, 1, met.stdout + met.stderr)
+        self.assertIn("The unit at 192.168.0.254 has no serial number: it is in the middle of an "
+                      "update elsewhere, or one was cut there.", met.stderr)
+        self.assertNotIn("nothing to do", met.stdout + met.stderr)
+        self.assertEqual(self.identify()["Serial number"], "")
+        again = self.cli(*FINISH)
+        self.assertEqual(again.returncode, 0, again.stdout + again.stderr)
+        self.assert_unit_restored()
+
     def case_window_killed(self):
         self.start_unit()
         cut = subprocess.run([self.driver, "cut"], env=self.env, capture_output=True, text=True,
@@ -288,19 +344,32 @@ class CutTest(unittest.TestCase):
             journal.write(b"\xde\xad" * 50)
 
 
-    def start_unit(self, serial=SERIAL):
+    def start_unit(self, serial=SERIAL, extra=()):
+        """Starts the unit; returns the path of its log."""
         log_path = self.work / f"unit-{len(self.units)}.out"
         with open(log_path, "w") as log:
             unit = subprocess.Popen([self.sim, "--address", ADDRESS, "--portmapper-port", "111",
                                      "--locked", "--serial", serial, "--user-idn", USER_IDN,
-                                     "--cal-date", CAL_DATE, "--reboot-ms", REBOOT_MS],
+                                     "--cal-date", CAL_DATE, "--reboot-ms", REBOOT_MS, *extra],
                                     stdout=log, stderr=subprocess.STDOUT)
         self.units.append(unit)
         for _ in range(100):
             if "portmapper port 111" in log_path.read_text():
-                return
+                return log_path
             time.sleep(0.05)
         self.fail("unit6210-sim did not start: " + log_path.read_text())
+
+    def wait_for_change(self, log_path, number, run):
+        """The change `number` as the unit's log names it, once the unit made it."""
+        deadline = time.monotonic() + 120
+        while time.monotonic() < deadline:
+            for line in log_path.read_text().splitlines():
+                if line.startswith(f"change {number}: "):
+                    return line
+            if run.poll() is not None:
+                self.fail(f"the update ended before change {number}: " + log_path.read_text())
+            time.sleep(0.01)
+        self.fail(f"no change {number}: " + log_path.read_text())
 
     def stop_units(self):
         for unit in self.units:
@@ -353,24 +422,51 @@ class CutTest(unittest.TestCase):
             time.sleep(0.2)
         self.fail("the unit did not come back")
 
-    def assert_unit_restored(self):
+    def assert_unit_restored(self, context="", one_record=True):
+        """The unit verified with its own facts, and its record closed as verified; with
+        `one_record`, the only record (else the newest, none other left open)."""
         facts = self.identify()
-        self.assertEqual(facts["Identification"], NEW_IDN, facts["output"])
+        shown = context + "\nidentified at last:\n" + facts["output"]
+        self.assertEqual(facts["Identification"], NEW_IDN, shown)
         self.assertEqual((facts["Serial number"], facts["MAC address"],
                           facts["User identification"], facts["Calibration lock"]),
-                         (SERIAL, MAC, USER_IDN, "locked"))
+                         (SERIAL, MAC, USER_IDN, "locked"), shown)
         self.assertNotIn("An update of this unit was cut", facts["output"])
         self.assertEqual(facts["exit code"], 3)
         records = self.history()
-        self.assertEqual(len(records), 1, records)
+        if one_record:
+            self.assertEqual(len(records), 1, records)
+        self.assertEqual([r["id"] for r in records if not r["finished"]], [], records)
         self.assertEqual((records[0]["result"], records[0]["finished"], records[0]["step"]),
                          ("updated and verified", True, "verification"))
         self.assertEqual((records[0]["serial_number"], records[0]["calibration_date"]),
                          (SERIAL, CAL_DATE))
 
 
+def count_changes():
+    """How many changes a whole update makes on the unit, as the unit counts them."""
+    test = CutTest()
+    test.setUp()
+    try:
+        log = test.start_unit(extra=["--count-changes"])
+        run = test.cli(*UPDATE)
+        if run.returncode != 0:
+            raise AssertionError("the whole update failed: " + run.stdout + run.stderr)
+        changes = [line for line in log.read_text().splitlines() if line.startswith("change ")]
+        print("\n".join(changes), file=sys.stderr)
+        return len(changes)
+    finally:
+        test.tearDown()
+
+
 if __name__ == "__main__":
     (CutTest.case, CutTest.program, CutTest.files, CutTest.sim, CutTest.shim,
      CutTest.driver) = sys.argv[1:7]
     enter_private_network(ADDRESS)
+    if CutTest.case == "count":
+        print(count_changes())
+        sys.exit(0)
+    if CutTest.case == "uncounted":
+        sys.exit("The changes of a whole update could not be counted when ctest read the tests: "
+                 "run the count (cut_test.py count ...) to see why.")
     unittest.main(argv=sys.argv[:1], verbosity=2)

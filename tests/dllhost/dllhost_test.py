@@ -10,6 +10,7 @@ when none can be made), with a data and a cache folder of its own (so a wine pre
 whose wine server runs inside the namespace). CASE is one of:
 
     exports        the stand-in's export table holds exactly the thirteen decorated names
+    simulated_keeps_ours  --simulate keeps the program's own library, whatever library is named
     whole_update   the whole update through --interface-library, verified with the unit's facts
     missing_export a library without one export (named in the environment) is refused, naming
                    the export, before anything goes to the network
@@ -46,6 +47,9 @@ THIRTEEN = {"_findVXIserver@8", "_create_link@20", "_interface_name@8", "_destro
             "_mac_address@8", "_flash_file@8", "_flash_webservice@4", "_commit_config@0",
             "_reboot@0"}
 UPDATE = ["update", ADDRESS, "--yes", "--web-pages", "no"]
+# The DLLs every Windows has, which a statically linked program may import.
+WINDOWS_OWN = {"KERNEL32.DLL", "MSVCRT.DLL", "WS2_32.DLL", "IPHLPAPI.DLL", "SHELL32.DLL",
+               "USER32.DLL", "ADVAPI32.DLL"}
 
 
 def exported_names(library):
@@ -86,6 +90,20 @@ class DllHostTest(unittest.TestCase):
         self.assertEqual(sorted(names), sorted(THIRTEEN))
         self.assertEqual(sorted(exported_names(self.without_reboot)),
                          sorted(THIRTEEN - {"_reboot@0"}))
+        # Linked statically: the stand-in and the host need nothing but Windows' own DLLs.
+        for program in (self.stand_in, self.host):
+            dump = subprocess.run(["i686-w64-mingw32-objdump", "-p", program],
+                                  capture_output=True, text=True, check=True).stdout
+            imports = {name.upper() for name in re.findall(r"DLL Name: (\S+)", dump)}
+            self.assertLessEqual(imports, WINDOWS_OWN, program)
+
+    def case_simulated_keeps_ours(self):
+        # The refused library would stop the start: the simulated mode never asks for it.
+        run = self.cli("identify", ADDRESS, "--simulate", "--interface-library",
+                       self.without_reboot)
+        self.assertEqual(run.returncode, 0, run.stdout + run.stderr)
+        self.assertNotIn("Interface library:", run.stderr)
+        self.assertIn("SIMULATED UNIT", run.stderr)
 
     def case_whole_update(self):
         self.start_unit()
@@ -299,6 +317,6 @@ class DllHostTest(unittest.TestCase):
 if __name__ == "__main__":
     (DllHostTest.case, DllHostTest.program, DllHostTest.files, DllHostTest.sim, DllHostTest.host,
      DllHostTest.stand_in, DllHostTest.without_reboot) = sys.argv[1:8]
-    if DllHostTest.case != "exports":
+    if DllHostTest.case not in ("exports", "simulated_keeps_ours"):
         enter_private_network(ADDRESS)
     unittest.main(argv=sys.argv[:1], verbosity=2)

@@ -203,6 +203,47 @@ TEST_F(JournalRecords, UnfinishedRecordIsClosedWithItsReasonAndOfferedNoMore) {
   }
 }
 
+// Two benches on one computer each name themselves; the records say which bench made them.
+TEST_F(JournalRecords, RecordNamesTheBenchAsSet) {
+  struct Case {
+    const char* name;
+    std::string setting;
+    bool taken;
+  };
+  const std::vector<Case> cases{
+      {"named", "Bench 4 (line 2)", true},
+      {"the computer's name by default", "", true},
+      {"longest", std::string(kMaxBenchNameBytes, 'b'), true},
+      {"too long", std::string(kMaxBenchNameBytes + 1, 'b'), false},
+      {"a control character", "Bench\t4", false},
+      {"a line break", "Bench\n4", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string name;
+    std::string problem;
+    ASSERT_EQ(ReadBenchName(c.setting, name, problem), c.taken) << problem;
+    if (!c.taken) {
+      EXPECT_FALSE(problem.empty());
+      continue;
+    }
+    EXPECT_FALSE(name.empty());
+    if (!c.setting.empty()) EXPECT_EQ(name, c.setting);
+    TemporaryFolder dir;
+    {
+      SqliteJournal journal(dir.path(), std::string());
+      journal.setBench(name);
+      std::string held;
+      ASSERT_TRUE(journal.hold(Facts("7654321"), held)) << held;
+    }
+    std::vector<HistoryEntry> entries;
+    std::string read;
+    ASSERT_TRUE(ReadJournalHistory(dir.path(), std::nullopt, entries, read)) << read;
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries.front().bench, name);
+  }
+}
+
 TEST_F(JournalRecords, RecordIsCompletedWithTheFactsItLacked) {
   UnitFacts early = Facts("7654321");
   early.macAddress.clear();
@@ -368,6 +409,43 @@ TEST_F(JournalRecords, LockOfAKilledProgramIsTakenOver) {
   ::close(ready[1]);
 }
 #endif
+
+// A damaged page shows when the journal opens, not only when a statement reaches it: the look
+// for unfinished updates would otherwise find none and the update go on.
+TEST_F(JournalRecords, DamagedPageStopsTheJournalWhenItOpens) {
+  {
+    SqliteJournal cut(folder(), std::string());
+    Run(cut, Facts("7654321"), StepsUpTo(UpdateStep::WriteBack), UpdateResult::Failed, true);
+  }
+  const std::string path = JournalFilePath(folder());
+  int page = 0;
+  int pageSize = 0;
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(db,
+                       "SELECT rootpage, (SELECT page_size FROM pragma_page_size) FROM "
+                       "sqlite_master WHERE name = 'update_records'",
+                       -1, &statement, nullptr);
+    ASSERT_EQ(sqlite3_step(statement), SQLITE_ROW);
+    page = sqlite3_column_int(statement, 0);
+    pageSize = sqlite3_column_int(statement, 1);
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+  }
+  {
+    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+    file.seekp(static_cast<std::streamoff>(page - 1) * pageSize);
+    file.write(std::string(100, '\xde').data(), 100);
+  }
+  SqliteJournal journal(folder(), std::string());
+  std::string problem;
+  EXPECT_FALSE(journal.open(problem));
+  EXPECT_EQ(problem.rfind(path + ": the file is damaged (", 0), 0u) << problem;
+  EXPECT_FALSE(journal.hold(Facts("7654321"), problem));
+}
 
 TEST_F(JournalRecords, FolderThatCannotBeMadeStopsTheHold) {
   const std::string file = folder() + "/plain-file";

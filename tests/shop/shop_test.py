@@ -193,6 +193,35 @@ class SharedServerTest(ShopCase):
                                               "GROUP BY record_id").fetchall())
         self.assertEqual(shop_steps, bench_steps)
 
+    def test_unit_under_way_on_one_bench_is_refused_by_another(self):
+        self.start_unit()
+        bench_a = dict(self.bench_env("a"), UPDATER_BENCH="Bench A")
+        bench_b = self.bench_env("b")
+        first = subprocess.Popen([PROGRAM, *UPDATE, "--history-db", self.url, "--files", FILES],
+                                 cwd=FILES, env=bench_a, stdin=subprocess.DEVNULL,
+                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        shown = ""
+        for line in first.stderr:
+            shown += line
+            if "[step 8 " in line:  # relinked after the first reboot: the unit answers again
+                break
+        # While the unit reboots a second time no link can be had; the second bench tries again.
+        for _ in range(20):
+            second = cli([*UPDATE, "--history-db", self.url, "--bench", "Bench B"], bench_b)
+            if second.returncode != 4 or first.poll() is not None:
+                break
+        stdout, rest = first.communicate(timeout=150)
+        self.assertEqual(second.returncode, 1, second.stdout + second.stderr)
+        self.assertIn("is being updated on bench Bench A (since ", second.stderr)
+        self.assertEqual(first.returncode, 0, stdout + shown + rest)
+        facts = self.identify(bench_b)
+        self.assertEqual((facts["Identification"], facts["Serial number"],
+                          facts["MAC address"], facts["User identification"],
+                          facts["Calibration lock"]),
+                         (NEW_IDN, SERIAL, MAC, USER_IDN, "locked"))
+        self.assertEqual([(r["bench"], r["result"], r["finished"]) for r in self.history(bench_b)],
+                         [("Bench A", "updated and verified", True)])
+
     def test_forged_records_are_never_written_with_yes(self):
         """Records written straight into the shop's database: a line feed in the user
         identification, another serial number, a current unit's. --yes writes none of them."""

@@ -103,6 +103,24 @@ TEST_F(ProgramSetupTest, AShopsDatabaseNamedWronglyIsAWrongUse) {
   }
 }
 
+TEST_F(ProgramSetupTest, ABenchNamedWronglyIsAWrongUse) {
+  const struct {
+    const char* option;
+    const char* environment;
+  } cases[] = {{"Bench\n4", nullptr}, {"", "Bench\x1b[2J"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.option);
+    if (c.environment != nullptr) ::setenv("UPDATER_BENCH", c.environment, 1);
+    StartOptions options;
+    options.bench = c.option;
+    StartProblem problem;
+    EXPECT_EQ(ProgramSetup::Build(options, problem), nullptr);
+    ::unsetenv("UPDATER_BENCH");
+    EXPECT_TRUE(problem.wrongUse);
+    EXPECT_EQ(problem.text, "--bench: a bench's name holds no control characters");
+  }
+}
+
 TEST_F(ProgramSetupTest, ARealSetupWithAShopsDatabaseCopiesItsJournalThere) {
   StartOptions options;
   options.historyDb = "postgresql://bench@127.0.0.1:1/shop";

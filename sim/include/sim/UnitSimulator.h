@@ -4,6 +4,7 @@
 // VXI-11 core and abort channels and the unit's service program. Plain C++17, no Qt.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -92,6 +93,13 @@ enum class Operation {
   Reboot,
 };
 
+// What the unit does right after the change it counts as number n (see cutAfterChange()).
+enum class ChangeCut {
+  None,
+  HoldReply,  // the change is made; its reply waits until the client closes the connection
+  LinkDown,   // the change is made, no reply leaves, and the unit is off the network a while
+};
+
 // How the unit comes back after a reboot.
 enum class RebootReturn {
   Normal,  // after rebootSilentMs
@@ -148,6 +156,12 @@ class UnitSimulator {
   // Device writes of a command with this header ("DIAG:SN", any case) are refused; 0 clears.
   void failCommand(const std::string& header, int errorCode);
   void setRebootReturn(RebootReturn how, int lateExtraMs = 0);
+  // The unit counts every change it is told to make, from 1: a device write that sets
+  // something, a stored image or web page, a MAC write, a save, a reboot. `notice` hears each
+  // (its number and the command, on a server thread); after change `n`, `cut` follows (a
+  // LinkDown keeps the unit off the network for `outageMs`, keeping what it holds).
+  void setChangeNotice(std::function<void(int, const std::string&)> notice);
+  void cutAfterChange(int n, ChangeCut cut, int outageMs = 0);
   void setReplyDelayMs(int ms);                    // every RPC reply (portmapper too) is late
   void setMalformedReplies(bool on);               // core and service replies that cannot decode
   void setCutReplies(bool on);                     // send half a reply record, then close

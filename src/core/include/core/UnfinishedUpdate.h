@@ -15,4 +15,7 @@ struct UnfinishedUpdate {
   bool otherBench = false;  // another bench ran it: finished only when chosen by name
   UnitFacts facts;
   std::optional<UpdateStep> stepReached;  // the step running or last run when it stopped
+  // Another bench's record whose update runs there now: that bench's program holds it in the
+  // shop's database.
+  bool underWay = false;
 };

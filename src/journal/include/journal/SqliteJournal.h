@@ -47,6 +47,8 @@ class SqliteJournal : public UpdateJournal {
   // taken into this journal. The journal stays first; the shop's copy never holds the update
   // up. `shop` outlives the journal.
   void setShop(ShopHistory* shop);
+  // The name new records give their bench (ReadBenchName()); the computer's by default.
+  void setBench(std::string name);
 
   bool hold(const UnitFacts& facts, std::string& problem) override;
   std::vector<UnfinishedUpdate> unfinished() override;
@@ -98,9 +100,19 @@ class SqliteJournal : public UpdateJournal {
   std::optional<Record> last_;     // the run's record after the update ended
   std::optional<RunningStep> running_;
   ShopHistory* shop_ = nullptr;
+  std::string bench_;
   std::vector<ShopRecord> elsewhere_;  // the shop's open records identification was given
   std::string failedWrite_;            // the first write the run's record lost, with the path
 };
+
+// The bench's name as set: `optionValue` when given, else the environment variable
+// UPDATER_BENCH, else empty (the computer's name).
+std::string BenchSetting(const std::string& optionValue);
+// The name records give the bench: `setting` (bytes, one a character), or the computer's name
+// when it is empty. False
+// with `problem` for a name longer than kMaxBenchNameBytes or with control characters.
+bool ReadBenchName(const std::string& setting, std::string& name, std::string& problem);
+constexpr std::size_t kMaxBenchNameBytes = 64;
 
 // How long identification waits for the shop's open records (records cut on other benches).
 constexpr int kShopLookUpWaitMs = 1500;

@@ -13,6 +13,7 @@ struct StartOptions {
   sim::UnitSettings simulation;  // the simulated unit's settings, from the --sim- options
   std::string filesFolder;       // firmware images and web pages (UTF-8); empty: the working one
   std::string historyDb;         // the shop's database, as given; empty: UPDATER_HISTORY_DB or none
+  std::string bench;             // this bench's name, as given; empty: UPDATER_BENCH or the host
   // The maker's 32-bit interface library to use instead of ours (UTF-8 path), from
   // --interface-library or UPDATER_INTERFACE_LIBRARY; empty: ours. Not in the simulated mode.
   std::string interfaceLibrary;
@@ -29,6 +30,8 @@ OptionEntry SimulateOption(const std::string& help);
 OptionEntry FilesOption();
 // --history-db <url>.
 OptionEntry HistoryDbOption();
+// --bench <name>.
+OptionEntry BenchOption();
 // --interface-library <file>.
 OptionEntry InterfaceLibraryOption();
 // One "--sim-" option for each entry of the simulated unit's settings table, in its order.
