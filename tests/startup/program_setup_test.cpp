@@ -110,12 +110,12 @@ TEST_F(ProgramSetupTest, ABenchNamedWronglyIsAWrongUse) {
   } cases[] = {{"Bench\n4", nullptr}, {"", "Bench\x1b[2J"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.option);
-    if (c.environment != nullptr) ::setenv("UPDATER_BENCH", c.environment, 1);
+    if (c.environment != nullptr) SetEnvironment("UPDATER_BENCH", c.environment);
     StartOptions options;
     options.bench = c.option;
     StartProblem problem;
     EXPECT_EQ(ProgramSetup::Build(options, problem), nullptr);
-    ::unsetenv("UPDATER_BENCH");
+    UnsetEnvironment("UPDATER_BENCH");
     EXPECT_TRUE(problem.wrongUse);
     EXPECT_EQ(problem.text, "--bench: a bench's name holds no control characters");
   }
