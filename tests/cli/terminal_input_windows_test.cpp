@@ -1,6 +1,7 @@
 // The terminal's input on the Windows console: no echo during the update, what was typed
-// discarded before a question and at the end. The test has a console of its own, and types
-// into it by writing key events into its input buffer.
+// discarded before a question and at the end; Ctrl+C through the console's own handler. The
+// test has a console of its own, and types into it by writing key events into its input buffer.
+#include "cli/InterruptGuard.h"
 #include "cli/TerminalInput.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +11,10 @@
 #include <fcntl.h>
 #include <io.h>
 
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -91,6 +95,25 @@ TEST_F(ConsoleInput, LeavesTheConsoleAloneWhenTheUpdateNeverStarted) {
   }
   EXPECT_GT(waiting(), 0u);
   EXPECT_TRUE(echoes());
+}
+
+// Each Ctrl+C reaches `decide` with its count, and the program goes on while it says so; once
+// the guard is gone Ctrl+C has its usual effect again (not tried here: it would end the test).
+TEST_F(ConsoleInput, CtrlCReachesTheGuardWithItsCount) {
+  std::atomic<int> seen{0};
+  InterruptGuard guard(
+      [&seen](int interrupts) {
+        seen = interrupts;
+        return false;
+      },
+      3);
+  for (int expected = 1; expected <= 2; ++expected) {
+    ASSERT_TRUE(GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (seen < expected && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(seen, expected);
+  }
 }
 
 }  // namespace
