@@ -443,7 +443,7 @@ TEST_F(JournalRecords, DamagedPageStopsTheJournalWhenItOpens) {
   SqliteJournal journal(folder(), std::string());
   std::string problem;
   EXPECT_FALSE(journal.open(problem));
-  EXPECT_EQ(problem.rfind(path + ": the file is damaged (", 0), 0u) << problem;
+  EXPECT_EQ(problem.rfind(NativePath(path) + ": the file is damaged (", 0), 0u) << problem;
   EXPECT_FALSE(journal.hold(Facts("7654321"), problem));
 }
 
