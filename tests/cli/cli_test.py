@@ -246,6 +246,27 @@ class CliTest(unittest.TestCase):
                          (0, [ADDRESS, "Result: servers found"]))
         self.assertIn("Searching for VXI-11 servers", found.stderr)
 
+    def case_history_empty(self):
+        # A journal with nothing in it is listed as empty, and standard error says so; a
+        # journal that holds an update lists it and says nothing more.
+        with tempfile.TemporaryDirectory() as data:
+            env = dict(os.environ, XDG_DATA_HOME=data)
+            empty = subprocess.run([self.program, "history", "--simulate"], env=env,
+                                   stdin=subprocess.DEVNULL, capture_output=True, text=True,
+                                   timeout=30)
+            self.assertEqual(empty.returncode, 0, empty.stderr)
+            self.assertIn("no update is recorded in the journal in ", empty.stderr)
+            update = subprocess.run(
+                [self.program, "update", ADDRESS, "--simulate", "--yes", "--web-pages", "no",
+                 "--sim-reboot-ms", REBOOT_MS, "--files", self.files], env=env,
+                stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=100)
+            self.assertEqual(update.returncode, 0, update.stdout + update.stderr)
+            listed = subprocess.run([self.program, "history", "--simulate", "--csv"], env=env,
+                                    stdin=subprocess.DEVNULL, capture_output=True, text=True,
+                                    timeout=30)
+            self.assertEqual(len(listed.stdout.splitlines()), 2, listed.stdout)
+            self.assertNotIn("no update is recorded", listed.stderr)
+
     def case_same_or_newer_refused(self):
         # (firmware date, option that would allow it): without it, the unit is left alone.
         for date, option in [("180831", "--allow-reinstall"), ("190102", "--allow-older")]:
@@ -359,7 +380,9 @@ class CliTest(unittest.TestCase):
         # Identification opens a locked unit's calibration lock for the update. Ctrl+C while the
         # confirmation waits, or the terminal closed there, must close it again, as "Exit" does,
         # and change nothing else.
-        for how in ("ctrl_c", "terminal_closed"):
+        # Once the update is confirmed, a closed terminal only counts as the first Ctrl+C: the
+        # update goes on to its end.
+        for how in ("ctrl_c", "terminal_closed", "terminal_closed_in_the_update"):
             with self.subTest(how):
                 self.interrupt_at_confirmation(how)
 
@@ -381,6 +404,17 @@ class CliTest(unittest.TestCase):
                 shown += read_until(terminal, None, 30)
                 _, status = os.waitpid(pid, 0)
                 os.close(terminal)
+            elif how == "terminal_closed_in_the_update":
+                os.write(terminal, b"yes\n")
+                shown += read_until(terminal, b"[step 7 ", 60)
+                os.close(terminal)
+                status = wait_for_exit(pid, 120)
+                report = json.loads(report_path.read_text())
+                self.assertEqual((os.waitstatus_to_exitcode(status), report["result"]),
+                                 (0, "updated and verified"), json.dumps(report, indent=1))
+                self.assertEqual(self.query("CAL:LOCK?"), "1")
+                self.assertIn("Rev 00.07", self.query("DIAG:IDN?"))
+                return
             else:
                 os.close(terminal)  # the terminal's window closed: the program gets SIGHUP
                 status = wait_for_exit(pid, 30)
@@ -439,8 +473,8 @@ def read_until(fd, marker, timeout):
 def start_unit(sim, work):
     """unit6210-sim at the factory default address, locked, on portmapper port 111."""
     log = open(work / "sim.out", "w")
-    unit = subprocess.Popen([sim, "--address", ADDRESS, "--portmapper-port", "111", "--locked"],
-                            stdout=log, stderr=subprocess.STDOUT)
+    unit = subprocess.Popen([sim, "--address", ADDRESS, "--portmapper-port", "111", "--locked",
+                             "--reboot-ms", REBOOT_MS], stdout=log, stderr=subprocess.STDOUT)
     for _ in range(50):
         if "portmapper port 111" in (work / "sim.out").read_text():
             return unit

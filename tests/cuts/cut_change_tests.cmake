@@ -43,8 +43,10 @@ if(NOT count MATCHES "^[1-9][0-9]*$")
   return()
 endif()
 # Rows known to fail for a cause being fixed, shown by ctest as disabled until it is: the link
-# lost right after identification's "CAL:LOCK 0" (change 1) leaves the lock open and drops the
-# record that held it as found, so the next update ends with the unit unlocked.
+# lost right after identification's "CAL:LOCK 0" (change 1), which the unit took, ends the
+# identification as if the lock had stayed closed; the facts it read are forgotten, so the
+# release neither closes the lock again nor keeps the record that holds it as found, and the
+# next update ends with the unit unlocked.
 set(known_failing change_1_link-down)
 foreach(number RANGE 1 ${count})
   foreach(how kill link-down)

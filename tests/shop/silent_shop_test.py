@@ -20,11 +20,12 @@ import unittest
 
 DRIVER = None
 SHOWN_WITHIN_MS = 3000
-# The window's thread answers a posted event within this during the update's waits (generous for
-# a machine loaded by other tests: network work on the window's thread blocks it for seconds)...
-UPDATE_WAIT_MS = 1000
+# The window's thread answers a posted event within this during the update's waits: generous for
+# a machine loaded by other tests, and still well below the 5 s connect time-out that network
+# work on the window's thread would block it for...
+UPDATE_WAIT_MS = 2500
 # ...and during identification, which waits at most 1.5 s for the shop's open records once.
-LINK_WAIT_MS = 1500 + 1000
+LINK_WAIT_MS = 1500 + 2500
 NOTICE_END = "the records stay in this bench's journal and are sent later"
 
 
