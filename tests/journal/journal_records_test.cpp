@@ -403,6 +403,43 @@ TEST_F(JournalRecords, LockOfAKilledProgramIsTakenOver) {
   ::close(ready[1]);
 }
 
+// A damaged page shows when the journal opens, not only when a statement reaches it: the look
+// for unfinished updates would otherwise find none and the update go on.
+TEST_F(JournalRecords, DamagedPageStopsTheJournalWhenItOpens) {
+  {
+    SqliteJournal cut(folder(), std::string());
+    Run(cut, Facts("7654321"), StepsUpTo(UpdateStep::WriteBack), UpdateResult::Failed, true);
+  }
+  const std::string path = JournalFilePath(folder());
+  int page = 0;
+  int pageSize = 0;
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(db,
+                       "SELECT rootpage, (SELECT page_size FROM pragma_page_size) FROM "
+                       "sqlite_master WHERE name = 'update_records'",
+                       -1, &statement, nullptr);
+    ASSERT_EQ(sqlite3_step(statement), SQLITE_ROW);
+    page = sqlite3_column_int(statement, 0);
+    pageSize = sqlite3_column_int(statement, 1);
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+  }
+  {
+    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+    file.seekp(static_cast<std::streamoff>(page - 1) * pageSize);
+    file.write(std::string(100, '\xde').data(), 100);
+  }
+  SqliteJournal journal(folder(), std::string());
+  std::string problem;
+  EXPECT_FALSE(journal.open(problem));
+  EXPECT_EQ(problem.rfind(path + ": the file is damaged (", 0), 0u) << problem;
+  EXPECT_FALSE(journal.hold(Facts("7654321"), problem));
+}
+
 TEST_F(JournalRecords, FolderThatCannotBeMadeStopsTheHold) {
   const std::string file = folder() + "/plain-file";
   std::ofstream(file).put('x');
