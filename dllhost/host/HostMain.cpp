@@ -2,8 +2,7 @@
 // binds its thirteen stdcall exports by their decorated names and serves them on its standard
 // input and output, one framed request and reply at a time (dllhost/Frame.h). Its first frame
 // says whether it is ready or why not (the library could not be loaded, an export is missing).
-// It ends when its input ends (also in the middle of a call that never returns) or a request
-// is malformed.
+// It ends when its input ends or a request is malformed.
 #include "HostCalls.h"
 #include "dllhost/Frame.h"
 #include "dllhost/Operations.h"
@@ -12,14 +11,9 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <atomic>
-#include <condition_variable>
 #include <cstdio>
 #include <cstring>
-#include <deque>
-#include <mutex>
 #include <string>
-#include <thread>
 
 namespace {
 
@@ -120,44 +114,6 @@ bool Bind(const wchar_t* path, HostExports& exports, std::string& problem) {
   return true;
 }
 
-// Requests are read on a thread of their own, so that the end of the input (the program ended,
-// or was killed) ends the host even while a library call never returns: the program sends
-// the next request only after the reply, so nothing else comes while a call runs.
-void Serve(HostExports& exports) {
-  std::mutex lock;
-  std::condition_variable arrived;
-  std::deque<dllhost::Message> requests;
-  std::atomic<bool> calling{false};
-  std::thread reader([&] {
-    for (;;) {
-      dllhost::Message request;
-      if (!Receive(request)) {
-        // Mid-call the library is not asked to clean up: it may hold what it would wait for.
-        if (calling) TerminateProcess(GetCurrentProcess(), 0);
-        ExitProcess(0);
-      }
-      std::lock_guard<std::mutex> guard(lock);
-      requests.push_back(std::move(request));
-      arrived.notify_one();
-    }
-  });
-  reader.detach();
-  for (;;) {
-    dllhost::Message request;
-    {
-      std::unique_lock<std::mutex> guard(lock);
-      arrived.wait(guard, [&] { return !requests.empty(); });
-      request = std::move(requests.front());
-      requests.pop_front();
-    }
-    dllhost::Message reply;
-    calling = true;
-    const bool served = exports.serve(request, reply);
-    calling = false;
-    if (!served || !Send(reply)) ExitProcess(5);
-  }
-}
-
 }  // namespace
 
 int main() {
@@ -181,6 +137,9 @@ int main() {
     return 3;
   }
   if (!Send({dllhost::kHello, {0}, {}})) return 4;
-  Serve(exports);
+  for (dllhost::Message request; Receive(request);) {
+    dllhost::Message reply;
+    if (!exports.serve(request, reply) || !Send(reply)) return 5;
+  }
   return 0;
 }

@@ -55,7 +55,7 @@ void PrintBenchChecklist(CliRun& r, BenchFailure failure) {
 
 // What to say and return when identification did not complete. The unit is released.
 CommandOutcome NotIdentified(CliRun& r, const IdentificationOutcome& identification) {
-  ReleaseUnit(r.u);
+  const bool lockAsFound = ReleaseUnit(r.u);
   switch (identification.result) {
     case IdentificationResult::NoServer:
     case IdentificationResult::WrongAddress:
@@ -71,6 +71,23 @@ CommandOutcome NotIdentified(CliRun& r, const IdentificationOutcome& identificat
     case IdentificationResult::NoJournal:
       // The error line named the journal and the reason.
       return {kExitFailed, "no journal"};
+    case IdentificationResult::LockMayBeOpen:
+      if (lockAsFound) {
+        r.error("The unit at " + r.options.address +
+                " did not answer the opening of its calibration lock; the lock was closed "
+                "again. Run the update again.");
+      } else if (r.u.journal != nullptr) {
+        r.error("The unit at " + r.options.address +
+                " did not answer the opening of its calibration lock, which may be open now, "
+                "and the lock could not be closed again: the update journal keeps the unit's "
+                "record. Run the update again once the unit answers: it closes the lock.");
+      } else {
+        r.error("The unit at " + r.options.address +
+                " did not answer the opening of its calibration lock, which may be open now, "
+                "and the lock could not be closed again: once the unit answers, close it "
+                "(CAL:LOCK 1, *SAV 0).");
+      }
+      return {kExitFailed, "calibration lock may be open"};
     default:
       // What the unit said of itself, where it said anything, shows why.
       if (!identification.facts.identification.empty())

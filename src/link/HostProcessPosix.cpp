@@ -3,7 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -55,6 +55,53 @@ std::vector<char*> Pointers(std::vector<std::string>& texts) {
   return pointers;
 }
 
+// Starts the child on `input` and `output`; minus its process id, or the errno of the failure.
+// In a process group of its own, Ctrl+C at the terminal goes to the program, which decides what
+// it means, and never ends the child behind its back; and the child is killed when the program
+// ends, even while the library is in the middle of a call that never returns. Between fork and
+// exec the child makes only calls that are safe there, and reports a failure on a pipe that
+// the exec closes.
+int Spawn(std::vector<char*>& argv, std::vector<char*>& envp, const std::string& folder, int input,
+          int output) {
+  int report[2];
+  if (::pipe2(report, O_CLOEXEC) != 0) return errno;
+  const pid_t parent = ::getpid();
+  const pid_t pid = ::fork();
+  if (pid < 0) {
+    const int error = errno;
+    ::close(report[0]);
+    ::close(report[1]);
+    return error;
+  }
+  if (pid == 0) {
+    int error = 0;
+    if (::setpgid(0, 0) != 0 || ::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0) error = errno;
+    if (error == 0 && ::getppid() != parent) ::_exit(127);
+    const int nowhere = ::open("/dev/null", O_WRONLY);
+    if (error == 0 && (::dup2(input, STDIN_FILENO) < 0 || ::dup2(output, STDOUT_FILENO) < 0 ||
+                       nowhere < 0 || ::dup2(nowhere, STDERR_FILENO) < 0))
+      error = errno;
+    if (error == 0 && !folder.empty() && ::chdir(folder.c_str()) != 0) error = errno;
+    if (error == 0) ::execve(argv[0], argv.data(), envp.data());
+    if (error == 0) error = errno;
+    while (::write(report[1], &error, sizeof error) < 0 && errno == EINTR) {
+    }
+    ::_exit(127);
+  }
+  ::close(report[1]);
+  int error = 0;
+  ssize_t got;
+  while ((got = ::read(report[0], &error, sizeof error)) < 0 && errno == EINTR) {
+  }
+  ::close(report[0]);
+  if (got == static_cast<ssize_t>(sizeof error)) {
+    while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    return error == 0 ? EINVAL : error;
+  }
+  return -pid;
+}
+
 }  // namespace
 
 HostProcess::~HostProcess() {
@@ -75,30 +122,15 @@ bool HostProcess::start(const Command& command, std::string& problem) {
     ::close(toChild[1]);
     return false;
   }
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, toChild[0], STDIN_FILENO);
-  posix_spawn_file_actions_adddup2(&actions, fromChild[1], STDOUT_FILENO);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  if (!command.workingFolder.empty())
-    posix_spawn_file_actions_addchdir_np(&actions, command.workingFolder.c_str());
   std::vector<std::string> arguments = command.arguments;
   std::vector<std::string> environment = ChildEnvironment(command.environment);
   std::vector<char*> argv = Pointers(arguments);
   std::vector<char*> envp = Pointers(environment);
-  // A process group of its own: Ctrl+C at the terminal goes to the program, which decides what
-  // it means, and never ends the child behind its back.
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
-  posix_spawnattr_setpgroup(&attributes, 0);
-  pid_t pid = 0;
-  const int failed = ::posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), envp.data());
-  posix_spawnattr_destroy(&attributes);
-  posix_spawn_file_actions_destroy(&actions);
+  const int failed = Spawn(argv, envp, command.workingFolder, toChild[0], fromChild[1]);
+  const pid_t pid = failed > 0 ? 0 : -failed;
   ::close(toChild[0]);
   ::close(fromChild[1]);
-  if (failed != 0) {
+  if (failed > 0) {
     problem = command.arguments.front() + " could not be started: " + std::strerror(failed);
     ::close(toChild[1]);
     ::close(fromChild[0]);

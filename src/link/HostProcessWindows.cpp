@@ -125,7 +125,7 @@ bool HostProcess::start(const Command& command, std::string& problem) {
   PROCESS_INFORMATION process{};
   const BOOL started =
       CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE,
-                     CREATE_NO_WINDOW | CREATE_NEW_PROCESS_GROUP, nullptr,
+                     CREATE_NO_WINDOW | CREATE_NEW_PROCESS_GROUP | CREATE_SUSPENDED, nullptr,
                      folder.empty() ? nullptr : folder.c_str(), &startup, &process);
   const DWORD error = GetLastError();
   CloseHandle(childInput);
@@ -137,6 +137,20 @@ bool HostProcess::start(const Command& command, std::string& problem) {
     closePipes();
     return false;
   }
+  // In a job that ends with the program, so that the child never outlives it, even while the
+  // library is in the middle of a call that never returns. Where no job can be made (the
+  // program's own job forbids it), the child still ends with its input.
+  job_ = CreateJobObjectW(nullptr, nullptr);
+  JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+  limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+  if (job_ != nullptr &&
+      (!SetInformationJobObject(static_cast<HANDLE>(job_), JobObjectExtendedLimitInformation,
+                                &limits, sizeof limits) ||
+       !AssignProcessToJobObject(static_cast<HANDLE>(job_), process.hProcess))) {
+    CloseHandle(static_cast<HANDLE>(job_));
+    job_ = nullptr;
+  }
+  ResumeThread(process.hThread);
   CloseHandle(process.hThread);
   process_ = process.hProcess;
   id_ = static_cast<long>(process.dwProcessId);
@@ -176,6 +190,11 @@ HostProcess::Wait HostProcess::read(char* into, std::size_t size, Deadline deadl
   return Wait::Done;
 }
 
+void HostProcess::closeJob() {
+  if (job_ != nullptr) CloseHandle(static_cast<HANDLE>(job_));
+  job_ = nullptr;
+}
+
 void HostProcess::closePipes() {
   if (input_ != nullptr && input_ != INVALID_HANDLE_VALUE) CloseHandle(static_cast<HANDLE>(input_));
   if (output_ != nullptr && output_ != INVALID_HANDLE_VALUE)
@@ -193,6 +212,7 @@ void HostProcess::end() {
     process_ = nullptr;
     id_ = 0;
   }
+  closeJob();
   closePipes();
 }
 
@@ -205,6 +225,7 @@ void HostProcess::finish(int graceMs) {
     CloseHandle(static_cast<HANDLE>(process_));
     process_ = nullptr;
     id_ = 0;
+    closeJob();
     return closePipes();
   }
   end();

@@ -58,3 +58,11 @@ void ReleaseRecord(UpdateJournal& journal, bool lockAsFound) {
   journal.released(record ? ReleaseOfRecord(*record, lockAsFound)
                           : RecordRelease{lockAsFound, RecordRelease::Fate::Kept});
 }
+
+void EndRecordOpen(UpdateJournal& journal, UpdateStep step, const std::string& errorLine) {
+  RecordEnd end;
+  end.step = step;
+  end.errorLine = errorLine;
+  end.stayOpen = true;
+  journal.close(end);
+}

@@ -45,11 +45,11 @@ void ReportNotOurVendor(UpdateSession& u) {
   u.display.addProgress("IDN =" + u.state.before.identification);
 }
 
-enum class LockOpening { Open, StillClosed, NotHeld };
+enum class LockOpening { Open, MayBeOpen, NotHeld };
 
 struct LockResult {
   LockOpening opening = LockOpening::Open;
-  Reply failed;         // the refused command when StillClosed
+  Reply failed;         // the unanswered command when MayBeOpen
   std::string problem;  // why the journal could not hold the unit when NotHeld
 };
 
@@ -67,18 +67,22 @@ LockResult OpenCalibrationLock(UpdateSession& u) {
   }
   if (!before.locked) return result;
   const Reply opened = SendCommand(u, "CAL:LOCK 0");
-  if (!opened.ok()) {
-    // Still as it was found: the journal's record of it has nothing to keep.
-    if (u.journal != nullptr) ReleaseRecord(*u.journal, true);
-    before.locked = false;
-    return {LockOpening::StillClosed, opened, {}};
-  }
+  // A command whose answer was lost may still have been carried out: the lock may be open, so
+  // the facts and the record that holds the lock as found stay, to close it again.
+  if (!opened.ok()) return {LockOpening::MayBeOpen, opened, {}};
   return result;
 }
 
-void ReportLockNotOpened(UpdateSession& u, bool stateKnown) {
-  u.display.setProgress(stateKnown ? "Unable to update unit with its calibration lock closed"
-                                   : "Unable to update unit without its calibration lock state");
+void ReportNoLockState(UpdateSession& u) {
+  u.display.setProgress("Unable to update unit without its calibration lock state");
+}
+
+void ReportLockMayBeOpen(UpdateSession& u) {
+  u.display.setProgress(
+      "Unable to update unit: the opening of its calibration lock was not answered, so it may be "
+      "open.");
+  u.display.addProgress(
+      "It is closed again when the unit is let go, or by its next update from the journal.");
 }
 
 // Without its user identification the update would write whatever the failed exchange left
@@ -169,7 +173,7 @@ bool ReadUnitValues(UpdateSession& u, IdentificationOutcome& out) {
   const Reply state = SendCommand(u, "CAL:LOCK?");
   if (!state.ok()) {
     Ended(out, IdentificationResult::NoLockState, state.status, state.errorLine);
-    ReportLockNotOpened(u, false);
+    ReportNoLockState(u);
     return false;
   }
   u.state.before.locked = LockStateValue(state.text) == kLocked;
@@ -212,9 +216,9 @@ bool ExamineUnit(UpdateSession& u, const IdentificationFields& fields, Identific
     Ended(out, IdentificationResult::NoJournal, 0, ReportNoJournal(u, lock.problem));
     return false;
   }
-  if (lock.opening == LockOpening::StillClosed) {
-    Ended(out, IdentificationResult::NoLockState, lock.failed.status, lock.failed.errorLine);
-    ReportLockNotOpened(u, true);
+  if (lock.opening == LockOpening::MayBeOpen) {
+    Ended(out, IdentificationResult::LockMayBeOpen, lock.failed.status, lock.failed.errorLine);
+    ReportLockMayBeOpen(u);
     return false;
   }
   ReportFirmwareVerdict(u, u.state.before.verdict, fields.dateValue);
@@ -263,9 +267,10 @@ IdentificationOutcome Identify(UpdateSession& u) {
     return out;
   }
   // Only a completed identification counts: a new link identifies the unit again. The lock was
-  // not opened, so Exit has nothing to close again.
+  // not opened, so Exit has nothing to close again, unless the opening went unanswered: then
+  // the facts stay, and the release closes the lock again.
   state.stage = UpdateStage::None;
-  state.before = UnitFacts{};
+  if (out.result != IdentificationResult::LockMayBeOpen) state.before = UnitFacts{};
   return out;
 }
 
@@ -291,6 +296,8 @@ IdentificationOutcome IdentifyUnit(UpdateSession& u) {
   u.stepEnded(UpdateStep::Identification, out.identified()
                                               ? StepOutcome::Success()
                                               : StepOutcome::Failure(out.status, out.errorLine));
+  if (out.result == IdentificationResult::LockMayBeOpen && u.journal != nullptr)
+    EndRecordOpen(*u.journal, UpdateStep::Identification, out.errorLine);
   return out;
 }
 

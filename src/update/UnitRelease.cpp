@@ -4,7 +4,7 @@
 #include "link/UnitCommand.h"
 #include "update/JournalRules.h"
 
-void ReleaseUnit(UpdateSession& u) {
+bool ReleaseUnit(UpdateSession& u) {
   UnitState& state = u.state;
   // A unit found locked was unlocked for the update; it leaves locked, as it came.
   bool lockAsFound = true;
@@ -18,6 +18,7 @@ void ReleaseUnit(UpdateSession& u) {
   }
   u.lib.disconnectEth488();
   if (u.journal != nullptr) ReleaseRecord(*u.journal, lockAsFound);
+  return lockAsFound;
 }
 
 void ExitProgram(UpdateSession& u) {

@@ -42,12 +42,8 @@ if(NOT count MATCHES "^[1-9][0-9]*$")
                                                   ENVIRONMENT "${CUT_TEST_ENVIRONMENT}")
   return()
 endif()
-# Rows known to fail for a cause being fixed, shown by ctest as disabled until it is: the link
-# lost right after identification's "CAL:LOCK 0" (change 1), which the unit took, ends the
-# identification as if the lock had stayed closed; the facts it read are forgotten, so the
-# release neither closes the lock again nor keeps the record that holds it as found, and the
-# next update ends with the unit unlocked.
-set(known_failing change_1_link-down)
+# Rows known to fail for a cause being fixed, shown by ctest as disabled until it is (none now).
+set(known_failing "")
 foreach(number RANGE 1 ${count})
   foreach(how kill link-down)
     set(name change_${number}_${how})

@@ -124,6 +124,60 @@ TEST_F(JournalHooksTest, JournalThatCannotHoldTheLockedUnitLeavesItLocked) {
   EXPECT_EQ(std::count(sent.begin(), sent.end(), "CAL:LOCK 1"), 0);
 }
 
+// "CAL:LOCK 0" whose answer was lost (the link went down as the unit took it) may have opened
+// the lock: the facts and the record that holds the lock as found stay, the record ends open
+// for the unit's next identification, and the release closes the lock again, dropping the
+// record only when the unit answers.
+TEST(OpenCalibrationLock, LostAnswerKeepsTheRecordAndTheReleaseClosesTheLockAgain) {
+  struct Case {
+    const char* name;
+    std::vector<std::int32_t> closing;  // the answers to "CAL:LOCK 1" and "*SAV 0"
+    bool closed;
+  };
+  const Case cases[] = {
+      {"unit answers again", {0, 0}, true},
+      {"unit still away", {15, 15}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    JournalBench b;
+    b.scriptUnit(true);
+    // "DIAG:IDN?", "CAL:LOCK?", "CAL:DATE?" and "CAL:IDN?" go out; "CAL:LOCK 0" times out.
+    for (int i = 0; i < 4; ++i) b.lib.script("device_write", 0);
+    b.lib.script("device_write", 15);
+    const IdentificationOutcome out = IdentifyUnit(b.u);
+
+    EXPECT_EQ(out.result, IdentificationResult::LockMayBeOpen);
+    EXPECT_EQ(out.errorLine, "device Write Error 15 CmdStr$= CAL:LOCK 0");
+    EXPECT_FALSE(out.identified());
+    EXPECT_FALSE(b.ui.isEnabled(WindowSurface::Button::LdFlash));
+    EXPECT_EQ(b.ui.progress.rfind("Unable to update unit: the opening of its calibration lock "
+                                  "was not answered, so it may be open.",
+                                  0),
+              0u)
+        << b.ui.progress;
+    EXPECT_EQ(b.state.stage, UpdateStage::None);
+    EXPECT_TRUE(b.state.before.locked);
+    EXPECT_EQ(b.state.before.serialNumber, "7654321");
+    EXPECT_EQ(b.state.before.macAddress, kMac);
+    ASSERT_TRUE(b.journal.record.has_value());
+    EXPECT_TRUE(b.journal.record->open);
+    EXPECT_EQ(
+        b.journal.events,
+        (std::vector<std::string>{"start identification", "hold 7654321 locked",
+                                  "end identification failed", "close failed in identification"}));
+
+    for (std::int32_t answer : c.closing) b.lib.script("device_write", answer);
+    EXPECT_EQ(ReleaseUnit(b.u), c.closed);
+    const std::vector<std::string> sent = b.written();
+    EXPECT_EQ(std::vector<std::string>(sent.end() - 2, sent.end()),
+              (std::vector<std::string>{"CAL:LOCK 1", "*SAV 0"}));
+    EXPECT_EQ(b.journal.events.back(),
+              c.closed ? "released lock as found" : "released lock left open");
+    EXPECT_EQ(b.journal.record.has_value(), !c.closed);
+  }
+}
+
 TEST_F(JournalHooksTest, JournalThatCannotHoldStopsTheUpdateBeforeTheFirstImage) {
   scriptUnit(false);
   IdentifyUnit(u);

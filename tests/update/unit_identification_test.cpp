@@ -268,16 +268,15 @@ TEST(IdentifyUnit, SerialFieldMustBePresentButMayBeBlank) {
   }
 }
 
-// The lock's state must be known and the lock open before anything may be written: a unit that
-// went into the update locked would refuse the write-back after the flash.
-TEST(IdentifyUnit, UnknownOrUnopenedLockEndsIdentification) {
+// The lock's state must be known before anything may be written: a unit that went into the
+// update locked would refuse the write-back after the flash.
+TEST(IdentifyUnit, UnknownLockStateEndsIdentification) {
   struct Case {
     const char* name;
     std::function<void(FakeLibrary&)> script;
     std::vector<std::string> commands;
     std::string error;
     std::string progress;
-    bool macRead = false;
   };
   const Case cases[] = {
       {"lock query not sent",
@@ -297,19 +296,6 @@ TEST(IdentifyUnit, UnknownOrUnopenedLockEndsIdentification) {
        {"DIAG:IDN?", "CAL:LOCK?"},
        "Device Read Error 15 CmdStr$= CAL:LOCK?",
        "Unable to update unit without its calibration lock state"},
-      {"lock not opened",
-       [](FakeLibrary& lib) {
-         lib.scriptReply(kWorkedExample + "\n");
-         lib.scriptReply("1\n");
-         lib.scriptReply(kFactoryCalIdn + "\n");
-         lib.script("mac_address", FakeLibrary::Answer{0, kMac, {}});
-         for (int i = 0; i < 3; ++i) lib.script("device_write", 0);
-         lib.script("device_write", 11);
-       },
-       {"DIAG:IDN?", "CAL:LOCK?", "CAL:IDN?", "CAL:LOCK 0"},
-       "device Write Error 11 CmdStr$= CAL:LOCK 0",
-       "Unable to update unit with its calibration lock closed",
-       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -318,7 +304,7 @@ TEST(IdentifyUnit, UnknownOrUnopenedLockEndsIdentification) {
     const IdentificationOutcome out = IdentifyUnit(b.u);
 
     EXPECT_EQ(b.lib.writtenCommands(), c.commands);
-    EXPECT_EQ(b.lib.callTexts({"mac_address"}).empty(), !c.macRead);
+    EXPECT_TRUE(b.lib.callTexts({"mac_address"}).empty());
     EXPECT_EQ(b.ui.error, c.error);
     EXPECT_TRUE(b.ui.errorShown);
     EXPECT_EQ(b.ui.progress, c.progress);

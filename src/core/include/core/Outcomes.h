@@ -33,7 +33,8 @@ enum class IdentificationResult {
   NotAVantrelUnit,       // the identification does not name the maker; nothing was shown
   NotOurVendor,          // the identification does not start with the maker's short name
   NoUserIdentification,  // the user identification query failed
-  NoLockState,           // the calibration lock could not be read, or not be opened
+  NoLockState,           // the calibration lock could not be read
+  LockMayBeOpen,         // its opening went unanswered: the lock may be open, the record stays
   WrongModel,            // not a 6210
   NoMacAddress,          // the MAC address could not be read
   NoSerialField,         // the identification string has no serial number field

@@ -7,9 +7,10 @@
 
 // A child process the program talks to over a pipe to its standard input and one from its
 // standard output (its standard error goes nowhere), in a process group of its own, so that
-// Ctrl+C at the terminal reaches only the program. Every read and write waits until a
-// deadline at most; the process is ended (killed, and its end collected) on request, on a
-// broken pipe and when this object goes.
+// Ctrl+C at the terminal reaches only the program, and ended with the program (Linux: when the
+// thread that started it ends; Windows: in a job that ends with the program). Every read and write
+// waits until a deadline at most; the process is ended (killed, and its end collected) on request,
+// on a broken pipe and when this object goes.
 class HostProcess {
  public:
   using Deadline = std::chrono::steady_clock::time_point;
@@ -44,7 +45,9 @@ class HostProcess {
   void* process_ = nullptr;
   void* input_ = nullptr;
   void* output_ = nullptr;
+  void* job_ = nullptr;
   long id_ = 0;
+  void closeJob();
 #else
   int pid_ = 0;
   int input_ = -1;

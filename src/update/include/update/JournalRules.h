@@ -20,3 +20,8 @@ RecordRelease ReleaseOfRecord(const JournalRecord& record, bool lockAsFound);
 // The journal calls of the update layer: the run's record decided by the rules above.
 void CloseRecord(UpdateJournal& journal, const UpdateOutcome& outcome);
 void ReleaseRecord(UpdateJournal& journal, bool lockAsFound);
+
+// A change sent in `step` went unanswered, so the unit may no longer be as it was found: the
+// record ends there and stays open, so that the unit's next identification meets it and no
+// other unit is held in it; a release that finds the lock as it was found still drops it.
+void EndRecordOpen(UpdateJournal& journal, UpdateStep step, const std::string& errorLine);
