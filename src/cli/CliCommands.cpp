@@ -10,6 +10,7 @@
 #include "link/ServerDiscovery.h"
 #include "update/ClosingAdvice.h"
 #include "update/UnitIdentification.h"
+#include "update/UnitRecords.h"
 #include "update/UnitRelease.h"
 #include "update/UpdateFinishing.h"
 #include "update/UpdateSequence.h"
@@ -169,11 +170,7 @@ bool MayProgram(CliRun& r, FirmwareVerdict verdict, bool midUpdateUnrecorded) {
         // The first reboot of an update leaves the new firmware with a blank serial number
         // until the write-back: the update runs, or was cut, on a bench whose record this
         // journal does not hold.
-        r.out.errorLine("The unit at " + r.options.address +
-                        " has no serial number: it is in the middle of an update elsewhere, or "
-                        "one was cut there. Finish it on the bench that holds its record; "
-                        "without a record, restore its values by hand (help: Restoring by "
-                        "hand).");
+        r.out.errorLine(MidUpdateElsewhereLine(r.options.address));
         return false;
       }
       r.out.noteLine(
@@ -270,17 +267,6 @@ CommandOutcome FinishRecord(CliRun& r, const IdentificationOutcome& identified,
   return AfterUpdate(r, outcome);
 }
 
-// An update of this unit that another bench runs now, as the shop's database shows it: one of
-// its serial number, or any while the unit's is blank (as an update leaves it mid-way).
-std::optional<UnfinishedUpdate> UnderWayElsewhere(CliRun& r, const IdentificationOutcome& unit) {
-  if (r.u.journal == nullptr) return std::nullopt;
-  for (const UnfinishedUpdate& record : r.u.journal->unfinished())
-    if (record.underWay &&
-        (record.facts.serialNumber == unit.facts.serialNumber || unit.facts.serialNumber.empty()))
-      return record;
-  return std::nullopt;
-}
-
 // The carried firmware without a serial number, as an update leaves it between its first reboot
 // and the write-back, and no unfinished record here that may be its: the update runs, or was
 // cut, on a bench whose record this journal does not hold.
@@ -326,12 +312,9 @@ CommandOutcome RunUpdateCommand(CliRun& r) {
   CommandOutcome failed{kExitFailed, std::string()};
   const std::optional<IdentificationOutcome> identification = IdentifyAndShow(r, failed);
   if (!identification) return r.interruption.stopRequested() ? Interrupted(r) : failed;
-  if (const std::optional<UnfinishedUpdate> elsewhere = UnderWayElsewhere(r, *identification)) {
+  // Identification refused it with the bench's name (its error line).
+  if (identification->underWayElsewhere) {
     ReleaseUnit(r.u);
-    r.out.errorLine("The unit at " + r.options.address + " is being updated on bench " +
-                    elsewhere->bench + " (since " + elsewhere->startedAt +
-                    "): one unit, one update. Let that update end there; should that program "
-                    "be cut, the update can be finished here afterwards.");
     return {kExitFailed, "being updated elsewhere"};
   }
   const std::string& unitSerial = identification->facts.serialNumber;

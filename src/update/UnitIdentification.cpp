@@ -226,6 +226,14 @@ bool ExamineUnit(UpdateSession& u, const IdentificationFields& fields, Identific
   return true;
 }
 
+// One unit, one update: in place of the verdict, the bench that runs it and since when.
+void ReportUnderWayElsewhere(UpdateSession& u, const UnfinishedUpdate& record) {
+  const std::string line = UnderWayElsewhereLine(u.state.before.address, record);
+  u.display.showError(line);
+  u.display.setProgress(line);
+  u.display.refresh(Presenter::Box::Progress);
+}
+
 // A new unit's facts start from its identification string, taken apart once here: the serial
 // number (when the string has its field), the firmware date and its verdict, and the address.
 UnitFacts FactsFromIdentification(const std::string& identification,
@@ -261,9 +269,12 @@ IdentificationOutcome Identify(UpdateSession& u) {
   const bool examined = ExamineUnit(u, fields, out);
   out.facts = state.before;
   if (examined) {
-    if (WindowSurface* window = u.display.presenter().windowSurface())
-      window->setButtonEnabled(WindowSurface::Button::LdFlash, true);
     FindRecordsOfUnit(u, out);
+    if (out.underWayElsewhere) {
+      ReportUnderWayElsewhere(u, *out.underWayElsewhere);
+    } else if (WindowSurface* window = u.display.presenter().windowSurface()) {
+      window->setButtonEnabled(WindowSurface::Button::LdFlash, true);
+    }
     return out;
   }
   // Only a completed identification counts: a new link identifies the unit again. The lock was

@@ -58,6 +58,13 @@ UnitFacts CompletedFacts(const UnitFacts& held, const UnitFacts& unit) {
   return done;
 }
 
+// One of the unit's serial number, or any while the unit's is blank, as an update leaves it
+// mid-way.
+bool UnderWayOnUnit(const UnfinishedUpdate& record, const UnitFacts& unit) {
+  return record.underWay &&
+         (record.facts.serialNumber == unit.serialNumber || unit.serialNumber.empty());
+}
+
 bool SameFacts(const UnitFacts& a, const UnitFacts& b) {
   return a.identification == b.identification && a.macAddress == b.macAddress &&
          a.hasUserIdentification == b.hasUserIdentification &&
@@ -114,9 +121,16 @@ void FindRecordsOfUnit(UpdateSession& u, IdentificationOutcome& out) {
   state.records.clear();
   state.ownRecords = false;
   state.labelSerial.clear();
-  if (u.journal == nullptr || out.facts.verdict == FirmwareVerdict::Newer) return;
+  if (u.journal == nullptr) return;
+  const std::vector<UnfinishedUpdate> records = u.journal->unfinished();
+  for (const UnfinishedUpdate& record : records) {
+    if (!UnderWayOnUnit(record, out.facts)) continue;
+    out.underWayElsewhere = record;
+    return;
+  }
+  if (out.facts.verdict == FirmwareVerdict::Newer) return;
   const std::string& serial = out.facts.serialNumber;
-  for (UnfinishedUpdate record : u.journal->unfinished()) {
+  for (UnfinishedUpdate record : records) {
     const std::string& held = record.facts.serialNumber;
     // A record that holds no serial number tells no unit it is its own.
     if (held.empty() || (!serial.empty() && held != serial)) continue;
@@ -131,6 +145,20 @@ void FindRecordsOfUnit(UpdateSession& u, IdentificationOutcome& out) {
   out.labelNeeded = serial.empty() && !out.unfinished.empty();
   state.records = out.unfinished;
   state.ownRecords = !out.labelNeeded;
+}
+
+std::string UnderWayElsewhereLine(const std::string& address, const UnfinishedUpdate& record) {
+  return "The unit at " + address + " is being updated on bench " + record.bench + " (since " +
+         record.startedAt +
+         "): one unit, one update. Let that update end there; should that program be cut, the "
+         "update can be finished here afterwards.";
+}
+
+std::string MidUpdateElsewhereLine(const std::string& address) {
+  return "The unit at " + address +
+         " has no serial number: it is in the middle of an update elsewhere, or one was cut "
+         "there. Finish it on the bench that holds its record; without a record, restore its "
+         "values by hand (help: Restoring by hand).";
 }
 
 std::vector<UnfinishedUpdate> RecordsOfThisUnit(UpdateSession& u,

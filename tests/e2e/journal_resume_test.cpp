@@ -1,6 +1,7 @@
 // A cut update finished through the real window, the network library and a simulated unit,
 // with the journal on a real file: the window offers the unfinished update when the unit is
 // linked again, and Yes ends in the success lines with the unit's values back.
+#include "FakeJournal.h"
 #include "LabelAnswerer.h"
 #include "ScaledClock.h"
 #include "UpdateOnSimulatedUnit.h"
@@ -218,6 +219,36 @@ TEST_F(JournalResume, RecordIsClosedFromTheListWithoutFinishing) {
   ASSERT_EQ(entries.size(), 2u);
   EXPECT_TRUE(entries.front().finished);
   EXPECT_EQ(entries.front().result, "closed without finishing: unit scrapped");
+  EXPECT_EQ(unit->snapshot().saved.serial, "");
+}
+
+// Another bench runs the update of this unit now, and its first reboot left the unit blank: the
+// window says so with that bench's name and start, asks nothing and does not offer "Prgm  Flash".
+TEST_F(JournalResume, UnitBeingUpdatedOnAnotherBenchIsRefusedAtTheLink) {
+  startUp(BlankUnitOnTheNewFirmware(), clock);
+  FakeJournal journalWithShop;
+  UnfinishedUpdate running;
+  running.id = "rec-b";
+  running.bench = "Bench B";
+  running.startedAt = "2026-12-31 23:40";
+  running.otherBench = true;
+  running.underWay = true;
+  running.facts.serialNumber = "7654321";
+  running.facts.macAddress = "00-0D-3F-12-34-56";
+  running.facts.locked = true;
+  journalWithShop.records = {running};
+  window->session().journal = &journalWithShop;
+  link();
+
+  const QString refusal = QStringLiteral(
+      "The unit at 192.168.0.254 is being updated on bench Bench B (since 2026-12-31 23:40): one "
+      "unit, one update. Let that update end there; should that program be cut, the update can be "
+      "finished here afterwards.");
+  EXPECT_EQ(errorLine(), refusal);
+  EXPECT_EQ(progress(), refusal);
+  EXPECT_FALSE(enabled("cmdLdFlash"));
+  EXPECT_TRUE(label.questions.isEmpty());
+  EXPECT_TRUE(answerer.titles.isEmpty()) << answerer.titles.join(", ").toStdString();
   EXPECT_EQ(unit->snapshot().saved.serial, "");
 }
 

@@ -282,4 +282,53 @@ TEST_F(JournalHooksTest, IdentificationNamesOnlyTheUnfinishedUpdatesOfThisUnit) 
   EXPECT_EQ(out.unfinished[1].id, "mine-too");
 }
 
+// One unit, one update: a unit whose update another bench runs now (one of its serial number,
+// or any while its own is blank, as an update leaves it mid-way) is refused with that bench's
+// name and start, and nothing is offered; another unit's, or a record no program holds, is not.
+TEST(UpdateUnderWayElsewhere, RefusesOnlyTheUnitWhoseUpdateAnotherBenchRuns) {
+  const std::string refusal =
+      "The unit at 192.168.0.254 is being updated on bench Bench B (since 2026-12-31 23:40): one "
+      "unit, one update. Let that update end there; should that program be cut, the update can be "
+      "finished here afterwards.";
+  struct Case {
+    const char* name;
+    std::string unitSerial;
+    std::string recordSerial;
+    bool underWay;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"its own serial number", "7654321", "7654321", true, true},
+      {"a blank unit", "", "7654321", true, true},
+      {"another unit's", "7654321", "1111111", true, false},
+      {"a cut update no program holds", "7654321", "7654321", false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    JournalBench b;
+    UnfinishedUpdate record = Record("rec-b", c.recordSerial);
+    record.bench = "Bench B";
+    record.startedAt = "2026-12-31 23:40";
+    record.otherBench = true;
+    record.underWay = c.underWay;
+    b.journal.records = {record};
+    b.lib.scriptReply("Vantrel Electronics, 6210, " + c.unitSerial + ", Rev 00.06 Ver 18.03.15\n");
+    b.lib.scriptReply("0\n");
+    b.lib.scriptReply("2024-05-02\n");
+    b.lib.scriptReply("Line 3\n");
+    b.lib.script("mac_address", FakeLibrary::Answer{0, kMac, {}});
+    const IdentificationOutcome out = IdentifyUnit(b.u);
+
+    ASSERT_EQ(out.result, IdentificationResult::Identified);
+    EXPECT_EQ(out.underWayElsewhere.has_value(), c.refused);
+    EXPECT_EQ(b.ui.isEnabled(WindowSurface::Button::LdFlash), !c.refused);
+    if (!c.refused) continue;
+    EXPECT_EQ(UnderWayElsewhereLine("192.168.0.254", *out.underWayElsewhere), refusal);
+    EXPECT_EQ(b.ui.error, refusal);
+    EXPECT_EQ(b.ui.progress, refusal);
+    EXPECT_TRUE(out.unfinished.empty());
+    EXPECT_FALSE(out.labelNeeded);
+  }
+}
+
 }  // namespace

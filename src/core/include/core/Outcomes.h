@@ -54,6 +54,9 @@ struct IdentificationOutcome {
   bool labelNeeded = false;
   // Records that would fit but hold a value that may not go to a unit, with why (one line).
   std::vector<std::string> unusableRecords;
+  // Another bench runs an update of this unit now (its record, as the shop's database shows
+  // it): the unit is refused, and nothing is offered.
+  std::optional<UnfinishedUpdate> underWayElsewhere;
   bool identified() const {
     return result == IdentificationResult::Identified ||
            result == IdentificationResult::AlreadyIdentified;

@@ -14,6 +14,14 @@
 // label. A unit with newer firmware fits none, and a record with a value that may not go to a
 // unit is shown, never offered.
 
+// The line that refuses a unit whose update another bench runs now, naming that bench and the
+// update's start; both front ends show it.
+std::string UnderWayElsewhereLine(const std::string& address, const UnfinishedUpdate& record);
+
+// The line for a unit that an update left mid-way (the carried firmware, its serial number
+// blank) while no record here may be its own: the update runs, or was cut, on another bench.
+std::string MidUpdateElsewhereLine(const std::string& address);
+
 // At identification: the records that may be the unit's, with the lines of those that hold
 // a value that may not be written. Kept in the state for the update that may follow.
 void FindRecordsOfUnit(UpdateSession& u, IdentificationOutcome& out);
