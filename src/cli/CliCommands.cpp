@@ -303,6 +303,9 @@ CommandOutcome RunIdentifyCommand(CliRun& r) {
   if (r.interruption.stopRequested()) return Interrupted(r);
   if (!identification) return failed;
   ShowUnfinished(r, *identification);
+  // In the update's words: identification already named a bench that runs an update of it.
+  if (!identification->underWayElsewhere && MidUpdateUnrecorded(r, identification->facts))
+    r.out.errorLine(MidUpdateElsewhereLine(r.options.address));
   if (identification->facts.verdict == FirmwareVerdict::NeedsUpdate)
     return {kExitDone, "needs updating"};
   return {kExitNothingToDo, "nothing to do"};

@@ -119,6 +119,52 @@ TEST(RecordChoices, OnATerminalTheLabelAndTheAnswerAreTyped) {
   }
 }
 
+// A blank unit on the new firmware that this bench holds no record of is in the middle of an
+// update elsewhere; one whose update another bench runs now names that bench. identify says
+// what update says, and neither changes the unit.
+TEST(RecordChoices, IdentifyAndUpdateSayThatTheUnitIsInAnUpdateElsewhere) {
+  const std::string midUpdate =
+      "The unit at 192.168.0.254 has no serial number: it is in the middle of an update "
+      "elsewhere, or one was cut there.";
+  const std::string underWay =
+      "The unit at 192.168.0.254 is being updated on bench bench-4 (since 2026-12-16 14:03): one "
+      "unit, one update.";
+  struct Row {
+    const char* name;
+    CommandOutcome (*command)(CliRun&);
+    bool underWayThere;
+    int exitCode;
+    std::string says;
+  };
+  const Row rows[] = {
+      {"identify, no record", RunIdentifyCommand, false, kExitNothingToDo, midUpdate},
+      {"identify, run on another bench", RunIdentifyCommand, true, kExitNothingToDo, underWay},
+      {"update, no record", RunUpdateCommand, false, kExitFailed, midUpdate},
+      {"update, run on another bench", RunUpdateCommand, true, kExitFailed, underWay},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    HarnessSetup setup = BlankUnit();
+    CommandHarness run(setup);
+    FakeJournal journal;
+    if (row.underWayThere) {
+      UnfinishedUpdate record = CutRecord(true);
+      record.underWay = true;
+      journal.records = {record};
+    }
+    run.u.journal = &journal;
+    const CommandOutcome outcome = run.run(row.command);
+
+    const std::string errors = run.stderrText.text();
+    EXPECT_EQ(outcome.exitCode, row.exitCode) << errors;
+    EXPECT_NE(errors.find(row.says), std::string::npos) << errors;
+    EXPECT_EQ(errors.find(row.underWayThere ? midUpdate : underWay), std::string::npos) << errors;
+    EXPECT_EQ(errors.find("nothing to do"), std::string::npos) << errors;
+    EXPECT_TRUE(run.simulated.unit().snapshot().flashAreas.empty());
+    EXPECT_EQ(run.simulated.unit().snapshot().saved.serial, "");
+  }
+}
+
 TEST(RecordChoices, ALabelThatIsNotTheUnitsStopsBeforeAnythingIsWritten) {
   HarnessSetup setup = BlankUnit();
   setup.unit.serial = kSerial;
