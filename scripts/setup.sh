@@ -26,6 +26,8 @@ test_packages=(
   lxi-tools liblxi-dev python3-pyvisa-py
   iproute2 util-linux time
   g++-mingw-w64-x86-64-posix libz-mingw-w64-dev googletest wine64
+  tcl          # SQLite's amalgamation for Windows is made with tclsh (windows-libraries.sh)
+  nsis openbox # the Windows installer; the window manager of the Windows window's test
   # The 32-bit host of the maker's interface library and our stand-in, built and run under
   # 32-bit wine (the i386 architecture is added for wine32 first).
   g++-mingw-w64-i686-posix wine32:i386

@@ -16,14 +16,16 @@ source "$root/scripts/jobs.sh"
 export CMAKE_BUILD_PARALLEL_LEVEL="$jobs" CTEST_PARALLEL_LEVEL="$jobs"
 cd "$root"
 
-all_stages=(main nogui windows windows-interop sanitize fuzz make)
+all_stages=(main nogui windows windows-interop windows-window windows-package sanitize fuzz make)
 # The main tree's test presets by label; these stages run alone only.
 label_stages=(unit e2e cli cuts shop interop help install dllhost)
 declare -A about=(
   [main]="the main tree: build, and every test"
   [nogui]="the Qt-free parts alone"
-  [windows]="the Qt-free parts for Windows (mingw-w64), tested under wine"
-  [windows-interop]="Windows programs under wine with Linux peers"
+  [windows]="every program for Windows (mingw-w64, Qt for Windows from Debian's sources), tested under wine"
+  [windows-interop]="Windows programs under wine with Linux peers, the command line updating the Linux unit"
+  [windows-window]="the Windows window under wine in a virtual X server, through a whole simulated update"
+  [windows-package]="the Windows zip and installer, the installer tried under wine"
   [sanitize]="unit tests under AddressSanitizer and UndefinedBehaviorSanitizer"
   [fuzz]="fuzz targets, briefly"
   [make]="the build with CMake's default generator (Unix Makefiles), and the package from it"
@@ -67,6 +69,31 @@ done
 built="$(mktemp -d)"
 trap 'rm -rf "$built"' EXIT
 
+# Qt, SQLite and libpq for Windows are built once into the user's cache
+# (scripts/windows-libraries.sh); the first time, that build starts now, beside the stages before
+# the Windows ones, and the Windows build waits for it.
+windows_libraries_pid=
+windows_libraries_log="$built/windows-libraries.log"
+budget="under 45 minutes on 2 cores"
+if [[ " ${stages[*]} " == *" windows"* ]] && ! bash "$root/scripts/windows-libraries.sh" --built; then
+  budget="under 85 minutes on 2 cores: Qt for Windows is built first, once (about 22 minutes on 2 cores, 7 on 8)"
+  bash "$root/scripts/setup.sh"
+  bash "$root/scripts/windows-libraries.sh" >"$windows_libraries_log" 2>&1 &
+  windows_libraries_pid=$!
+fi
+echo "== the test command takes $budget (here: $(nproc) processors, JOBS=$jobs)"
+
+windows_libraries() {
+  [ -n "$windows_libraries_pid" ] || return 0
+  echo "== waiting for the build of Qt for Windows (log: $windows_libraries_log)"
+  if ! wait "$windows_libraries_pid"; then
+    cat "$windows_libraries_log" >&2
+    return 1
+  fi
+  tail -n 2 "$windows_libraries_log"
+  windows_libraries_pid=
+}
+
 # Configures and builds the tree of a preset, once a run.
 tree() {
   local preset="$1"
@@ -99,6 +126,16 @@ run_stage() {
       tree nogui
       tree windows
       tests windows-interop
+      ;;
+    windows-window)
+      tree windows
+      cmake --build "$root/build-win" --target windows-package
+      tests windows-window
+      ;;
+    windows-package)
+      tree windows
+      cmake --build "$root/build-win" --target windows-package
+      tests windows-package
       ;;
     sanitize)
       tree sanitize
@@ -175,6 +212,12 @@ for stage in setup "${stages[@]}"; do
     echo "== setup: the Debian packages"
   else
     echo "== $stage: ${about[$stage]}"
+  fi
+  # The Windows stages wait for the libraries' build, from this shell, which started it.
+  if [[ "$stage" == windows* ]] && ! windows_libraries; then
+    status=1
+    record "$stage" "$started" FAILED "$cache_before"
+    break
   fi
   # A stage stops at its first failing command; the run stops at the first failing stage.
   set +e

@@ -11,8 +11,12 @@
 
 namespace {
 
-// Viewers of compiled HTML help, in the order they are tried.
+// Viewers of compiled HTML help, in the order they are tried: on Windows its own.
+#ifdef _WIN32
+const QStringList kChmViewers{QStringLiteral("hh.exe")};
+#else
 const QStringList kChmViewers{QStringLiteral("xchm"), QStringLiteral("kchmviewer")};
+#endif
 const QString kChmMimeType = QStringLiteral("application/vnd.ms-htmlhelp");
 // The desktop's answer comes from a small script; the window waits no longer than this.
 constexpr int kDesktopQueryTimeoutMs = 2000;
@@ -56,10 +60,19 @@ void OpenHelpFile(const QString& path, const HelpProblemBox& ask) {
   ask(QStringLiteral("No viewer could open the help file %1.").arg(shown));
 }
 
+// Windows' file names are Unicode: carried as UTF-8, as the journal's paths are.
 std::string HelpPathBytes(const QString& path) {
+#ifdef _WIN32
+  return path.toUtf8().toStdString();
+#else
   return QFile::encodeName(path).toStdString();
+#endif
 }
 
 QString HelpFilePath(const std::string& bytes) {
+#ifdef _WIN32
+  return QString::fromUtf8(bytes.data(), static_cast<int>(bytes.size()));
+#else
   return QFile::decodeName(QByteArray::fromStdString(bytes));
+#endif
 }

@@ -2,6 +2,7 @@
 #include "app/ProcedureEvents.h"
 #include "app/ProgramFiles.h"
 #include "app/ProgramOptions.h"
+#include "app/ShippedFonts.h"
 #include "app/WindowSystemOptions.h"
 #include "app/frm1.h"
 #include "core/SystemClock.h"
@@ -146,6 +147,7 @@ int main(int argc, char* argv[]) {
 
   QApplication app(argc, argv);
   QApplication::setApplicationName(kProgram);
+  LoadShippedFonts(QCoreApplication::applicationDirPath());
   const int exitCode = RunWindow(app, *setup, options.filesNote);
   // The journal closes its database while the application still runs.
   setup.reset();

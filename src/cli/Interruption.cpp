@@ -1,24 +1,19 @@
 #include "cli/Interruption.h"
 
-#include <fcntl.h>
-#include <unistd.h>
+#include "WakePipe.h"
 
 Interruption::Interruption() {
-  if (::pipe2(wake_, O_CLOEXEC | O_NONBLOCK) != 0) wake_[0] = wake_[1] = -1;
+  OpenWakePipe(wake_);
 }
 
 Interruption::~Interruption() {
-  for (int fd : wake_)
-    if (fd >= 0) ::close(fd);
+  CloseWakePipe(wake_);
 }
 
 Interruption::Action Interruption::interrupt() {
   std::lock_guard<std::mutex> lock(mutex_);
   if (!confirmed_) {
-    if (!stopRequested_ && wake_[1] >= 0) {
-      const char byte = 1;
-      [[maybe_unused]] const ssize_t written = ::write(wake_[1], &byte, 1);
-    }
+    if (!stopRequested_ && wake_[1] >= 0) SendWake(wake_[1]);
     stopRequested_ = true;
     return Action::StopRequested;
   }

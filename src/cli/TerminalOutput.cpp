@@ -17,7 +17,11 @@ std::string TwoDigits(std::int64_t value) {
 
 namespace {
 std::string Local(const std::string& utf8) {
+#ifdef _WIN32
+  return utf8;  // the console is told so (PrepareConsoleOutput)
+#else
   return QString::fromUtf8(utf8.data(), static_cast<int>(utf8.size())).toLocal8Bit().toStdString();
+#endif
 }
 }  // namespace
 

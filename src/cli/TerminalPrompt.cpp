@@ -1,10 +1,9 @@
 #include "cli/TerminalPrompt.h"
 
-#include <poll.h>
-#include <unistd.h>
+#include "TerminalWait.h"
+
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 
 namespace {
 std::string TrimmedLowerCase(std::string word) {
@@ -37,13 +36,19 @@ TerminalPrompt::Wait TerminalPrompt::waitUntil(std::chrono::steady_clock::time_p
   for (;;) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         deadline - std::chrono::steady_clock::now());
-    pollfd fds[2] = {{inputFd_, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
-    const int ready = ::poll(fds, wakeFd_ >= 0 ? 2 : 1, left.count() > 0 ? int(left.count()) : 0);
-    if (ready < 0 && errno == EINTR) continue;  // a signal; its handler tells the watcher
-    if (ready < 0) return Wait::Failed;
-    if (ready == 0) return Wait::Tick;
-    if (wakeFd_ >= 0 && fds[1].revents != 0) return Wait::Stop;
-    return Wait::Input;
+    switch (
+        WaitForInput(inputFd_, wakeFd_, left.count() > 0 ? left : std::chrono::milliseconds(0))) {
+      case InputWait::Interrupted:
+        continue;  // a signal; its handler tells the watcher
+      case InputWait::Failed:
+        return Wait::Failed;
+      case InputWait::Timeout:
+        return Wait::Tick;
+      case InputWait::Wake:
+        return Wait::Stop;
+      case InputWait::Input:
+        return Wait::Input;
+    }
   }
 }
 
@@ -69,10 +74,10 @@ std::optional<std::string> TerminalPrompt::waitForLine() {
         break;
       case Wait::Input: {
         char bytes[256];
-        const ssize_t n = ::read(inputFd_, bytes, sizeof bytes);
+        const long n = ReadInput(inputFd_, bytes, sizeof bytes);
         if (n > 0) {
           pending_.append(bytes, static_cast<std::size_t>(n));
-        } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+        } else if (n == 0 || !ReadMayRetry()) {
           endOfInput_ = true;
         }
         break;

@@ -1,3 +1,4 @@
+#include "ConsoleOutput.h"
 #include "cli/CliCommands.h"
 #include "cli/CliOptions.h"
 #include "cli/ExitCodes.h"
@@ -191,6 +192,7 @@ int Run(const CliOptions& options, ProgramSetup& setup, bool terminal) {
 int main(int argc, char* argv[]) {
   QCoreApplication app(argc, argv);
   QCoreApplication::setApplicationName(QLatin1String(kProgram));
+  PrepareConsoleOutput();
 
   if (IsHistoryCommand(QCoreApplication::arguments()))
     return RunHistoryCommand(QCoreApplication::arguments());

@@ -1,12 +1,12 @@
 // The update's confirmation waits on the terminal for as long as the operator likes: the
 // command link is kept alive meanwhile, and Ctrl+C there leaves the unit as "Exit" would.
 #include "CommandHarness.h"
+#include "PortableTest.h"
 
 #include "cli/ExitCodes.h"
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -21,7 +21,7 @@ constexpr std::chrono::seconds kFallbackAnswer{10};
 // The terminal's input: a pipe the test writes the answer into.
 class TypedInput {
  public:
-  TypedInput() { EXPECT_EQ(::pipe(fds_), 0); }
+  TypedInput() { EXPECT_EQ(OpenPipe(fds_), 0); }
   ~TypedInput() {
     {
       std::lock_guard<std::mutex> lock(mutex_);
@@ -33,7 +33,7 @@ class TypedInput {
   }
   int readFd() const { return fds_[0]; }
   void type(const std::string& text) {
-    [[maybe_unused]] const ssize_t n = ::write(fds_[1], text.data(), text.size());
+    [[maybe_unused]] const auto n = ::write(fds_[1], text.data(), text.size());
   }
   // Types `text` after `delay`, unless the test ended first.
   void typeLater(const std::string& text, std::chrono::seconds delay) {

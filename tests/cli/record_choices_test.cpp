@@ -2,12 +2,11 @@
 // bench's only when named, and a label that is not the unit's stops the run.
 #include "CommandHarness.h"
 #include "FakeJournal.h"
+#include "PortableTest.h"
 
 #include "cli/ExitCodes.h"
 
 #include <gtest/gtest.h>
-
-#include <unistd.h>
 
 #include <algorithm>
 #include <string>
@@ -95,9 +94,9 @@ TEST(RecordChoices, OnATerminalTheLabelAndTheAnswerAreTyped) {
   for (const bool yes : {true, false}) {
     SCOPED_TRACE(yes ? "yes" : "no");
     int fds[2];
-    ASSERT_EQ(::pipe(fds), 0);
+    ASSERT_EQ(OpenPipe(fds), 0);
     const std::string typed = kSerial + "\n" + (yes ? "yes\n" : "no\n");
-    ASSERT_EQ(::write(fds[1], typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
+    ASSERT_EQ(::write(fds[1], typed.data(), typed.size()), static_cast<int>(typed.size()));
     ::close(fds[1]);
     HarnessSetup setup = BlankUnit();
     setup.options.yes = false;

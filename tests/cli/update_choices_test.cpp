@@ -4,6 +4,7 @@
 #include "ScratchFolder.h"
 
 #include "cli/ExitCodes.h"
+#include "journal/JournalFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +31,8 @@ TEST(UpdateChoices, ImageFilesThatWouldStopTheUpdateEndItBeforeAnythingIsSent) {
   EXPECT_EQ(outcome.exitCode, kExitFailed);
   EXPECT_EQ(outcome.result, "image files not ready");
   const std::string errors = run.stderrText.text();
-  EXPECT_NE(errors.find("error: Image file missing: " + empty.path() + "/M6170ABoot.bin\n"),
+  EXPECT_NE(errors.find("error: Image file missing: " +
+                        NativePath(empty.path() + "/M6170ABoot.bin") + "\n"),
             std::string::npos)
       << errors;
   EXPECT_NE(errors.find("error: The update failed. Nothing was written to the unit"),

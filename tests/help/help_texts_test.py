@@ -31,7 +31,7 @@ INTERNAL = {
     "frm1",                          # the window's object name
     "updateRunningBox",              # object name of the notice shown while an update runs
     ":/app/Vantrel.ico",             # resource path of the window's icon
-    "xchm", "kchmviewer",            # help viewers tried
+    "xchm", "kchmviewer", "hh.exe",  # help viewers tried
     "xdg-mime", "query", "default",  # the desktop's query for a help viewer
     "application/vnd.ms-htmlhelp",   # the type of compiled help files
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PortableTest.h"
 #include "journal/SqliteJournal.h"
 #include "update/JournalRules.h"
 
@@ -14,7 +15,7 @@ class TemporaryFolder {
  public:
   TemporaryFolder() {
     std::string pattern = (std::filesystem::temp_directory_path() / "journal-test-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+    if (MakeTemporaryFolder(pattern)) path_ = pattern;
   }
   ~TemporaryFolder() {
     std::error_code ignored;

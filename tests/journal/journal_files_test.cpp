@@ -1,5 +1,6 @@
 // Where the journal lives, and what it records of the image files an update writes.
 #include "JournalFolder.h"
+#include "PortableTest.h"
 
 #include "journal/JournalFiles.h"
 #include "update/FlashProgramming.h"
@@ -18,16 +19,16 @@ class Environment {
   Environment(const char* name, const char* value) : name_(name) {
     if (const char* old = std::getenv(name)) old_ = old;
     if (value != nullptr) {
-      ::setenv(name, value, 1);
+      SetEnvironment(name, value);
     } else {
-      ::unsetenv(name);
+      UnsetEnvironment(name);
     }
   }
   ~Environment() {
     if (old_) {
-      ::setenv(name_, old_->c_str(), 1);
+      SetEnvironment(name_, *old_);
     } else {
-      ::unsetenv(name_);
+      UnsetEnvironment(name_);
     }
   }
 
@@ -43,15 +44,25 @@ TEST(JournalFiles, DefaultFolderIsWhereEarlierVersionsKeptTheJournal) {
     const char* home;
     const char* folder;
   };
+#ifdef _WIN32
+  // The local application data folder, with the journal's '/' between names.
+  const std::vector<Case> cases{
+      {"C:\\Users\\op\\AppData\\Local", nullptr, "C:/Users/op/AppData/Local/vxi11-updater"},
+      {"D:\\bench data\\", nullptr, "D:/bench data/vxi11-updater"},
+  };
+  const char* const kDataHome = "LOCALAPPDATA";
+#else
   const std::vector<Case> cases{
       {"/srv/bench-data", "/home/op", "/srv/bench-data/vxi11-updater"},
       {"/srv/bench-data/", "/home/op", "/srv/bench-data/vxi11-updater"},
       {nullptr, "/home/op", "/home/op/.local/share/vxi11-updater"},
       {"", "/home/op/", "/home/op/.local/share/vxi11-updater"},
   };
+  const char* const kDataHome = "XDG_DATA_HOME";
+#endif
   for (const Case& c : cases) {
     SCOPED_TRACE(c.folder);
-    const Environment dataHome("XDG_DATA_HOME", c.dataHome);
+    const Environment dataHome(kDataHome, c.dataHome);
     const Environment home("HOME", c.home);
     EXPECT_EQ(DefaultJournalFolder(), c.folder);
     EXPECT_EQ(JournalFolder(false), c.folder);
@@ -72,6 +83,7 @@ TEST(JournalFiles, EachImageIsRecordedByItsChecksumOrAsMissing) {
                 " sha256:e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
 }
 
+#ifndef _WIN32  // POSIX permissions: on Windows the folder is in the user's own profile
 // The journal is its user's alone: a new folder and an old one left open to others alike.
 TEST(JournalFiles, JournalIsKeptToItsUser) {
   namespace fs = std::filesystem;
@@ -102,5 +114,6 @@ TEST(JournalFiles, JournalIsKeptToItsUser) {
   }
   ::umask(umask);
 }
+#endif
 
 }  // namespace

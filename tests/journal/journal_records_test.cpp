@@ -7,12 +7,16 @@
 #include <sqlite3.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <fstream>
+#include <thread>
 #include <tuple>
 
+#ifndef _WIN32
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -206,7 +210,8 @@ TEST_F(JournalRecords, UnfinishedRecordIsClosedWithItsReasonAndOfferedNoMore) {
     SCOPED_TRACE(c.name);
     problem.clear();
     EXPECT_EQ(journal.closeUnfinished(c.id, c.reason, problem), c.closes);
-    if (!c.closes) EXPECT_NE(problem.find(JournalFilePath(folder())), std::string::npos) << problem;
+    if (!c.closes)
+      EXPECT_NE(problem.find(NativePath(JournalFilePath(folder()))), std::string::npos) << problem;
   }
   EXPECT_TRUE(journal.unfinished().empty());
   for (const HistoryEntry& entry : history()) {
@@ -287,7 +292,7 @@ TEST_F(JournalRecords, HistoryIsNewestFirstAndFiltersBySerialNumber) {
   SqliteJournal journal(folder(), std::string());
   for (const char* serial : {"1111111", "7654321", "1111111"}) {
     Run(journal, Facts(serial, false), StepsUpTo(UpdateStep::Verification), UpdateResult::Verified);
-    ::usleep(2000);  // distinct start times
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));  // distinct start times
   }
   const std::vector<HistoryEntry> all = history();
   ASSERT_EQ(all.size(), 3u);
@@ -379,6 +384,7 @@ TEST_F(JournalRecords, HistoryReadsWhatTheFileHolds) {
             "fplatz 3");
 }
 
+#ifndef _WIN32  // the process names and signals of POSIX systems
 TEST_F(JournalRecords, SecondProgramIsToldWhichProcessHoldsTheJournal) {
   std::string problem;
   auto first = std::make_unique<SqliteJournal>(folder(), std::string());
@@ -422,6 +428,7 @@ TEST_F(JournalRecords, LockOfAKilledProgramIsTakenOver) {
   ::close(ready[0]);
   ::close(ready[1]);
 }
+#endif
 
 // A damaged page shows when the journal opens, not only when a statement reaches it: the look
 // for unfinished updates would otherwise find none and the update go on.
@@ -456,7 +463,7 @@ TEST_F(JournalRecords, DamagedPageStopsTheJournalWhenItOpens) {
   SqliteJournal journal(folder(), std::string());
   std::string problem;
   EXPECT_FALSE(journal.open(problem));
-  EXPECT_EQ(problem.rfind(path + ": the file is damaged (", 0), 0u) << problem;
+  EXPECT_EQ(problem.rfind(NativePath(path) + ": the file is damaged (", 0), 0u) << problem;
   EXPECT_FALSE(journal.hold(Facts("7654321"), problem));
 }
 
@@ -466,7 +473,8 @@ TEST_F(JournalRecords, FolderThatCannotBeMadeStopsTheHold) {
   SqliteJournal journal(file + "/vxi11-updater", std::string());
   std::string problem;
   EXPECT_FALSE(journal.hold(Facts("7654321"), problem));
-  EXPECT_EQ(problem, file + "/vxi11-updater/journal.sqlite: the folder cannot be made");
+  EXPECT_EQ(problem,
+            NativePath(file + "/vxi11-updater/journal.sqlite") + ": the folder cannot be made");
   EXPECT_TRUE(journal.unfinished().empty());
 }
 

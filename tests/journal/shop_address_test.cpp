@@ -1,6 +1,7 @@
 // How a shop's database is named: URLs and service names handed to libpq as they stand and
 // read by libpq's own parser, a password never shown, and nothing that could add a setting of
 // its own.
+#include "PortableTest.h"
 #include "journal/ShopAddress.h"
 
 #include <gtest/gtest.h>
@@ -127,10 +128,10 @@ TEST(ShopAddress, AnythingElseIsRefused) {
 }
 
 TEST(ShopAddress, OptionComesBeforeTheEnvironment) {
-  ::setenv("UPDATER_HISTORY_DB", "from-environment", 1);
+  SetEnvironment("UPDATER_HISTORY_DB", "from-environment");
   EXPECT_EQ(ShopAddressSetting("given"), "given");
   EXPECT_EQ(ShopAddressSetting(std::string()), "from-environment");
-  ::unsetenv("UPDATER_HISTORY_DB");
+  UnsetEnvironment("UPDATER_HISTORY_DB");
   EXPECT_TRUE(ShopAddressSetting(std::string()).empty());
 }
 

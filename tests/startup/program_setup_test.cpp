@@ -1,6 +1,8 @@
 // The one start-up object: a simulated setup reaches the unit inside the program under the
 // factory default address and keeps its journal apart from the real units'; a shop's database
 // named wrongly stops a real setup before anything is touched.
+#include "PortableTest.h"
+#include "journal/JournalFiles.h"
 #include "startup/ProgramSetup.h"
 
 #include <gtest/gtest.h>
@@ -23,10 +25,10 @@ class ProgramSetupTest : public ::testing::Test {
  protected:
   void SetUp() override {
     std::string pattern = (fs::temp_directory_path() / "program-setup-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    ASSERT_TRUE(MakeTemporaryFolder(pattern));
     data_ = pattern;
-    ::setenv("XDG_DATA_HOME", data_.c_str(), 1);
-    ::unsetenv("UPDATER_HISTORY_DB");
+    SetUserDataFolder(data_.string());
+    UnsetEnvironment("UPDATER_HISTORY_DB");
   }
   void TearDown() override { fs::remove_all(data_); }
 
@@ -58,7 +60,7 @@ TEST_F(ProgramSetupTest, ASimulatedSetupReachesTheUnitInsideTheProgram) {
   ASSERT_TRUE(setup) << problem.text;
   EXPECT_TRUE(setup->simulatedPortmapperPort().has_value());
   EXPECT_FALSE(setup->copiesToShop());
-  EXPECT_EQ(setup->imageFolder(), UNIT_FILES_FOLDER);
+  EXPECT_EQ(setup->imageFolder(), NativePath(UNIT_FILES_FOLDER));
 
   std::string found(64, '\0');
   EXPECT_EQ(setup->library().findVXIserver(0, found), 1);
@@ -90,7 +92,7 @@ TEST_F(ProgramSetupTest, AShopsDatabaseNamedWronglyIsAWrongUse) {
   } cases[] = {{"not a database", nullptr}, {"", "ftp://host/db"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.option) + " / " + (c.environment ? c.environment : ""));
-    if (c.environment != nullptr) ::setenv("UPDATER_HISTORY_DB", c.environment, 1);
+    if (c.environment != nullptr) SetEnvironment("UPDATER_HISTORY_DB", c.environment);
     StartOptions options;
     options.historyDb = c.option;
     StartProblem problem;
@@ -108,12 +110,12 @@ TEST_F(ProgramSetupTest, ABenchNamedWronglyIsAWrongUse) {
   } cases[] = {{"Bench\n4", nullptr}, {"", "Bench\x1b[2J"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.option);
-    if (c.environment != nullptr) ::setenv("UPDATER_BENCH", c.environment, 1);
+    if (c.environment != nullptr) SetEnvironment("UPDATER_BENCH", c.environment);
     StartOptions options;
     options.bench = c.option;
     StartProblem problem;
     EXPECT_EQ(ProgramSetup::Build(options, problem), nullptr);
-    ::unsetenv("UPDATER_BENCH");
+    UnsetEnvironment("UPDATER_BENCH");
     EXPECT_TRUE(problem.wrongUse);
     EXPECT_EQ(problem.text, "--bench: a bench's name holds no control characters");
   }

@@ -50,7 +50,11 @@ TEST_F(UnitFilesFolder, TakesTheFolderNamedTheWorkingOneOrTheInstalledOne) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const FilesFolderChoice choice = ChooseFilesFolder(c.named, c.installed);
-    EXPECT_EQ(fs::path(choice.folder).lexically_normal(), fs::path(c.folder).lexically_normal());
+    // Absolute as the program makes it; on Windows with a drive, which the comparison leaves out.
+    const auto normal = [](const std::string& folder) {
+      return fs::path(folder).lexically_normal().relative_path();
+    };
+    EXPECT_EQ(normal(choice.folder), normal(c.folder));
     EXPECT_EQ(!choice.note.empty(), c.noted);
     if (c.noted) EXPECT_NE(choice.note.find(choice.folder), std::string::npos) << choice.note;
   }

@@ -1,6 +1,8 @@
 #pragma once
 
+#ifndef _WIN32
 #include <termios.h>
+#endif
 
 #include <mutex>
 
@@ -8,7 +10,8 @@
 // land in the progress bar) nor kept (the shell would run them once the program ends): the
 // echo is off and what was typed is discarded. A question asked meanwhile discards what was
 // typed before it and reads its answer with the echo on. Does nothing when the input is not a
-// terminal. Safe to use from two threads (a cut restores the terminal from the watcher).
+// terminal (on Windows: not a console). Safe to use from two threads (a cut restores the terminal
+// from the watcher).
 class TerminalInput {
  public:
   explicit TerminalInput(int fd);
@@ -32,5 +35,9 @@ class TerminalInput {
   int fd_;
   bool terminal_ = false;
   bool silenced_ = false;
+#ifdef _WIN32
+  unsigned long original_ = 0;  // the console's input mode
+#else
   termios original_{};
+#endif
 };
