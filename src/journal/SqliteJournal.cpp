@@ -338,6 +338,9 @@ void SqliteJournal::writeStepStart(RunningStep& step) {
 
 void SqliteJournal::stepStarted(UpdateStep step) {
   running_ = RunningStep{step, NowMs(), 0};
+  // A new identification is of the unit linked now, which may be another: letting it go must
+  // not drop or finish the record the last update left, which belongs to the unit it was of.
+  if (step == UpdateStep::Identification && !current_) last_.reset();
   if (!current_) return;
   const bool firstChange = !current_->updateStarted() && step != UpdateStep::Identification;
   writeStepStart(*running_);

@@ -116,6 +116,26 @@ TEST_F(JournalRecords, RecordOfAUnitThatWasOnlyIdentifiedIsDroppedWhenItsLockIsC
   EXPECT_TRUE(history().empty());
 }
 
+// A unit whose identification left its record open (the lock's opening went unanswered), then
+// another unit identified and let go: the release speaks of the unit let go, so the first
+// unit's record stays for its next update, which closes its lock again.
+TEST_F(JournalRecords, ReleaseOfAnotherUnitLeavesTheFirstUnitsOpenRecord) {
+  SqliteJournal journal(folder(), std::string());
+  journal.stepStarted(UpdateStep::Identification);
+  Run(journal, Facts("7654321"), {}, UpdateResult::Failed, true);
+  journal.stepEnded(UpdateStep::Identification, StepOutcome::Failure(0, "no answer"));
+  EndRecordOpen(journal, UpdateStep::Identification, "no answer");
+  ASSERT_EQ(journal.unfinished().size(), 1u);
+
+  journal.stepStarted(UpdateStep::Identification);  // an unlocked unit: nothing held
+  journal.stepEnded(UpdateStep::Identification, StepOutcome::Success());
+  ReleaseRecord(journal, true);
+
+  const std::vector<UnfinishedUpdate> open = journal.unfinished();
+  ASSERT_EQ(open.size(), 1u);
+  EXPECT_EQ(open.front().facts.serialNumber, "7654321");
+}
+
 // A record taken over is completed with what the update gives it (the unit's facts where it
 // still holds them, the record's own elsewhere), and ends as any other.
 TEST_F(JournalRecords, FinishingCompletesTheRecordsFactsAndEndsIt) {
