@@ -41,7 +41,7 @@ std::optional<std::string> TimeText(const HistoryEntry& entry, bool iso) {
   const int offset = time->utcOffsetSeconds;
   if (offset == 0) return std::string(text) + "Z";
   const int minutes = (offset < 0 ? -offset : offset) / 60;
-  char zone[8];
+  char zone[16];  // the offset is under a day; room for any int the compiler cannot rule out
   std::snprintf(zone, sizeof zone, "%c%02d:%02d", offset < 0 ? '-' : '+', minutes / 60,
                 minutes % 60);
   return std::string(text) + zone;

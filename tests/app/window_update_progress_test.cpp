@@ -110,7 +110,9 @@ TEST_F(UpdateProgressTest, DuringAWaitTheBarRisesAndCountsTheSecondsDown) {
   QStringList texts;
   for (std::size_t i = 0; i < samples.size(); ++i) {
     if (texts.isEmpty() || texts.last() != samples[i].text) texts << samples[i].text;
-    if (i > 0) EXPECT_GE(samples[i].value, samples[i - 1].value) << i;
+    if (i > 0) {
+      EXPECT_GE(samples[i].value, samples[i - 1].value) << i;
+    }
   }
   // The first step's share is done before the wait; the wait moves the bar on.
   EXPECT_GT(samples.front().value, 0);

@@ -114,7 +114,9 @@ TEST(RecordChoices, OnATerminalTheLabelAndTheAnswerAreTyped) {
     const sim::UnitSnapshot after = run.simulated.unit().snapshot();
     EXPECT_EQ(after.saved.serial, yes ? kSerial : "") << errors;
     EXPECT_TRUE(after.saved.calLocked) << errors;
-    if (!yes) EXPECT_EQ(outcome.exitCode, kExitNothingToDo) << errors;
+    if (!yes) {
+      EXPECT_EQ(outcome.exitCode, kExitNothingToDo) << errors;
+    }
     ::close(fds[0]);
   }
 }

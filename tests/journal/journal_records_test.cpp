@@ -210,8 +210,9 @@ TEST_F(JournalRecords, UnfinishedRecordIsClosedWithItsReasonAndOfferedNoMore) {
     SCOPED_TRACE(c.name);
     problem.clear();
     EXPECT_EQ(journal.closeUnfinished(c.id, c.reason, problem), c.closes);
-    if (!c.closes)
+    if (!c.closes) {
       EXPECT_NE(problem.find(NativePath(JournalFilePath(folder()))), std::string::npos) << problem;
+    }
   }
   EXPECT_TRUE(journal.unfinished().empty());
   for (const HistoryEntry& entry : history()) {
@@ -248,7 +249,9 @@ TEST_F(JournalRecords, RecordNamesTheBenchAsSet) {
       continue;
     }
     EXPECT_FALSE(name.empty());
-    if (!c.setting.empty()) EXPECT_EQ(name, c.setting);
+    if (!c.setting.empty()) {
+      EXPECT_EQ(name, c.setting);
+    }
     TemporaryFolder dir;
     {
       SqliteJournal journal(dir.path(), std::string());
@@ -333,7 +336,10 @@ std::vector<Stored> StoredRecords(const std::string& path) {
     return value != nullptr ? std::string(value) : std::string();
   };
   while (q != nullptr && sqlite3_step(q) == SQLITE_ROW) {
-    Stored row{text(0), text(1), text(2), text(3), text(4), text(5), text(6)};
+    Stored row;
+    std::tie(row.id, row.bench, row.address, row.result, row.state, row.imageChecksums,
+             row.stepReached) =
+        std::make_tuple(text(0), text(1), text(2), text(3), text(4), text(5), text(6));
     row.startedMs = sqlite3_column_int64(q, 7);
     if (sqlite3_column_type(q, 8) != SQLITE_NULL) row.endedMs = sqlite3_column_int64(q, 8);
     if (sqlite3_column_type(q, 9) != SQLITE_NULL) row.userIdentification = text(9);

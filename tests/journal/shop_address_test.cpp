@@ -98,7 +98,9 @@ TEST(ShopAddress, UrlsAndServiceNamesGoToLibpqAsTheyStand) {
     EXPECT_EQ(ShopSetting(address, "user"), c.user);
     EXPECT_EQ(ShopSetting(address, "password"), c.password);
     EXPECT_EQ(ShopSetting(address, "dbname"), c.database);
-    if (!c.other.first.empty()) EXPECT_EQ(ShopSetting(address, c.other.first), c.other.second);
+    if (!c.other.first.empty()) {
+      EXPECT_EQ(ShopSetting(address, c.other.first), c.other.second);
+    }
     EXPECT_EQ(address.keywords, Handed("dbname", c.text, c.given));
     EXPECT_EQ(address.shown, c.shown);
   }

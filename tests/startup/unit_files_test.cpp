@@ -56,7 +56,9 @@ TEST_F(UnitFilesFolder, TakesTheFolderNamedTheWorkingOneOrTheInstalledOne) {
     };
     EXPECT_EQ(normal(choice.folder), normal(c.folder));
     EXPECT_EQ(!choice.note.empty(), c.noted);
-    if (c.noted) EXPECT_NE(choice.note.find(choice.folder), std::string::npos) << choice.note;
+    if (c.noted) {
+      EXPECT_NE(choice.note.find(choice.folder), std::string::npos) << choice.note;
+    }
   }
   // In the installed folder itself, the working folder holds them: nothing to say.
   fs::current_path(installed);
