@@ -29,3 +29,10 @@ int LoadShippedFonts(const QString& programFolder) {
   }
   return loaded;
 }
+
+void ChooseFontEngine() {
+#ifdef _WIN32
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    qputenv("QT_QPA_PLATFORM", "windows:fontengine=freetype");
+#endif
+}

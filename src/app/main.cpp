@@ -145,6 +145,7 @@ int main(int argc, char* argv[]) {
   std::unique_ptr<ProgramSetup> setup = ProgramSetup::Build(options.start, problem);
   if (!setup) return ReportStartProblem(kProgram, problem);
 
+  ChooseFontEngine();
   QApplication app(argc, argv);
   QApplication::setApplicationName(kProgram);
   LoadShippedFonts(QCoreApplication::applicationDirPath());

@@ -37,4 +37,23 @@ TEST(ShippedFonts, WithoutAFontsFolderTheApplicationsFontStays) {
   EXPECT_EQ(QApplication::font(), before);
 }
 
+#ifdef _WIN32
+// On Windows the window's font is drawn by Qt's own rasterizer, unless the environment names a
+// platform (the tests' offscreen one, a user's choice).
+TEST(ShippedFonts, WindowsDrawsWithQtsRasterizerUnlessAPlatformIsNamed) {
+  const QByteArray given = qgetenv("QT_QPA_PLATFORM");
+  qunsetenv("QT_QPA_PLATFORM");
+  ChooseFontEngine();
+  EXPECT_EQ(qgetenv("QT_QPA_PLATFORM"), QByteArray("windows:fontengine=freetype"));
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  ChooseFontEngine();
+  EXPECT_EQ(qgetenv("QT_QPA_PLATFORM"), QByteArray("offscreen"));
+  if (given.isEmpty()) {
+    qunsetenv("QT_QPA_PLATFORM");
+  } else {
+    qputenv("QT_QPA_PLATFORM", given);
+  }
+}
+#endif
+
 }  // namespace
